@@ -1,0 +1,54 @@
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace kvx {
+
+class Registry;
+
+// The per-user store of every setting, two levels deep: sections (keys below the
+// root, a backslash in a section name naming a nested key) holding named string,
+// integer and binary values. Missing settings are never errors: every read has a
+// default. A write that fails is lost; its result tells the caller, which may say so.
+class SettingsStore {
+public:
+    // The root is "Software\<company>\KVX Divaderar" in the given hive.
+    explicit SettingsStore(Registry& currentUserHive, std::u16string_view company = u"Tervaluna");
+
+    const std::u16string& root() const { return root_; }
+    void SetRegistryKey(std::u16string_view company);
+
+    std::u16string ReadString(std::u16string_view section, std::u16string_view name,
+                              std::u16string_view defaultValue = {}) const;
+    int32_t ReadInt(std::u16string_view section, std::u16string_view name,
+                    int32_t defaultValue) const;
+    std::optional<std::vector<uint8_t>> ReadBinary(std::u16string_view section,
+                                                   std::u16string_view name) const;
+
+    bool WriteString(std::u16string_view section, std::u16string_view name,
+                     std::u16string_view value);
+    bool WriteInt(std::u16string_view section, std::u16string_view name, int32_t value);
+    bool WriteBinary(std::u16string_view section, std::u16string_view name,
+                     const std::vector<uint8_t>& bytes);
+
+    bool DeleteValue(std::u16string_view section, std::u16string_view name);
+    // Takes the key's full path below the current-user hive, as
+    // "Software\Tervaluna\KVX Divaderar\NonAffichage\LEN".
+    bool RemoveSection(std::u16string_view fullKeyPath);
+
+    // Names of a section's values, in the order they were first written.
+    std::vector<std::u16string> ValueNames(std::u16string_view section) const;
+
+    Registry& registry() const { return hive_; }
+
+private:
+    std::u16string keyOf(std::u16string_view section) const;
+    Registry& hive_;
+    std::u16string root_;
+};
+
+} // namespace kvx

@@ -1,0 +1,43 @@
+#pragma once
+
+#include "platform/Module.h"
+
+#include <cstdint>
+#include <filesystem>
+#include <memory>
+#include <string>
+
+namespace kvx {
+
+class SettingsStore;
+
+inline constexpr std::u16string_view kLanguageModuleKey = u"KVX Divaderar Language DLL #1.10";
+inline constexpr std::u16string_view kDamagedMessage =
+    u"KVX Divaderar seems to be damaged. Please reinstall the software.";
+
+// The language module in use: loaded once at start-up from the file named by
+// "LanguageDLLName", checked against the module key, and held until the end of
+// the program. Every text the user reads comes through GetText.
+class LanguageModule {
+public:
+    bool LoadLanguage(const SettingsStore& settings, const std::filesystem::path& programFolder);
+
+    // The module's text, or the empty text. The returned reference is overwritten
+    // by the next lookup; copy it to keep it.
+    const std::u16string& GetText(uint16_t id);
+
+    const Module* module() const { return module_.get(); }
+    void Release();
+
+    // For tests and tools that already hold a checked module.
+    void Adopt(std::unique_ptr<Module> module) { module_ = std::move(module); }
+
+private:
+    std::unique_ptr<Module> module_;
+    std::u16string text_;
+};
+
+// The single language module object of the program.
+LanguageModule& Language();
+
+} // namespace kvx

@@ -1,0 +1,55 @@
+#pragma once
+
+#include <cstdint>
+#include <cstdio>
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace kvx {
+
+// The folder of the running program file (/proc/self/exe), ending with '/'.
+std::filesystem::path ProgramFolderOfRunningProgram();
+
+// The user's documents folder: XDG_DOCUMENTS_DIR of xdg-user-dirs (environment,
+// then ~/.config/user-dirs.dirs), else ~/Documents. Not created when missing;
+// nothing when HOME is unknown.
+std::optional<std::filesystem::path> UserDocumentsFolder();
+
+// $XDG_CONFIG_HOME/KVX Divaderar/ and $XDG_CACHE_HOME/KVX Divaderar/ (defaults
+// ~/.config and ~/.cache); not created here.
+std::filesystem::path UserConfigFolder();
+std::filesystem::path UserCacheFolder();
+
+// Names (without folder) of the regular files of a folder that match a pattern
+// with '*' and '?' wildcards, compared without regard to ASCII case as the
+// pocket computer's file system does; sorted by name.
+std::vector<std::u16string> FindFiles(const std::filesystem::path& folder,
+                                      std::u16string_view pattern);
+
+bool DeleteFile(const std::filesystem::path& file);
+
+// Reads a file of UTF-16 little-endian code units, a line at a time.
+class Utf16LineReader {
+public:
+    explicit Utf16LineReader(const std::filesystem::path& file);
+    ~Utf16LineReader();
+    Utf16LineReader(const Utf16LineReader&) = delete;
+    Utf16LineReader& operator=(const Utf16LineReader&) = delete;
+
+    bool isOpen() const { return file_ != nullptr; }
+
+    // Reads at most maxUnits code units, up to and including the next LF, into
+    // line. False at end of file (nothing read). A trailing odd byte is dropped.
+    bool readLine(std::u16string& line, size_t maxUnits);
+
+private:
+    std::FILE* file_ = nullptr;
+};
+
+// Converts a UTF-16 path text of the program to a file system path and back.
+std::filesystem::path PathFromText(std::u16string_view text);
+std::u16string TextFromPath(const std::filesystem::path& path);
+
+} // namespace kvx

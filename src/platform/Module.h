@@ -1,0 +1,41 @@
+#pragma once
+
+#include "platform/ModuleResources.h"
+
+#include <cstdint>
+#include <filesystem>
+#include <memory>
+#include <optional>
+#include <span>
+#include <string>
+
+namespace kvx {
+
+// A loaded shared object (dlopen) and the resource directory it exports.
+// Released when the object is destroyed.
+class Module {
+public:
+    // Nothing when the file does not load as a shared object.
+    static std::unique_ptr<Module> Load(const std::filesystem::path& file);
+    ~Module();
+    Module(const Module&) = delete;
+    Module& operator=(const Module&) = delete;
+
+    const std::filesystem::path& file() const { return file_; }
+
+    // Address of an exported symbol, or null.
+    void* findExport(const char* name) const;
+
+    // Resources by id; a module without a resource directory has none.
+    std::optional<std::u16string> loadText(uint16_t id) const;
+    const KvxMenuResource* loadMenu(uint16_t id) const;
+    std::span<const unsigned char> loadBitmap(uint16_t id) const;
+
+private:
+    Module(std::filesystem::path file, void* handle);
+    std::filesystem::path file_;
+    void* handle_ = nullptr;
+    const KvxResourceDirectory* resources_ = nullptr;
+};
+
+} // namespace kvx

@@ -1,0 +1,57 @@
+#pragma once
+
+#include <cstdint>
+#include <filesystem>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace kvx {
+
+// One hive of the registry (current user or local machine), kept in one SQLite
+// database file. Keys are paths of components separated by backslashes
+// ("Software\Tervaluna\KVX Divaderar\NonAffichage\LEN"), compared without regard
+// to ASCII letter case as the pocket computer's registry does. Every write is its
+// own transaction; the database runs in WAL mode with a busy timeout so that two
+// running copies of the program keep each other's writes.
+//
+// Failures are never thrown: a read that fails gives nothing, a write that fails
+// returns false. A file that SQLite finds damaged is moved aside (never deleted),
+// reported once on stderr and replaced by a fresh, empty database.
+class Registry {
+public:
+    explicit Registry(std::filesystem::path databaseFile);
+    ~Registry();
+    Registry(const Registry&) = delete;
+    Registry& operator=(const Registry&) = delete;
+
+    const std::filesystem::path& databaseFile() const { return databaseFile_; }
+
+    std::optional<std::u16string> readString(std::u16string_view key, std::u16string_view name);
+    std::optional<int32_t> readInt(std::u16string_view key, std::u16string_view name);
+    std::optional<std::vector<uint8_t>> readBinary(std::u16string_view key,
+                                                   std::u16string_view name);
+
+    // Writes create the key and its parents as needed.
+    bool writeString(std::u16string_view key, std::u16string_view name, std::u16string_view value);
+    bool writeInt(std::u16string_view key, std::u16string_view name, int32_t value);
+    bool writeBinary(std::u16string_view key, std::u16string_view name,
+                     const std::vector<uint8_t>& value);
+
+    // Deleting a value or a key that does not exist succeeds.
+    bool deleteValue(std::u16string_view key, std::u16string_view name);
+    // Removes the key with all its values and nested keys.
+    bool removeKey(std::u16string_view key);
+
+    // Names of the values of one key, in the order they were first written.
+    std::vector<std::u16string> valueNames(std::u16string_view key);
+
+private:
+    struct Database;
+    std::filesystem::path databaseFile_;
+    std::unique_ptr<Database> db_;
+};
+
+} // namespace kvx

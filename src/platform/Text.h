@@ -1,0 +1,19 @@
+#pragma once
+
+#include <string>
+#include <string_view>
+
+namespace kvx {
+
+// The program's texts are UTF-16 (fixed-width fields count UTF-16 code units);
+// file names, the terminal and the libraries speak UTF-8. Invalid sequences
+// become U+FFFD rather than being dropped, so a damaged text stays visible.
+std::u16string FromUtf8(std::string_view text);
+std::string ToUtf8(std::u16string_view text);
+
+// Case folding for the ASCII letters only: codes, keys and file name
+// comparisons of the program never depend on the user's locale.
+char16_t FoldAsciiCase(char16_t ch);
+bool EqualsIgnoringAsciiCase(std::u16string_view a, std::u16string_view b);
+
+} // namespace kvx
