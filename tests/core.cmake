@@ -1,0 +1,2 @@
+# The catalogue, the conversion arithmetic and the per-user catalogue settings.
+kvx_add_test(unit_catalogue_tests SOURCES UnitCatalogueTest.cpp LIBS kvx_catalogue)
