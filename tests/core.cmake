@@ -1,2 +1,3 @@
 # The catalogue, the conversion arithmetic and the per-user catalogue settings.
 kvx_add_test(unit_catalogue_tests SOURCES UnitCatalogueTest.cpp LIBS kvx_catalogue)
+kvx_add_test(arithmetic_tests SOURCES ArithmeticTest.cpp LIBS kvx_conversion)

@@ -1,0 +1,43 @@
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+namespace kvx {
+
+class UnitDef;
+
+// The notation of a result, stored per rubric as an integer.
+enum class ResultNotation : int32_t {
+    General = 0,
+    Exponent = 1,
+    Fixed = 2,
+};
+
+// Evaluates an entry or a formula strictly from left to right: no precedence, no
+// parentheses, each operator combining everything so far with the number after it.
+// Characters without a use are skipped; ',' is a decimal point. Never fails: a
+// text without digits gives 0.
+double EvaluateExpression(std::u16string_view text);
+
+// The formula with every "$" replaced by the value text.
+std::u16string SubstituteValue(std::u16string_view formula, std::u16string_view valueText);
+
+// The text in which a value is carried from one step of a conversion to the next:
+// 15 significant digits as "%.15g" writes them, '.' whatever the locale. An
+// infinity is carried as "1e+999" (or "-1e+999"), which the evaluator reads back
+// as the same infinity, so that a division by zero stays visible in the result.
+std::u16string FormatCarriedValue(double value);
+
+// The entry evaluated, carried through the source unit's toBase formula into the
+// rubric's base unit and through the target unit's fromBase formula out of it.
+// The last value is returned as computed, not cut to 15 digits.
+double ConvertEntry(std::u16string_view entry, const UnitDef& source, const UnitDef& target);
+
+// The result text as printf writes "%.<precision>g", "%.<precision>e" or
+// "%.<precision>f" in the "C" locale; Fixed drops trailing zeros after a '.' and
+// then a '.' left at the end. The precision is brought into 0 to 10.
+std::u16string FormatResult(double value, ResultNotation notation, int precision);
+
+} // namespace kvx
