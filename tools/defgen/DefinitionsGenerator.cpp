@@ -1,0 +1,354 @@
+#include "DefinitionsGenerator.h"
+
+#include <array>
+#include <map>
+#include <set>
+
+namespace kvx::defgen {
+
+namespace {
+
+constexpr std::array<std::string_view, 23> kRubricCodes = {
+    "CNY", "LEN", "ARE", "VOL", "MAS", "SPD", "TMP", "PSN", "TME", "ANG", "NRJ", "PWR",
+    "RAD", "FCE", "RSD", "CPR", "VSY", "LUX", "MAG", "TQE", "DEB", "CON", "CUS",
+};
+
+struct Line {
+    int number = 0;
+    std::string_view text;
+};
+
+// The lines that carry data: comments ('#' first) and blank lines are left out,
+// a CR before the LF is dropped.
+std::vector<Line> DataLines(std::string_view text) {
+    std::vector<Line> lines;
+    int number = 0;
+    while (!text.empty()) {
+        ++number;
+        const size_t end = text.find('\n');
+        std::string_view line = text.substr(0, end);
+        text = end == std::string_view::npos ? std::string_view() : text.substr(end + 1);
+        if (!line.empty() && line.back() == '\r')
+            line.remove_suffix(1);
+        if (line.empty() || line.front() == '#')
+            continue;
+        if (line.find_first_not_of(" \t") == std::string_view::npos)
+            continue;
+        lines.push_back({number, line});
+    }
+    return lines;
+}
+
+std::vector<std::string_view> SplitColumns(std::string_view line) {
+    std::vector<std::string_view> columns;
+    while (true) {
+        const size_t tab = line.find('\t');
+        columns.push_back(line.substr(0, tab));
+        if (tab == std::string_view::npos)
+            return columns;
+        line.remove_prefix(tab + 1);
+    }
+}
+
+void AppendUtf16(std::u16string& out, char32_t cp) {
+    if (cp < 0x10000) {
+        out.push_back(static_cast<char16_t>(cp));
+        return;
+    }
+    cp -= 0x10000;
+    out.push_back(static_cast<char16_t>(0xD800 + (cp >> 10)));
+    out.push_back(static_cast<char16_t>(0xDC00 + (cp & 0x3FF)));
+}
+
+// Strict decoding: a table with a broken byte sequence is a fault to report, not
+// something to paper over with replacement characters in a shipped file.
+std::optional<std::u16string> DecodeUtf8(std::string_view text) {
+    std::u16string out;
+    size_t i = 0;
+    while (i < text.size()) {
+        const auto lead = static_cast<unsigned char>(text[i]);
+        int length = 0;
+        char32_t cp = 0;
+        if (lead < 0x80) {
+            length = 1;
+            cp = lead;
+        } else if ((lead & 0xE0) == 0xC0) {
+            length = 2;
+            cp = lead & 0x1F;
+        } else if ((lead & 0xF0) == 0xE0) {
+            length = 3;
+            cp = lead & 0x0F;
+        } else if ((lead & 0xF8) == 0xF0) {
+            length = 4;
+            cp = lead & 0x07;
+        } else {
+            return std::nullopt;
+        }
+        if (i + length > text.size())
+            return std::nullopt;
+        for (int k = 1; k < length; ++k) {
+            const auto next = static_cast<unsigned char>(text[i + k]);
+            if ((next & 0xC0) != 0x80)
+                return std::nullopt;
+            cp = (cp << 6) | (next & 0x3F);
+        }
+        const bool overlong = (length == 2 && cp < 0x80) || (length == 3 && cp < 0x800) ||
+                              (length == 4 && cp < 0x10000);
+        if (overlong || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF))
+            return std::nullopt;
+        AppendUtf16(out, cp);
+        i += length;
+    }
+    return out;
+}
+
+// Lower case for the letters the unit names of the shipped languages use: ASCII,
+// Latin-1, Latin Extended-A, basic Greek and Cyrillic. Two names that differ
+// only in case would look like one unit in a list and in the hidden-unit list.
+char16_t FoldCase(char16_t ch) {
+    if ((ch >= u'A' && ch <= u'Z') || (ch >= 0xC0 && ch <= 0xDE && ch != 0xD7))
+        return static_cast<char16_t>(ch + 0x20);
+    if (ch == 0x178)
+        return 0xFF;
+    const bool evenUpper = (ch >= 0x100 && ch <= 0x12F) || (ch >= 0x132 && ch <= 0x137) ||
+                           (ch >= 0x14A && ch <= 0x177);
+    const bool oddUpper = (ch >= 0x139 && ch <= 0x148) || (ch >= 0x179 && ch <= 0x17E);
+    if ((evenUpper && ch % 2 == 0) || (oddUpper && ch % 2 == 1))
+        return static_cast<char16_t>(ch + 1);
+    if ((ch >= 0x391 && ch <= 0x3A9) || (ch >= 0x410 && ch <= 0x42F))
+        return static_cast<char16_t>(ch + 0x20);
+    if (ch >= 0x400 && ch <= 0x40F)
+        return static_cast<char16_t>(ch + 0x50);
+    return ch;
+}
+
+std::u16string FoldCase(std::u16string_view text) {
+    std::u16string folded(text);
+    for (char16_t& ch : folded)
+        ch = FoldCase(ch);
+    return folded;
+}
+
+// Reports why a field cannot go into a definitions line, or nothing when it can.
+std::optional<std::string> CheckField(std::string_view what, const std::u16string& field,
+                                      size_t maxLength, bool required) {
+    if (required && field.empty())
+        return std::string(what) + " is empty";
+    if (field.size() > maxLength) {
+        return std::string(what) + " is " + std::to_string(field.size()) +
+               " UTF-16 units long, more than " + std::to_string(maxLength);
+    }
+    if (field.find_first_of(u";\r\n") != std::u16string::npos)
+        return std::string(what) + " contains ';', CR or LF, which separate fields";
+    if (!field.empty() && (field.front() == u' ' || field.back() == u' '))
+        return std::string(what) + " begins or ends with a blank";
+    return std::nullopt;
+}
+
+struct FormulaRow {
+    int line = 0;
+    std::string rubric;
+    std::string key;
+    std::u16string fromBase;
+    std::u16string toBase;
+    std::u16string extra;
+};
+
+struct NameRow {
+    int line = 0;
+    std::u16string name;
+};
+
+class Collector {
+public:
+    explicit Collector(std::vector<std::string>& errors) : errors_(errors) {}
+    void report(const SourceText& source, int line, std::string_view message) {
+        errors_.push_back(source.name + ":" + std::to_string(line) + ": " + std::string(message));
+    }
+
+private:
+    std::vector<std::string>& errors_;
+};
+
+std::vector<FormulaRow> ReadFormulas(const SourceText& source, Collector& errors) {
+    std::vector<FormulaRow> rows;
+    std::set<std::string> keys;
+    for (const Line& line : DataLines(source.text)) {
+        const auto columns = SplitColumns(line.text);
+        if (columns.size() < 4 || columns.size() > 5) {
+            errors.report(source, line.number,
+                          "expected rubric, key, fromBase, toBase and an optional extra, "
+                          "separated by TAB");
+            continue;
+        }
+        FormulaRow row;
+        row.line = line.number;
+        row.rubric = std::string(columns[0]);
+        row.key = std::string(columns[1]);
+        bool valid = true;
+        auto field = [&](std::string_view what, std::string_view text, size_t limit, bool required,
+                         std::u16string& target) {
+            const auto decoded = DecodeUtf8(text);
+            if (!decoded) {
+                errors.report(source, line.number, std::string(what) + " is not valid UTF-8");
+                valid = false;
+                return;
+            }
+            if (const auto problem = CheckField(what, *decoded, limit, required)) {
+                errors.report(source, line.number, *problem);
+                valid = false;
+                return;
+            }
+            target = *decoded;
+        };
+        field("fromBase", columns[2], kMaxFormulaLength, true, row.fromBase);
+        field("toBase", columns[3], kMaxFormulaLength, true, row.toBase);
+        if (columns.size() == 5)
+            field("extra", columns[4], kMaxExtraLength, false, row.extra);
+        bool knownRubric = false;
+        for (const auto code : kRubricCodes)
+            knownRubric = knownRubric || code == row.rubric;
+        if (!knownRubric) {
+            errors.report(source, line.number, "unknown rubric code \"" + row.rubric + "\"");
+            valid = false;
+        }
+        if (row.key.empty() || row.key.find_first_of(" ;") != std::string::npos) {
+            errors.report(source, line.number, "the key must be a word without blanks or ';'");
+            valid = false;
+        } else if (!keys.insert(row.key).second) {
+            errors.report(source, line.number, "the key \"" + row.key + "\" is used twice");
+            valid = false;
+        }
+        if (valid)
+            rows.push_back(std::move(row));
+    }
+    return rows;
+}
+
+std::map<std::string, NameRow> ReadNames(const SourceText& source, Collector& errors) {
+    std::map<std::string, NameRow> names;
+    for (const Line& line : DataLines(source.text)) {
+        const auto columns = SplitColumns(line.text);
+        if (columns.size() != 2) {
+            errors.report(source, line.number, "expected a key and a name separated by one TAB");
+            continue;
+        }
+        const std::string key(columns[0]);
+        const auto name = DecodeUtf8(columns[1]);
+        if (!name) {
+            errors.report(source, line.number, "the name is not valid UTF-8");
+            continue;
+        }
+        if (const auto problem = CheckField("the name", *name, kMaxNameLength, true)) {
+            errors.report(source, line.number, *problem);
+            continue;
+        }
+        if (!names.emplace(key, NameRow{line.number, *name}).second)
+            errors.report(source, line.number, "the key \"" + key + "\" is named twice");
+    }
+    return names;
+}
+
+std::u16string Ascii(std::string_view text) {
+    return std::u16string(text.begin(), text.end());
+}
+
+} // namespace
+
+GeneratedDefinitions GenerateDefinitions(const SourceText& formulas, const SourceText& names) {
+    GeneratedDefinitions result;
+    Collector errors(result.errors);
+    const auto rows = ReadFormulas(formulas, errors);
+    auto nameOf = ReadNames(names, errors);
+
+    std::set<std::string> formulaKeys;
+    for (const auto& row : rows)
+        formulaKeys.insert(row.key);
+    for (const auto& [key, name] : nameOf) {
+        if (!formulaKeys.count(key))
+            errors.report(names, name.line, "the key \"" + key + "\" is not in the formulas table");
+    }
+
+    // Folded name -> line of the names table, per rubric.
+    std::map<std::string, std::map<std::u16string, int>> seen;
+    result.text = u"* KVX Divaderar units, generated from the formulas and names tables.\n";
+    for (const auto& row : rows) {
+        const auto found = nameOf.find(row.key);
+        if (found == nameOf.end()) {
+            errors.report(formulas, row.line,
+                          "the key \"" + row.key + "\" has no name in " + names.name);
+            continue;
+        }
+        const NameRow& name = found->second;
+        const auto [earlier, inserted] = seen[row.rubric].emplace(FoldCase(name.name), name.line);
+        if (!inserted) {
+            errors.report(names, name.line,
+                          "the name is already used in rubric " + row.rubric + " at line " +
+                              std::to_string(earlier->second) + " (letter case is ignored)");
+            continue;
+        }
+        std::u16string line =
+            Ascii(row.rubric) + u';' + name.name + u';' + row.fromBase + u';' + row.toBase;
+        if (!row.extra.empty())
+            line += u';' + row.extra;
+        line += u'\n';
+        if (line.size() > kMaxLineLength) {
+            errors.report(formulas, row.line,
+                          "the definitions line of \"" + row.key + "\" is " +
+                              std::to_string(line.size()) + " UTF-16 units long, more than " +
+                              std::to_string(kMaxLineLength));
+            continue;
+        }
+        result.text += line;
+    }
+    if (!result.succeeded())
+        result.text.clear();
+    return result;
+}
+
+std::optional<std::string> FindLanguageText(std::string_view texts, int id) {
+    const std::string prefix = std::to_string(id) + '\t';
+    for (const Line& line : DataLines(texts)) {
+        if (line.text.substr(0, prefix.size()) != prefix)
+            continue;
+        const std::string_view raw = line.text.substr(prefix.size());
+        std::string text;
+        for (size_t i = 0; i < raw.size(); ++i) {
+            if (raw[i] != '\\' || i + 1 == raw.size()) {
+                text += raw[i];
+                continue;
+            }
+            const char escaped = raw[++i];
+            text += escaped == 'n' ? '\n' : escaped == 't' ? '\t' : escaped;
+        }
+        return text;
+    }
+    return std::nullopt;
+}
+
+std::optional<std::string> FindDefinitionsFileName(std::string_view texts, std::string& error) {
+    const auto name = FindLanguageText(texts, kDefinitionsFileNameText);
+    if (!name || name->empty()) {
+        error = "the texts have no definitions file name (text " +
+                std::to_string(kDefinitionsFileNameText) + ")";
+        return std::nullopt;
+    }
+    const bool control = name->find_first_of("\t\r\n") != std::string::npos;
+    if (control || name->find('/') != std::string::npos || *name == "." || *name == "..") {
+        error = "the definitions file name \"" + *name + "\" is not a plain file name";
+        return std::nullopt;
+    }
+    return name;
+}
+
+std::string EncodeUtf16Le(std::u16string_view text) {
+    std::string bytes;
+    bytes.reserve(text.size() * 2);
+    for (const char16_t unit : text) {
+        bytes.push_back(static_cast<char>(unit & 0xFF));
+        bytes.push_back(static_cast<char>(unit >> 8));
+    }
+    return bytes;
+}
+
+} // namespace kvx::defgen
