@@ -1,0 +1,197 @@
+// The generator of the definitions files: what it writes, and every table fault
+// that must stop the build rather than ship a file the loader would cut or
+// misread.
+#include "DefinitionsGenerator.h"
+#include "support/TempFolder.h"
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <gtest/gtest.h>
+#include <sstream>
+
+namespace kvx::defgen {
+namespace {
+
+GeneratedDefinitions Generate(const std::string& formulas, const std::string& names) {
+    return GenerateDefinitions({"formulas.tsv", formulas}, {"names.tsv", names});
+}
+
+std::string Repeat(std::string_view piece, int count) {
+    std::string text;
+    for (int i = 0; i < count; ++i)
+        text += piece;
+    return text;
+}
+
+TEST(UnitDefinitionsGeneratorTest, WritesOneLinePerUnitInTableOrder) {
+    const std::string formulas = "# rubric key fromBase toBase extra\n"
+                                 "\n"
+                                 "LEN\tfoot\t$/0.3048\t$*0.3048\r\n"
+                                 "CNY\tusd\t$/0.9\t$*0.9\tUSD\n"
+                                 "   \t \n"
+                                 "LEN\tmetre\t$\t$\t\n"
+                                 "ANG\tdegree\t$\t$";
+    const std::string names = "metre\tMètre\n"
+                              "# any order\n"
+                              "foot\tPied\r\n"
+                              "usd\tDollar américain\n"
+                              "degree\tDegré\n";
+    const auto result = Generate(formulas, names);
+    ASSERT_TRUE(result.succeeded()) << result.errors.front();
+    EXPECT_EQ(result.text, u"* KVX Divaderar units, generated from the formulas and names tables.\n"
+                           u"LEN;Pied;$/0.3048;$*0.3048\n"
+                           u"CNY;Dollar américain;$/0.9;$*0.9;USD\n"
+                           u"LEN;Mètre;$;$\n"
+                           u"ANG;Degré;$;$\n");
+}
+
+TEST(UnitDefinitionsGeneratorTest, AcceptsFieldsUpToTheRecordWidths) {
+    const std::string formula = "$" + Repeat("*1", 31);            // 63 units
+    const std::string name = Repeat("é", 61) + "\xF0\x9D\x84\x9E"; // 61 + a surrogate pair
+    const auto result =
+        Generate("LEN\tlong\t" + formula + "\t" + formula + "\tABCDE\n", "long\t" + name + "\n");
+    ASSERT_TRUE(result.succeeded()) << result.errors.front();
+    EXPECT_NE(result.text.find(u";ABCDE\n"), std::u16string::npos);
+}
+
+TEST(UnitDefinitionsGeneratorTest, RejectsWhatTheLoaderWouldCutOrMisread) {
+    struct Case {
+        const char* what;
+        std::string formulas;
+        std::string names;
+        std::string message; // "<source>:<line>: ..." start of the expected error
+    };
+    const std::string longFormula = "$" + Repeat("*1", 31) + "1"; // 64 units
+    const Case cases[] = {
+        {"key without a name", "LEN\tfoot\t$\t$\nLEN\tinch\t$\t$\n", "foot\tFoot\n",
+         "formulas.tsv:2: the key \"inch\" has no name"},
+        {"name of an unknown key", "LEN\tfoot\t$\t$\n", "foot\tFoot\nfeet\tFeet\n",
+         "names.tsv:2: the key \"feet\" is not in the formulas table"},
+        {"same name, other case", "LEN\tfoot\t$\t$\nLEN\tfoot2\t$\t$\n",
+         "foot\tFoot\nfoot2\tFOOT\n",
+         "names.tsv:2: the name is already used in rubric LEN at line 1"},
+        {"same accented name, other case", "LEN\tm\t$\t$\nLEN\tm2\t$\t$\n", "m\tMètre\nm2\tMÈTRE\n",
+         "names.tsv:2: the name is already used"},
+        {"name of 64 units", "LEN\tfoot\t$\t$\n", "foot\t" + Repeat("x", 64) + "\n",
+         "names.tsv:1: the name is 64 UTF-16 units long"},
+        {"name of 63 characters but 64 units", "LEN\tfoot\t$\t$\n",
+         "foot\t" + Repeat("x", 62) + "\xF0\x9D\x84\x9E\n", "names.tsv:1: the name is 64"},
+        {"empty name", "LEN\tfoot\t$\t$\n", "foot\t\n", "names.tsv:1: the name is empty"},
+        {"';' in a name", "LEN\tfoot\t$\t$\n", "foot\tFoot;Feet\n",
+         "names.tsv:1: the name contains ';'"},
+        {"CR inside a name", "LEN\tfoot\t$\t$\n", "foot\tFo\rot\n",
+         "names.tsv:1: the name contains"},
+        {"blank at the end of a name", "LEN\tfoot\t$\t$\n", "foot\tFoot \n",
+         "names.tsv:1: the name begins or ends with a blank"},
+        {"fromBase of 64 units", "LEN\tfoot\t" + longFormula + "\t$\n", "foot\tFoot\n",
+         "formulas.tsv:1: fromBase is 64"},
+        {"toBase of 64 units", "LEN\tfoot\t$\t" + longFormula + "\n", "foot\tFoot\n",
+         "formulas.tsv:1: toBase is 64"},
+        {"extra of 6 units", "CNY\tusd\t$\t$\tABCDEF\n", "usd\tDollar\n",
+         "formulas.tsv:1: extra is 6"},
+        {"';' in a formula", "LEN\tfoot\t$;*2\t$\n", "foot\tFoot\n",
+         "formulas.tsv:1: fromBase contains"},
+        {"empty formula", "LEN\tfoot\t$\t\n", "foot\tFoot\n", "formulas.tsv:1: toBase is empty"},
+        {"unknown rubric", "LNG\tfoot\t$\t$\n", "foot\tFoot\n",
+         "formulas.tsv:1: unknown rubric code \"LNG\""},
+        {"lower-case rubric", "len\tfoot\t$\t$\n", "foot\tFoot\n",
+         "formulas.tsv:1: unknown rubric"},
+        {"key used twice", "LEN\tfoot\t$\t$\nARE\tfoot\t$\t$\n", "foot\tFoot\n",
+         "formulas.tsv:2: the key \"foot\" is used twice"},
+        {"key named twice", "LEN\tfoot\t$\t$\n", "foot\tFoot\nfoot\tFeet\n",
+         "names.tsv:2: the key \"foot\" is named twice"},
+        {"missing column", "LEN\tfoot\t$\n", "foot\tFoot\n", "formulas.tsv:1: expected rubric"},
+        {"extra column", "LEN\tfoot\t$\t$\t0\tx\n", "foot\tFoot\n",
+         "formulas.tsv:1: expected rubric"},
+        {"name with a TAB", "LEN\tfoot\t$\t$\n", "foot\tFoot\tFeet\n",
+         "names.tsv:1: expected a key"},
+        {"broken UTF-8", "LEN\tfoot\t$\t$\n", "foot\tF\xC3t\n",
+         "names.tsv:1: the name is not valid UTF-8"},
+    };
+    for (const Case& c : cases) {
+        const auto result = Generate(c.formulas, c.names);
+        ASSERT_FALSE(result.succeeded()) << c.what;
+        EXPECT_TRUE(result.text.empty()) << c.what;
+        EXPECT_EQ(result.errors.front().substr(0, c.message.size()), c.message) << c.what;
+    }
+}
+
+TEST(UnitDefinitionsGeneratorTest, TheSameNameMayServeTwoRubrics) {
+    const auto result =
+        Generate("ANG\tdeg\t$\t$\nTMP\tdegc\t$\t$\n", "deg\tDegree\ndegc\tdegree\n");
+    EXPECT_TRUE(result.succeeded());
+}
+
+TEST(UnitDefinitionsGeneratorTest, FindsTheDefinitionsFileName) {
+    std::string error;
+    EXPECT_EQ(FindDefinitionsFileName("# texts\n1\tEnglish\n5004\tKVX Units.dat\r\n", error),
+              "KVX Units.dat");
+    EXPECT_EQ(FindLanguageText("5005\tLine\\nTab\\tSlash\\\\\n", 5005), "Line\nTab\tSlash\\");
+    EXPECT_EQ(FindLanguageText("50040\tx\n", 5004), std::nullopt);
+
+    for (const char* texts : {"1\tEnglish\n", "5004\t\n", "5004\t../units.dat\n", "5004\t..\n"}) {
+        error.clear();
+        EXPECT_EQ(FindDefinitionsFileName(texts, error), std::nullopt) << texts;
+        EXPECT_FALSE(error.empty()) << texts;
+    }
+}
+
+TEST(UnitDefinitionsGeneratorTest, EncodesLittleEndianWithoutByteOrderMark) {
+    EXPECT_EQ(EncodeUtf16Le(u"A\u00E9\U0001D11E"), std::string("A\0\xE9\0\x34\xD8\x1E\xDD", 8));
+}
+
+// The build runs the program: on a faulty table it must fail and leave no file
+// behind that a later build would take as up to date.
+class DefgenProgramTest : public ::testing::Test {
+protected:
+    void write(const std::string& file, const std::string& text) {
+        std::ofstream(folder_ / file, std::ios::binary) << text;
+    }
+    int run() {
+        const std::string command =
+            std::string("\"") + KVX_DEFGEN + "\" \"" + (folder_ / "formulas.tsv").string() +
+            "\" \"" + (folder_ / "names.tsv").string() + "\" \"" +
+            (folder_ / "texts.txt").string() + "\" \"" + (folder_ / "program").string() +
+            "\" 2>\"" + (folder_ / "stderr.txt").string() + "\"";
+        return std::system(command.c_str());
+    }
+    std::string read(const std::filesystem::path& file) {
+        std::ifstream in(folder_ / file, std::ios::binary);
+        std::ostringstream content;
+        content << in.rdbuf();
+        return content.str();
+    }
+
+    test::TempFolder folder_;
+};
+
+TEST_F(DefgenProgramTest, WritesTheFileNamedByText5004) {
+    write("formulas.tsv", "LEN\tfoot\t$/0.3048\t$*0.3048\n");
+    write("names.tsv", "foot\tFoot\n");
+    write("texts.txt", "5004\tKVX Test.dat\n");
+    ASSERT_EQ(run(), 0) << read("stderr.txt");
+    const std::string bytes = read("program/KVX Test.dat");
+    ASSERT_GE(bytes.size(), 2u);
+    EXPECT_EQ(bytes.substr(0, 2), std::string("*\0", 2));
+    EXPECT_NE(bytes.find(std::string("L\0E\0N\0;\0F\0", 10)), std::string::npos);
+}
+
+TEST_F(DefgenProgramTest, FailsWithTheFaultAndWritesNothing) {
+    write("formulas.tsv", "LEN\tfoot\t$/0.3048\t$*0.3048\nLEN\tinch\t$/0.0254\t$*0.0254\n");
+    write("names.tsv", "foot\tFoot\n");
+    write("texts.txt", "5004\tKVX Test.dat\n");
+    EXPECT_NE(run(), 0);
+    EXPECT_NE(read("stderr.txt").find("formulas.tsv:2: the key \"inch\" has no name"),
+              std::string::npos)
+        << read("stderr.txt");
+    EXPECT_FALSE(std::filesystem::exists(folder_ / "program" / "KVX Test.dat"));
+
+    write("names.tsv", "foot\tFoot\ninch\tInch\n");
+    write("texts.txt", "1\tEnglish\n");
+    EXPECT_NE(run(), 0);
+    EXPECT_NE(read("stderr.txt").find("text 5004"), std::string::npos) << read("stderr.txt");
+}
+
+} // namespace
+} // namespace kvx::defgen
