@@ -1,1 +1,67 @@
-// Filled in as this piece is built.
+#include "app/SettingsStore.h"
+
+#include "platform/Registry.h"
+
+namespace kvx {
+
+SettingsStore::SettingsStore(Registry& currentUserHive, std::u16string_view company)
+    : hive_(currentUserHive) {
+    SetRegistryKey(company);
+}
+
+void SettingsStore::SetRegistryKey(std::u16string_view company) {
+    root_ = u"Software\\";
+    root_ += company;
+    root_ += u"\\KVX Divaderar";
+}
+
+std::u16string SettingsStore::keyOf(std::u16string_view section) const {
+    if (section.empty())
+        return root_;
+    return root_ + u"\\" + std::u16string(section);
+}
+
+std::u16string SettingsStore::ReadString(std::u16string_view section, std::u16string_view name,
+                                         std::u16string_view defaultValue) const {
+    if (auto value = hive_.readString(keyOf(section), name))
+        return std::move(*value);
+    return std::u16string(defaultValue);
+}
+
+int32_t SettingsStore::ReadInt(std::u16string_view section, std::u16string_view name,
+                               int32_t defaultValue) const {
+    return hive_.readInt(keyOf(section), name).value_or(defaultValue);
+}
+
+std::optional<std::vector<uint8_t>> SettingsStore::ReadBinary(std::u16string_view section,
+                                                              std::u16string_view name) const {
+    return hive_.readBinary(keyOf(section), name);
+}
+
+bool SettingsStore::WriteString(std::u16string_view section, std::u16string_view name,
+                                std::u16string_view value) {
+    return hive_.writeString(keyOf(section), name, value);
+}
+
+bool SettingsStore::WriteInt(std::u16string_view section, std::u16string_view name, int32_t value) {
+    return hive_.writeInt(keyOf(section), name, value);
+}
+
+bool SettingsStore::WriteBinary(std::u16string_view section, std::u16string_view name,
+                                const std::vector<uint8_t>& bytes) {
+    return hive_.writeBinary(keyOf(section), name, bytes);
+}
+
+bool SettingsStore::DeleteValue(std::u16string_view section, std::u16string_view name) {
+    return hive_.deleteValue(keyOf(section), name);
+}
+
+bool SettingsStore::RemoveSection(std::u16string_view fullKeyPath) {
+    return hive_.removeKey(fullKeyPath);
+}
+
+std::vector<std::u16string> SettingsStore::ValueNames(std::u16string_view section) const {
+    return hive_.valueNames(keyOf(section));
+}
+
+} // namespace kvx

@@ -36,6 +36,7 @@ private:
     std::filesystem::path file_;
     void* handle_ = nullptr;
     const KvxResourceDirectory* resources_ = nullptr;
+    bool textsSorted_ = true; // a module built by hand may list them in any order
 };
 
 } // namespace kvx

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <chrono>
 #include <cstdint>
 #include <filesystem>
 #include <memory>
@@ -23,6 +24,9 @@ namespace kvx {
 class Registry {
 public:
     explicit Registry(std::filesystem::path databaseFile);
+    // How long a write waits for another process that holds the database; the
+    // default is five seconds.
+    Registry(std::filesystem::path databaseFile, std::chrono::milliseconds busyTimeout);
     ~Registry();
     Registry(const Registry&) = delete;
     Registry& operator=(const Registry&) = delete;
@@ -53,5 +57,10 @@ private:
     std::filesystem::path databaseFile_;
     std::unique_ptr<Database> db_;
 };
+
+// Where the hives live: the current user's in the user's configuration folder,
+// the local machine's in the program folder.
+std::filesystem::path CurrentUserHiveFile();
+std::filesystem::path LocalMachineHiveFile(const std::filesystem::path& programFolder);
 
 } // namespace kvx

@@ -1,0 +1,508 @@
+#include "platform/Registry.h"
+
+#include "platform/Files.h"
+#include "platform/Text.h"
+
+#include <cstdio>
+#include <ctime>
+#include <functional>
+#include <sqlite3.h>
+#include <system_error>
+#include <thread>
+#include <utility>
+
+namespace kvx {
+
+namespace {
+
+constexpr std::chrono::milliseconds kDefaultBusyTimeout{5000};
+
+// Value types as stored in the "type" column.
+enum class ValueType : int { String = 1, Int = 2, Binary = 3 };
+
+constexpr const char* kCreateSchema = "CREATE TABLE IF NOT EXISTS registry_value ("
+                                      " key_fold TEXT NOT NULL,"
+                                      " name_fold TEXT NOT NULL,"
+                                      " key TEXT NOT NULL,"
+                                      " name TEXT NOT NULL,"
+                                      " type INTEGER NOT NULL,"
+                                      " data,"
+                                      " PRIMARY KEY (key_fold, name_fold))";
+
+bool IsDamage(int rc) {
+    const int primary = rc & 0xFF;
+    return primary == SQLITE_CORRUPT || primary == SQLITE_NOTADB;
+}
+
+bool IsBusy(int rc) {
+    const int primary = rc & 0xFF;
+    return primary == SQLITE_BUSY || primary == SQLITE_LOCKED;
+}
+
+// Keys are compared by their components: "A\\B\\" and "a\b" name the same key.
+std::u16string NormaliseKey(std::u16string_view key) {
+    std::u16string out;
+    size_t start = 0;
+    while (start <= key.size()) {
+        size_t end = key.find(u'\\', start);
+        if (end == std::u16string_view::npos)
+            end = key.size();
+        if (end > start) {
+            if (!out.empty())
+                out.push_back(u'\\');
+            out.append(key.substr(start, end - start));
+        }
+        start = end + 1;
+    }
+    return out;
+}
+
+std::string Folded(std::u16string_view text) {
+    std::u16string folded(text);
+    for (auto& ch : folded)
+        ch = FoldAsciiCase(ch);
+    return ToUtf8(folded);
+}
+
+// Strings are kept as UTF-16 little-endian bytes so that every code unit,
+// including an unpaired surrogate, comes back as it was written.
+std::vector<uint8_t> BytesOfUtf16(std::u16string_view text) {
+    std::vector<uint8_t> bytes;
+    bytes.reserve(text.size() * 2);
+    for (char16_t unit : text) {
+        bytes.push_back(static_cast<uint8_t>(unit & 0xFF));
+        bytes.push_back(static_cast<uint8_t>(unit >> 8));
+    }
+    return bytes;
+}
+
+std::u16string Utf16OfBytes(const std::vector<uint8_t>& bytes) {
+    std::u16string text;
+    text.reserve(bytes.size() / 2);
+    for (size_t i = 0; i + 1 < bytes.size(); i += 2)
+        text.push_back(static_cast<char16_t>(bytes[i] | (bytes[i + 1] << 8)));
+    return text;
+}
+
+// A prepared statement that is finalised whatever way its scope is left, so
+// that a connection can always be closed after a failure.
+class Statement {
+public:
+    Statement(sqlite3* db, const char* sql) {
+        rc_ = sqlite3_prepare_v2(db, sql, -1, &stmt_, nullptr);
+    }
+    ~Statement() { sqlite3_finalize(stmt_); }
+    Statement(const Statement&) = delete;
+    Statement& operator=(const Statement&) = delete;
+
+    bool prepared() const { return rc_ == SQLITE_OK && stmt_ != nullptr; }
+    int prepareResult() const { return rc_ == SQLITE_OK ? SQLITE_ERROR : rc_; }
+
+    void bindText(int index, const std::string& text) {
+        sqlite3_bind_text(stmt_, index, text.data(), static_cast<int>(text.size()),
+                          SQLITE_TRANSIENT);
+    }
+    void bindInt(int index, int64_t value) { sqlite3_bind_int64(stmt_, index, value); }
+    void bindBlob(int index, const std::vector<uint8_t>& bytes) {
+        // A null pointer would bind NULL; an empty value stays an empty blob.
+        static const uint8_t kNothing = 0;
+        const void* data = bytes.empty() ? &kNothing : bytes.data();
+        sqlite3_bind_blob(stmt_, index, data, static_cast<int>(bytes.size()), SQLITE_TRANSIENT);
+    }
+
+    int step() { return sqlite3_step(stmt_); }
+
+    int64_t columnInt(int column) const { return sqlite3_column_int64(stmt_, column); }
+    std::vector<uint8_t> columnBlob(int column) const {
+        const auto* data = static_cast<const uint8_t*>(sqlite3_column_blob(stmt_, column));
+        const int size = sqlite3_column_bytes(stmt_, column);
+        if (data == nullptr || size <= 0)
+            return {};
+        return std::vector<uint8_t>(data, data + size);
+    }
+    std::string columnText(int column) const {
+        const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(stmt_, column));
+        const int size = sqlite3_column_bytes(stmt_, column);
+        if (text == nullptr || size <= 0)
+            return {};
+        return std::string(text, static_cast<size_t>(size));
+    }
+
+private:
+    sqlite3_stmt* stmt_ = nullptr;
+    int rc_ = SQLITE_ERROR;
+};
+
+int Execute(sqlite3* db, const char* sql) {
+    Statement statement(db, sql);
+    if (!statement.prepared())
+        return statement.prepareResult();
+    int rc = SQLITE_ROW;
+    while (rc == SQLITE_ROW)
+        rc = statement.step();
+    return rc == SQLITE_DONE ? SQLITE_OK : rc;
+}
+
+std::string TimestampForFileName() {
+    const std::time_t now = std::time(nullptr);
+    std::tm local{};
+    localtime_r(&now, &local);
+    char text[32] = {};
+    std::strftime(text, sizeof text, "%Y%m%d-%H%M%S", &local);
+    return text;
+}
+
+std::filesystem::path WithSuffix(const std::filesystem::path& file, const std::string& suffix) {
+    std::filesystem::path result = file;
+    result += suffix;
+    return result;
+}
+
+bool Exists(const std::filesystem::path& file) {
+    std::error_code ec;
+    return std::filesystem::exists(std::filesystem::symlink_status(file, ec));
+}
+
+} // namespace
+
+struct Registry::Database {
+    std::filesystem::path file;
+    std::chrono::milliseconds busyTimeout;
+    sqlite3* db = nullptr;
+    bool openFailureReported = false;
+    bool givenUp = false; // a damaged file that could not be moved aside
+
+    Database(std::filesystem::path databaseFile, std::chrono::milliseconds timeout)
+        : file(std::move(databaseFile)), busyTimeout(timeout) {}
+    ~Database() { close(); }
+
+    void close() {
+        if (db != nullptr)
+            sqlite3_close_v2(db);
+        db = nullptr;
+    }
+
+    void reportOpenFailureOnce(const std::string& reason) {
+        if (openFailureReported)
+            return;
+        openFailureReported = true;
+        std::fprintf(stderr, "KVX Divaderar: the registry file %s cannot be used (%s).\n",
+                     file.c_str(), reason.c_str());
+    }
+
+    std::string lastError() const { return db != nullptr ? sqlite3_errmsg(db) : "out of memory"; }
+
+    // Runs the first statements on a fresh connection: they find out whether
+    // SQLite takes the file for a sound database at all.
+    int initialise(std::string& reason) {
+        int rc = Execute(db, "SELECT count(*) FROM sqlite_master");
+        if (rc != SQLITE_OK) {
+            reason = lastError();
+            return rc;
+        }
+        {
+            Statement check(db, "PRAGMA quick_check(1)");
+            if (!check.prepared()) {
+                reason = lastError();
+                return check.prepareResult();
+            }
+            rc = check.step();
+            if (rc == SQLITE_ROW) {
+                const std::string verdict = check.columnText(0);
+                if (verdict != "ok") {
+                    reason = verdict;
+                    return SQLITE_CORRUPT;
+                }
+            } else if (rc != SQLITE_DONE) {
+                reason = lastError();
+                return rc;
+            }
+        }
+        // Another process may be switching a new file to WAL at the same moment;
+        // either way the file stays usable, only less concurrent.
+        const auto deadline = std::chrono::steady_clock::now() + busyTimeout;
+        for (;;) {
+            rc = Execute(db, "PRAGMA journal_mode=WAL");
+            if (!IsBusy(rc) || std::chrono::steady_clock::now() >= deadline)
+                break;
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        }
+        if (IsDamage(rc)) {
+            reason = lastError();
+            return rc;
+        }
+        rc = Execute(db, kCreateSchema);
+        if (rc != SQLITE_OK)
+            reason = lastError();
+        return rc;
+    }
+
+    bool ensureOpen() {
+        if (db != nullptr)
+            return true;
+        if (givenUp)
+            return false;
+        for (int attempt = 0; attempt < 2; ++attempt) {
+            std::error_code ec;
+            std::filesystem::create_directories(file.parent_path(), ec);
+            const int flags = SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX;
+            int rc = sqlite3_open_v2(file.c_str(), &db, flags, nullptr);
+            if (rc != SQLITE_OK) {
+                reportOpenFailureOnce(lastError());
+                close();
+                return false;
+            }
+            sqlite3_extended_result_codes(db, 1);
+            sqlite3_busy_timeout(db, static_cast<int>(busyTimeout.count()));
+            std::string reason;
+            rc = initialise(reason);
+            if (rc == SQLITE_OK)
+                return true;
+            if (!IsDamage(rc)) {
+                reportOpenFailureOnce(reason);
+                close();
+                return false;
+            }
+            if (!setAside(reason))
+                return false;
+        }
+        return false;
+    }
+
+    std::filesystem::path unusedAsideName() const {
+        const std::filesystem::path base = WithSuffix(file, ".damaged-" + TimestampForFileName());
+        std::filesystem::path aside = base;
+        for (int n = 1; Exists(aside) || Exists(WithSuffix(aside, "-wal")); ++n)
+            aside = WithSuffix(base, "-" + std::to_string(n));
+        return aside;
+    }
+
+    // Moves a damaged file and its WAL companions out of the way, never deleting
+    // them: the user's settings may still be recoverable from them.
+    bool setAside(const std::string& reason) {
+        if (db != nullptr) {
+            // Closing would otherwise checkpoint the WAL into the damaged file.
+            sqlite3_db_config(db, SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 1, nullptr);
+            close();
+        }
+        const std::filesystem::path aside = unusedAsideName();
+        std::error_code ec;
+        std::filesystem::rename(file, aside, ec);
+        bool moved = !ec;
+        // A WAL left behind would be replayed into the fresh database.
+        for (const char* companion : {"-wal", "-shm"}) {
+            const auto from = WithSuffix(file, companion);
+            if (!moved || !Exists(from))
+                continue;
+            std::filesystem::rename(from, WithSuffix(aside, companion), ec);
+            if (ec && std::string(companion) == "-wal")
+                moved = false;
+        }
+        if (!moved) {
+            givenUp = true;
+            std::fprintf(stderr,
+                         "KVX Divaderar: the registry file %s is damaged (%s) and could not be "
+                         "moved aside; settings are not kept.\n",
+                         file.c_str(), reason.c_str());
+            return false;
+        }
+        std::fprintf(stderr,
+                     "KVX Divaderar: the registry file %s is damaged (%s); it was moved to %s "
+                     "and a new one started.\n",
+                     file.c_str(), reason.c_str(), aside.c_str());
+        return true;
+    }
+
+    // Runs one operation; a damaged file found on the way is set aside and the
+    // operation runs once more on the fresh database.
+    int run(const std::function<int(sqlite3*)>& operation) {
+        int rc = SQLITE_CANTOPEN;
+        for (int attempt = 0; attempt < 2; ++attempt) {
+            if (!ensureOpen())
+                return SQLITE_CANTOPEN;
+            rc = operation(db);
+            if (!IsDamage(rc))
+                return rc;
+            if (!setAside(sqlite3_errstr(rc)))
+                return rc;
+        }
+        return rc;
+    }
+
+    // A write as a transaction of its own that holds the write lock from its
+    // start, so that a writer in another process makes it wait, not fail.
+    bool write(const std::function<int(sqlite3*)>& change) {
+        const int rc = run([&](sqlite3* connection) {
+            int result = Execute(connection, "BEGIN IMMEDIATE");
+            if (result != SQLITE_OK)
+                return result;
+            result = change(connection);
+            if (result == SQLITE_OK || result == SQLITE_DONE)
+                result = Execute(connection, "COMMIT");
+            if (result != SQLITE_OK)
+                Execute(connection, "ROLLBACK");
+            return result;
+        });
+        return rc == SQLITE_OK;
+    }
+
+    struct StoredValue {
+        ValueType type;
+        int64_t number = 0;
+        std::vector<uint8_t> bytes;
+    };
+
+    std::optional<StoredValue> read(std::u16string_view key, std::u16string_view name) {
+        std::optional<StoredValue> value;
+        run([&](sqlite3* connection) {
+            Statement query(connection, "SELECT type, data FROM registry_value"
+                                        " WHERE key_fold = ?1 AND name_fold = ?2");
+            if (!query.prepared())
+                return query.prepareResult();
+            query.bindText(1, Folded(NormaliseKey(key)));
+            query.bindText(2, Folded(name));
+            const int rc = query.step();
+            if (rc != SQLITE_ROW)
+                return rc;
+            const auto type = static_cast<ValueType>(query.columnInt(0));
+            if (type == ValueType::Int)
+                value = StoredValue{type, query.columnInt(1), {}};
+            else
+                value = StoredValue{type, 0, query.columnBlob(1)};
+            return SQLITE_OK;
+        });
+        return value;
+    }
+
+    bool store(std::u16string_view key, std::u16string_view name, ValueType type,
+               const std::function<void(Statement&, int)>& bindData) {
+        const std::u16string normalised = NormaliseKey(key);
+        return write([&](sqlite3* connection) {
+            Statement upsert(
+                connection,
+                "INSERT INTO registry_value (key_fold, name_fold, key, name, type, data)"
+                " VALUES (?1, ?2, ?3, ?4, ?5, ?6)"
+                " ON CONFLICT (key_fold, name_fold)"
+                " DO UPDATE SET type = excluded.type, data = excluded.data");
+            if (!upsert.prepared())
+                return upsert.prepareResult();
+            upsert.bindText(1, Folded(normalised));
+            upsert.bindText(2, Folded(name));
+            upsert.bindText(3, ToUtf8(normalised));
+            upsert.bindText(4, ToUtf8(name));
+            upsert.bindInt(5, static_cast<int>(type));
+            bindData(upsert, 6);
+            return upsert.step();
+        });
+    }
+};
+
+Registry::Registry(std::filesystem::path databaseFile)
+    : Registry(std::move(databaseFile), kDefaultBusyTimeout) {}
+
+Registry::Registry(std::filesystem::path databaseFile, std::chrono::milliseconds busyTimeout)
+    : databaseFile_(std::move(databaseFile)),
+      db_(std::make_unique<Database>(databaseFile_, busyTimeout)) {
+    db_->ensureOpen();
+}
+
+Registry::~Registry() = default;
+
+std::optional<std::u16string> Registry::readString(std::u16string_view key,
+                                                   std::u16string_view name) {
+    auto value = db_->read(key, name);
+    if (!value || value->type != ValueType::String)
+        return std::nullopt;
+    return Utf16OfBytes(value->bytes);
+}
+
+std::optional<int32_t> Registry::readInt(std::u16string_view key, std::u16string_view name) {
+    auto value = db_->read(key, name);
+    if (!value || value->type != ValueType::Int)
+        return std::nullopt;
+    return static_cast<int32_t>(value->number);
+}
+
+std::optional<std::vector<uint8_t>> Registry::readBinary(std::u16string_view key,
+                                                         std::u16string_view name) {
+    auto value = db_->read(key, name);
+    if (!value || value->type != ValueType::Binary)
+        return std::nullopt;
+    return std::move(value->bytes);
+}
+
+bool Registry::writeString(std::u16string_view key, std::u16string_view name,
+                           std::u16string_view value) {
+    const auto bytes = BytesOfUtf16(value);
+    return db_->store(key, name, ValueType::String,
+                      [&](Statement& statement, int index) { statement.bindBlob(index, bytes); });
+}
+
+bool Registry::writeInt(std::u16string_view key, std::u16string_view name, int32_t value) {
+    return db_->store(key, name, ValueType::Int,
+                      [&](Statement& statement, int index) { statement.bindInt(index, value); });
+}
+
+bool Registry::writeBinary(std::u16string_view key, std::u16string_view name,
+                           const std::vector<uint8_t>& value) {
+    return db_->store(key, name, ValueType::Binary,
+                      [&](Statement& statement, int index) { statement.bindBlob(index, value); });
+}
+
+bool Registry::deleteValue(std::u16string_view key, std::u16string_view name) {
+    return db_->write([&](sqlite3* connection) {
+        Statement remove(connection,
+                         "DELETE FROM registry_value WHERE key_fold = ?1 AND name_fold = ?2");
+        if (!remove.prepared())
+            return remove.prepareResult();
+        remove.bindText(1, Folded(NormaliseKey(key)));
+        remove.bindText(2, Folded(name));
+        return remove.step();
+    });
+}
+
+bool Registry::removeKey(std::u16string_view key) {
+    const std::u16string normalised = NormaliseKey(key);
+    // The empty path names the whole hive; wiping it is never what a caller means.
+    if (normalised.empty())
+        return false;
+    const std::string folded = Folded(normalised);
+    return db_->write([&](sqlite3* connection) {
+        Statement remove(connection, "DELETE FROM registry_value WHERE key_fold = ?1"
+                                     " OR substr(key_fold, 1, length(?2)) = ?2");
+        if (!remove.prepared())
+            return remove.prepareResult();
+        remove.bindText(1, folded);
+        remove.bindText(2, folded + "\\");
+        return remove.step();
+    });
+}
+
+std::vector<std::u16string> Registry::valueNames(std::u16string_view key) {
+    std::vector<std::u16string> names;
+    db_->run([&](sqlite3* connection) {
+        names.clear();
+        Statement query(connection,
+                        "SELECT name FROM registry_value WHERE key_fold = ?1 ORDER BY rowid");
+        if (!query.prepared())
+            return query.prepareResult();
+        query.bindText(1, Folded(NormaliseKey(key)));
+        int rc = SQLITE_ROW;
+        while ((rc = query.step()) == SQLITE_ROW)
+            names.push_back(FromUtf8(query.columnText(0)));
+        if (rc != SQLITE_DONE)
+            names.clear();
+        return rc;
+    });
+    return names;
+}
+
+std::filesystem::path CurrentUserHiveFile() {
+    return UserConfigFolder() / "current-user.sqlite";
+}
+
+std::filesystem::path LocalMachineHiveFile(const std::filesystem::path& programFolder) {
+    return programFolder / "local-machine.sqlite";
+}
+
+} // namespace kvx

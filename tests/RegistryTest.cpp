@@ -1,0 +1,316 @@
+#include "platform/Registry.h"
+
+#include "platform/Text.h"
+#include "support/TempFolder.h"
+
+#include <climits>
+#include <fstream>
+#include <gtest/gtest.h>
+#include <iterator>
+#include <numeric>
+#include <sqlite3.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace kvx {
+namespace {
+
+namespace fs = std::filesystem;
+using test::TempFolder;
+
+const std::u16string kSettings = u"Software\\Tervaluna\\KVX Divaderar\\Settings";
+
+std::string ReadBytes(const fs::path& file) {
+    std::ifstream in(file, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+void WriteBytes(const fs::path& file, const std::string& bytes) {
+    std::ofstream(file, std::ios::binary | std::ios::trunc) << bytes;
+}
+
+// Files beside the database that hold a damaged copy.
+std::vector<fs::path> SetAsideCopies(const fs::path& databaseFile) {
+    std::vector<fs::path> found;
+    const std::string prefix = databaseFile.filename().string() + ".damaged-";
+    for (const auto& entry : fs::directory_iterator(databaseFile.parent_path())) {
+        const std::string name = entry.path().filename().string();
+        if (name.starts_with(prefix) && !name.ends_with("-wal") && !name.ends_with("-shm"))
+            found.push_back(entry.path());
+    }
+    return found;
+}
+
+size_t CountOccurrences(const std::string& text, const std::string& word) {
+    size_t count = 0;
+    for (size_t at = text.find(word); at != std::string::npos; at = text.find(word, at + 1))
+        ++count;
+    return count;
+}
+
+// A plain SQLite connection of the test, playing another program.
+class RawConnection {
+public:
+    explicit RawConnection(const fs::path& file) { sqlite3_open(file.c_str(), &db_); }
+    ~RawConnection() { sqlite3_close(db_); }
+    RawConnection(const RawConnection&) = delete;
+    RawConnection& operator=(const RawConnection&) = delete;
+    void execute(const char* sql) {
+        char* error = nullptr;
+        ASSERT_EQ(sqlite3_exec(db_, sql, nullptr, nullptr, &error), SQLITE_OK) << error;
+    }
+
+private:
+    sqlite3* db_ = nullptr;
+};
+
+TEST(RegistryTest, EveryTypeRoundTripsExactlyThroughAReopenedFile) {
+    TempFolder temp;
+    const fs::path file = temp / "not/yet/there/hive.sqlite";
+    const std::pair<const char16_t*, std::u16string> strings[] = {
+        {u"empty", u""},
+        {u"accented", u"Länge 1 € = 1.95583 DEM"},
+        {u"surrogate pair", u"\U0001D11E"},
+        {u"lone surrogate", std::u16string(1, char16_t(0xD800)) + u"x"},
+        {u"embedded nul", std::u16string(u"a\0b", 3)},
+    };
+    const std::pair<const char16_t*, int32_t> ints[] = {
+        {u"min", INT32_MIN}, {u"minus one", -1}, {u"zero", 0}, {u"max", INT32_MAX}};
+    std::vector<uint8_t> everyByte(256);
+    std::iota(everyByte.begin(), everyByte.end(), 0);
+    const std::pair<const char16_t*, std::vector<uint8_t>> binaries[] = {
+        {u"no bytes", {}},
+        {u"one zero", {0}},
+        {u"zeros around", {0, 0, 7, 0, 0, 0, 0, 0}},
+        {u"every byte", everyByte},
+    };
+    {
+        Registry hive(file);
+        for (const auto& [name, value] : strings)
+            ASSERT_TRUE(hive.writeString(kSettings, name, value));
+        for (const auto& [name, value] : ints)
+            ASSERT_TRUE(hive.writeInt(kSettings, name, value));
+        for (const auto& [name, value] : binaries)
+            ASSERT_TRUE(hive.writeBinary(kSettings, name, value));
+    }
+    Registry hive(file);
+    for (const auto& [name, value] : strings) {
+        EXPECT_EQ(hive.readString(kSettings, name), value) << ToUtf8(name);
+        EXPECT_EQ(hive.readInt(kSettings, name), std::nullopt) << "string read as integer";
+        EXPECT_EQ(hive.readBinary(kSettings, name), std::nullopt) << "string read as bytes";
+    }
+    for (const auto& [name, value] : ints) {
+        EXPECT_EQ(hive.readInt(kSettings, name), value) << ToUtf8(name);
+        EXPECT_EQ(hive.readString(kSettings, name), std::nullopt) << "integer read as string";
+    }
+    for (const auto& [name, value] : binaries)
+        EXPECT_EQ(hive.readBinary(kSettings, name), value) << ToUtf8(name);
+}
+
+TEST(RegistryTest, OverwritingAValueReplacesItsTypeAndValue) {
+    TempFolder temp;
+    Registry hive(temp / "hive.sqlite");
+    ASSERT_TRUE(hive.writeString(kSettings, u"LEN.From", u"Meter"));
+    ASSERT_TRUE(hive.writeInt(kSettings, u"len.from", 3));
+    EXPECT_EQ(hive.readString(kSettings, u"LEN.From"), std::nullopt);
+    EXPECT_EQ(hive.readInt(kSettings, u"LEN.From"), 3);
+    EXPECT_EQ(hive.valueNames(kSettings), std::vector<std::u16string>{u"LEN.From"});
+}
+
+TEST(RegistryTest, KeysAndNamesIgnoreAsciiCaseAndStraySeparators) {
+    TempFolder temp;
+    Registry hive(temp / "hive.sqlite");
+    ASSERT_TRUE(hive.writeString(kSettings, u"LanguageDLLName", u"english.so"));
+    ASSERT_TRUE(hive.writeString(u"Ä", u"x", u"upper"));
+
+    const std::pair<std::u16string, std::u16string> sameValue[] = {
+        {u"software\\tervaluna\\kvx divaderar\\settings", u"languagedllname"},
+        {u"\\Software\\Tervaluna\\KVX Divaderar\\Settings\\", u"LANGUAGEDLLNAME"},
+        {u"Software\\\\Tervaluna\\KVX Divaderar\\SETTINGS", u"LanguageDLLName"},
+    };
+    for (const auto& [key, name] : sameValue)
+        EXPECT_EQ(hive.readString(key, name), u"english.so") << ToUtf8(key);
+
+    const std::pair<std::u16string, std::u16string> otherValue[] = {
+        {u"Software\\Tervaluna\\KVX Divaderar", u"LanguageDLLName"}, // the parent key
+        {u"Software\\Tervaluna\\KVX Divaderar\\Settings2", u"LanguageDLLName"},
+        {u"Software\\Tervaluna\\KVX Divaderar\\Settings", u"LanguageDLLName2"},
+        {u"ä", u"x"}, // only ASCII letters are folded
+    };
+    for (const auto& [key, name] : otherValue)
+        EXPECT_EQ(hive.readString(key, name), std::nullopt) << ToUtf8(key) << " " << ToUtf8(name);
+}
+
+TEST(RegistryTest, ValueNamesKeepTheOrderOfFirstWriting) {
+    TempFolder temp;
+    Registry hive(temp / "hive.sqlite");
+    for (const char16_t* name : {u"Item0", u"Count", u"Item1", u"Item2"})
+        ASSERT_TRUE(hive.writeString(kSettings, name, u"v"));
+    ASSERT_TRUE(hive.writeString(kSettings + u"\\Nested", u"Inner", u"v"));
+    ASSERT_TRUE(hive.writeInt(kSettings, u"COUNT", 2)); // rewritten: keeps place and spelling
+    ASSERT_TRUE(hive.deleteValue(kSettings, u"item1"));
+    ASSERT_TRUE(hive.writeString(kSettings, u"Item1", u"again")); // deleted: now the newest
+    EXPECT_EQ(hive.valueNames(kSettings),
+              (std::vector<std::u16string>{u"Item0", u"Count", u"Item2", u"Item1"}));
+    EXPECT_TRUE(hive.valueNames(kSettings + u"\\Missing").empty());
+}
+
+TEST(RegistryTest, RemovingAKeyTakesItsNestedKeysAndLeavesItsSiblings) {
+    TempFolder temp;
+    Registry hive(temp / "hive.sqlite");
+    const std::u16string hidden = u"Software\\Tervaluna\\KVX Divaderar\\NonAffichage";
+    ASSERT_TRUE(hive.writeInt(hidden + u"\\LEN", u"Count", 1));
+    ASSERT_TRUE(hive.writeString(hidden + u"\\LEN", u"Item0", u"Meile"));
+    ASSERT_TRUE(hive.writeString(hidden + u"\\LEN\\Deeper", u"x", u"nested"));
+    ASSERT_TRUE(hive.writeString(hidden + u"\\LENX", u"x", u"sibling with the same start"));
+    ASSERT_TRUE(hive.writeInt(hidden + u"\\TMP", u"Count", 4));
+    ASSERT_TRUE(hive.writeInt(hidden, u"Top", 5));
+
+    EXPECT_TRUE(hive.removeKey(u"software\\tervaluna\\kvx divaderar\\nonaffichage\\len"));
+    EXPECT_EQ(hive.readInt(hidden + u"\\LEN", u"Count"), std::nullopt);
+    EXPECT_EQ(hive.readString(hidden + u"\\LEN", u"Item0"), std::nullopt);
+    EXPECT_EQ(hive.readString(hidden + u"\\LEN\\Deeper", u"x"), std::nullopt);
+    EXPECT_EQ(hive.readString(hidden + u"\\LENX", u"x"), u"sibling with the same start");
+    EXPECT_EQ(hive.readInt(hidden + u"\\TMP", u"Count"), 4);
+    EXPECT_EQ(hive.readInt(hidden, u"Top"), 5);
+
+    EXPECT_TRUE(hive.removeKey(hidden + u"\\LEN")) << "a missing key is no error";
+    EXPECT_TRUE(hive.deleteValue(hidden, u"Missing")) << "a missing value is no error";
+    // The empty path would be the whole hive.
+    EXPECT_FALSE(hive.removeKey(u""));
+    EXPECT_FALSE(hive.removeKey(u"\\"));
+    EXPECT_EQ(hive.readInt(hidden, u"Top"), 5);
+}
+
+// Writes a sound database of several pages, so that cutting it loses data pages.
+std::string SoundDatabaseBytes(const fs::path& file) {
+    {
+        Registry hive(file);
+        for (int i = 0; i < 20; ++i)
+            hive.writeString(kSettings, u"Value" + FromUtf8(std::to_string(i)),
+                             std::u16string(1000, u'x'));
+    }
+    return ReadBytes(file);
+}
+
+TEST(RegistryTest, DamagedFileIsSetAsideReportedOnceAndReplaced) {
+    struct Case {
+        const char* name;
+        std::string (*bytes)(const fs::path& scratch);
+    };
+    const Case cases[] = {
+        {"garbage", [](const fs::path&) { return std::string(5000, 'g'); }},
+        {"cut in the middle",
+         [](const fs::path& scratch) {
+             const std::string sound = SoundDatabaseBytes(scratch);
+             return sound.substr(0, sound.size() / 2);
+         }},
+        {"cut inside the header",
+         [](const fs::path& scratch) { return SoundDatabaseBytes(scratch).substr(0, 60); }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        TempFolder temp;
+        const fs::path file = temp / "hive.sqlite";
+        const std::string damaged = c.bytes(temp / "scratch.sqlite");
+        WriteBytes(file, damaged);
+
+        testing::internal::CaptureStderr();
+        {
+            Registry hive(file);
+            EXPECT_EQ(hive.readString(kSettings, u"Value1"), std::nullopt);
+            EXPECT_EQ(hive.readInt(kSettings, u"Count"), std::nullopt);
+            EXPECT_TRUE(hive.writeInt(kSettings, u"Count", 7));
+            EXPECT_EQ(hive.readInt(kSettings, u"Count"), 7);
+        }
+        const std::string report = testing::internal::GetCapturedStderr();
+        EXPECT_EQ(CountOccurrences(report, "is damaged"), 1u) << report;
+
+        const auto copies = SetAsideCopies(file);
+        ASSERT_EQ(copies.size(), 1u);
+        EXPECT_EQ(ReadBytes(copies.front()), damaged);
+        EXPECT_EQ(Registry(file).readInt(kSettings, u"Count"), 7) << "the fresh file is kept";
+    }
+}
+
+TEST(RegistryTest, DamageFoundWhileInUseSetsTheFileAsideAtThatStatement) {
+    TempFolder temp;
+    const fs::path file = temp / "hive.sqlite";
+    Registry hive(file);
+    ASSERT_TRUE(hive.writeInt(kSettings, u"Count", 1));
+    {
+        // Another program points the table at pages that do not exist.
+        RawConnection other(file);
+        other.execute("PRAGMA writable_schema = ON;"
+                      "UPDATE sqlite_master SET rootpage = rootpage + 10000;"
+                      "PRAGMA writable_schema = OFF;");
+        other.execute("PRAGMA schema_version = 1000");
+    }
+    testing::internal::CaptureStderr();
+    EXPECT_EQ(hive.readInt(kSettings, u"Count"), std::nullopt);
+    EXPECT_TRUE(hive.writeInt(kSettings, u"Count", 2));
+    EXPECT_EQ(hive.readInt(kSettings, u"Count"), 2);
+    const std::string report = testing::internal::GetCapturedStderr();
+    EXPECT_EQ(CountOccurrences(report, "is damaged"), 1u) << report;
+    EXPECT_EQ(SetAsideCopies(file).size(), 1u);
+}
+
+TEST(RegistryTest, LockedFileIsLeftInPlaceAndUsedOnceFree) {
+    TempFolder temp;
+    const fs::path file = temp / "hive.sqlite";
+    auto other = std::make_unique<RawConnection>(file);
+    other->execute("CREATE TABLE other_program (x); BEGIN EXCLUSIVE;"
+                   "INSERT INTO other_program VALUES (1);");
+
+    testing::internal::CaptureStderr();
+    Registry hive(file, std::chrono::milliseconds(50));
+    EXPECT_EQ(hive.readInt(kSettings, u"Count"), std::nullopt);
+    EXPECT_FALSE(hive.writeInt(kSettings, u"Count", 1));
+    EXPECT_FALSE(hive.writeInt(kSettings, u"Count", 2));
+    const std::string report = testing::internal::GetCapturedStderr();
+    EXPECT_EQ(CountOccurrences(report, "KVX Divaderar:"), 1u) << report;
+    EXPECT_EQ(CountOccurrences(report, "is damaged"), 0u) << report;
+    EXPECT_TRUE(SetAsideCopies(file).empty());
+
+    other->execute("COMMIT");
+    other.reset();
+    EXPECT_TRUE(hive.writeInt(kSettings, u"Count", 3));
+    EXPECT_EQ(hive.readInt(kSettings, u"Count"), 3);
+    EXPECT_TRUE(SetAsideCopies(file).empty());
+}
+
+TEST(RegistryTest, FolderInPlaceOfTheFileIsNeverMoved) {
+    TempFolder temp;
+    const fs::path file = temp / "folder.sqlite";
+    fs::create_directories(file / "inside");
+    testing::internal::CaptureStderr();
+    Registry hive(file);
+    EXPECT_EQ(hive.readInt(kSettings, u"Count"), std::nullopt);
+    EXPECT_FALSE(hive.writeInt(kSettings, u"Count", 1));
+    testing::internal::GetCapturedStderr();
+    EXPECT_TRUE(fs::is_directory(file / "inside"));
+    EXPECT_TRUE(SetAsideCopies(file).empty());
+}
+
+TEST(RegistryTest, UnreadableFileIsNeverMoved) {
+    if (::geteuid() == 0)
+        GTEST_SKIP() << "file permissions do not bind the superuser";
+    TempFolder temp;
+    const fs::path file = temp / "private.sqlite";
+    ASSERT_TRUE(Registry(file).writeInt(kSettings, u"Count", 1));
+    const std::string before = ReadBytes(file);
+    fs::permissions(file, fs::perms::none);
+    testing::internal::CaptureStderr();
+    {
+        Registry hive(file);
+        EXPECT_EQ(hive.readInt(kSettings, u"Count"), std::nullopt);
+        EXPECT_FALSE(hive.writeInt(kSettings, u"Count", 2));
+    }
+    testing::internal::GetCapturedStderr();
+    fs::permissions(file, fs::perms::owner_read | fs::perms::owner_write);
+    EXPECT_TRUE(SetAsideCopies(file).empty());
+    EXPECT_EQ(ReadBytes(file), before);
+}
+
+} // namespace
+} // namespace kvx
