@@ -1,3 +1,4 @@
 # The catalogue, the conversion arithmetic and the per-user catalogue settings.
 kvx_add_test(unit_catalogue_tests SOURCES UnitCatalogueTest.cpp LIBS kvx_catalogue)
 kvx_add_test(arithmetic_tests SOURCES ArithmeticTest.cpp LIBS kvx_conversion)
+kvx_add_test(definitions_parser_tests SOURCES DefinitionsParserTest.cpp LIBS kvx_catalogue)

@@ -5,8 +5,16 @@
 namespace kvx {
 
 std::optional<int> FindRubricIndex(std::u16string_view code) {
+    // Every code has three letters; the loader asks once per definitions line.
+    if (code.size() != 3)
+        return std::nullopt;
+    const char16_t folded[3] = {FoldAsciiCase(code[0]), FoldAsciiCase(code[1]),
+                                FoldAsciiCase(code[2])};
     for (int index = 0; index < kRubricCount; ++index) {
-        if (EqualsIgnoringAsciiCase(code, RubricCode[index]))
+        // The codes of the table are upper-case letters.
+        const std::u16string_view candidate = RubricCode[index];
+        if (candidate[0] - u'A' + u'a' == folded[0] && candidate[1] - u'A' + u'a' == folded[1] &&
+            candidate[2] - u'A' + u'a' == folded[2])
             return index;
     }
     return std::nullopt;

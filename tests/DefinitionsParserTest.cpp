@@ -1,0 +1,147 @@
+#include "catalogue/DefinitionsParser.h"
+
+#include "catalogue/UnitCatalogue.h"
+#include "platform/Text.h"
+#include "support/TempFolder.h"
+
+#include <fstream>
+#include <gtest/gtest.h>
+#include <string>
+
+namespace kvx {
+namespace {
+
+using namespace std::literals;
+
+void WriteUtf16File(const std::filesystem::path& file, std::u16string_view text) {
+    std::ofstream out(file, std::ios::binary);
+    for (const char16_t unit : text) {
+        out.put(static_cast<char>(unit & 0xFF));
+        out.put(static_cast<char>(unit >> 8));
+    }
+}
+
+int TotalUnits(const UnitCatalogue& catalogue) {
+    int total = 0;
+    for (const Rubric& rubric : catalogue.rubrics())
+        total += rubric.unitCount();
+    return total;
+}
+
+TEST(ParseDefinitionLineTest, FillsTheRecordFromTheFields) {
+    const struct {
+        std::u16string_view line;
+        int rubric;
+        std::u16string_view name, fromBase, toBase, extra;
+    } cases[] = {
+        {u"LEN;Foot;$/0.3048;$*0.3048", 1, u"Foot", u"$/0.3048", u"$*0.3048", u""},
+        {u"len;Foot;$/0.3048;$*0.3048\r\n", 1, u"Foot", u"$/0.3048", u"$*0.3048", u""},
+        // A run of separators is one boundary: the missing field shifts the rest.
+        {u"LEN;Foot;;$*0.3048", 1, u"Foot", u"$*0.3048", u"", u""},
+        {u"LEN;Foot", 1, u"Foot", u"", u"", u""},
+        {u"LEN", 1, u"", u"", u"", u""},
+        {u";;TmP;;Kelvin;$+273.15;$-273.15\n", 6, u"Kelvin", u"$+273.15", u"$-273.15", u""},
+        {u"CNY;Euro;$;$;EUR;ignored;too", 0, u"Euro", u"$", u"$", u"EUR"},
+        {u"CUS;Half;$*2;$/2;ABCDEFG", 22, u"Half", u"$*2", u"$/2", u"ABCDE"},
+        // The line ends at a NUL, as it does in a fixed buffer.
+        {u"LEN;Fo\0ot;$;$"sv, 1, u"Fo", u"", u"", u""},
+    };
+    for (const auto& c : cases) {
+        UnitCatalogue catalogue;
+        ParseDefinitionLine(catalogue, c.line);
+        const std::string label = ToUtf8(c.line);
+        ASSERT_EQ(TotalUnits(catalogue), 1) << label;
+        ASSERT_EQ(catalogue[c.rubric].unitCount(), 1) << label;
+        const UnitDef& unit = catalogue[c.rubric].unitAt(0);
+        EXPECT_EQ(unit.name(), c.name) << label;
+        EXPECT_EQ(unit.fromBase(), c.fromBase) << label;
+        EXPECT_EQ(unit.toBase(), c.toBase) << label;
+        EXPECT_EQ(unit.extra(), c.extra) << label;
+        EXPECT_EQ(unit.hidden(), 0) << label;
+    }
+}
+
+TEST(ParseDefinitionLineTest, SkipsLinesWithoutAUnit) {
+    const std::u16string_view lines[] = {
+        u"*LEN;Foot;$;$", u"",          u"\n",        u"\r\n",         u";;;\r\n",
+        u"XYZ;Foot;$;$",  u"LENX;Foot", u" LEN;Foot", u"\0LEN;Foot"sv, u"\uFEFFLEN;Foot;$;$",
+    };
+    UnitCatalogue catalogue;
+    for (const auto line : lines)
+        ParseDefinitionLine(catalogue, line);
+    EXPECT_EQ(TotalUnits(catalogue), 0);
+}
+
+TEST(ParseDefinitionLineTest, CutsLongFieldsToTheirWidths) {
+    UnitCatalogue catalogue;
+    const std::u16string line = u"VOL;" + std::u16string(70, u'n') + u";" +
+                                std::u16string(64, u'f') + u";" + std::u16string(100, u't');
+    ParseDefinitionLine(catalogue, line);
+    const UnitDef& unit = catalogue[3].unitAt(0);
+    EXPECT_EQ(unit.name(), std::u16string(63, u'n'));
+    EXPECT_EQ(unit.fromBase(), std::u16string(63, u'f'));
+    EXPECT_EQ(unit.toBase(), std::u16string(63, u't'));
+}
+
+TEST(ParseDefinitionsFileTest, AppendsEveryAcceptedLineInFileOrder) {
+    test::TempFolder folder;
+    WriteUtf16File(folder / "units.dat", u"* Length\r\n"
+                                         u"LEN;Metre;$;$\r\n"
+                                         u"\r\n"
+                                         u"TMP;Celsius;$;$\n"
+                                         u"XYZ;Nothing;$;$\n"
+                                         u"len;Foot;$/0.3048;$*0.3048\n"
+                                         u"LEN;Metre;$;$"); // no LF at the end
+    UnitCatalogue catalogue;
+    ASSERT_TRUE(ParseDefinitionsFile(catalogue, folder / "units.dat"));
+    ASSERT_EQ(catalogue[1].unitCount(), 3);
+    EXPECT_EQ(catalogue[1].unitAt(0).name(), u"Metre");
+    EXPECT_EQ(catalogue[1].unitAt(1).name(), u"Foot");
+    EXPECT_EQ(catalogue[1].unitAt(2).name(), u"Metre");
+    EXPECT_EQ(catalogue[6].unitCount(), 1);
+    EXPECT_EQ(TotalUnits(catalogue), 4);
+
+    // A second file appends behind the first.
+    WriteUtf16File(folder / "more.dat", u"LEN;Inch;$/0.0254;$*0.0254\n");
+    ASSERT_TRUE(ParseDefinitionsFile(catalogue, folder / "more.dat"));
+    EXPECT_EQ(catalogue[1].unitAt(3).name(), u"Inch");
+}
+
+TEST(ParseDefinitionsFileTest, HandlesLongLinesInPiecesOf255Units) {
+    test::TempFolder folder;
+    // 300 units: the first 255 are one line, the remaining 45 another, whose
+    // first field is taken as a code.
+    std::u16string first = u"LEN;Long;" + std::u16string(246, u'x');
+    std::u16string second = u"TMP;Hot;$;$" + std::u16string(33, u'y') + u"\n";
+    ASSERT_EQ(first.size() + second.size(), 300u);
+    WriteUtf16File(folder / "long.dat", first + second + u"MAS;Gram;$;$\n");
+    UnitCatalogue catalogue;
+    ASSERT_TRUE(ParseDefinitionsFile(catalogue, folder / "long.dat"));
+    ASSERT_EQ(catalogue[1].unitCount(), 1);
+    EXPECT_EQ(catalogue[1].unitAt(0).fromBase(), std::u16string(63, u'x'));
+    ASSERT_EQ(catalogue[6].unitCount(), 1);
+    EXPECT_EQ(catalogue[6].unitAt(0).toBase(), u"$" + std::u16string(33, u'y'));
+    EXPECT_EQ(catalogue[4].unitCount(), 1);
+}
+
+TEST(ParseDefinitionsFileTest, ByteOrderMarkCostsTheFirstLine) {
+    test::TempFolder folder;
+    WriteUtf16File(folder / "bom.dat", u"\uFEFFLEN;Metre;$;$\nLEN;Foot;$;$\n");
+    UnitCatalogue catalogue;
+    ASSERT_TRUE(ParseDefinitionsFile(catalogue, folder / "bom.dat"));
+    ASSERT_EQ(catalogue[1].unitCount(), 1);
+    EXPECT_EQ(catalogue[1].unitAt(0).name(), u"Foot");
+}
+
+TEST(ParseDefinitionsFileTest, FailsOnlyWhenTheFileCannotBeOpened) {
+    test::TempFolder folder;
+    UnitCatalogue catalogue;
+    EXPECT_FALSE(ParseDefinitionsFile(catalogue, folder / "missing.dat"));
+    EXPECT_FALSE(ParseDefinitionsFile(catalogue, folder.path()));
+    WriteUtf16File(folder / "empty.dat", u"");
+    EXPECT_TRUE(ParseDefinitionsFile(catalogue, folder / "empty.dat"));
+    EXPECT_EQ(TotalUnits(catalogue), 0);
+}
+
+} // namespace
+} // namespace kvx
