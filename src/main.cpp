@@ -1,3 +1,15 @@
-int main() {
-    return 0;
+#include "app/CDivaderarApp.h"
+#include "platform/ui/DesktopHandlers.h"
+
+#include <QApplication>
+
+int main(int argc, char** argv) {
+    QApplication application(argc, argv);
+    QApplication::setApplicationName(QStringLiteral("KVX Divaderar"));
+    kvx::InstallDesktopHandlers();
+
+    // QApplication has taken its own options out of argv by now.
+    kvx::CDivaderarApp divaderar(kvx::CommandLineOf(argc, argv));
+    divaderar.InitInstance();
+    return divaderar.exitStatus();
 }

@@ -1,1 +1,163 @@
-// Filled in as this piece is built.
+#include "app/CDivaderarApp.h"
+
+#include "language/LanguageModule.h"
+#include "platform/Files.h"
+#include "platform/Shell.h"
+#include "platform/Text.h"
+
+#include <system_error>
+#include <utility>
+
+namespace kvx {
+
+namespace {
+
+constexpr std::u16string_view kCompany = u"Tervaluna";
+constexpr std::u16string_view kConnectUpdateArgument = u"AppRunUpdateConnect";
+constexpr std::u16string_view kProgramKey = u"Software\\Tervaluna\\KVX Divaderar";
+constexpr std::u16string_view kFirstStartMarker = u"NewInstall";
+
+CDivaderarApp* gApp = nullptr;
+
+bool IsUnreserved(unsigned char ch) {
+    return (ch >= 'A' && ch <= 'Z') || (ch >= 'a' && ch <= 'z') || (ch >= '0' && ch <= '9') ||
+           ch == '-' || ch == '.' || ch == '_' || ch == '~';
+}
+
+// Percent-encodes the UTF-8 bytes of a text, keeping the unreserved characters
+// and those of keep.
+std::u16string PercentEncoded(std::string_view utf8, std::string_view keep) {
+    static constexpr char kHex[] = "0123456789ABCDEF";
+    std::u16string out;
+    for (const char c : utf8) {
+        const auto ch = static_cast<unsigned char>(c);
+        if (IsUnreserved(ch) || keep.find(c) != std::string_view::npos) {
+            out.push_back(ch);
+        } else {
+            out.push_back(u'%');
+            out.push_back(kHex[ch >> 4]);
+            out.push_back(kHex[ch & 0x0F]);
+        }
+    }
+    return out;
+}
+
+} // namespace
+
+StartupPaths StartupPaths::OfRunningProgram() {
+    StartupPaths paths;
+    paths.programFolder = ProgramFolderOfRunningProgram();
+    paths.userHiveFile = CurrentUserHiveFile();
+    paths.localMachineHiveFile = LocalMachineHiveFile(paths.programFolder);
+    return paths;
+}
+
+CDivaderarApp::CDivaderarApp(std::u16string commandLine, StartupPaths paths)
+    : commandLine_(std::move(commandLine)), paths_(std::move(paths)),
+      userHive_(paths_.userHiveFile), settings_(userHive_, kCompany) {
+    gApp = this;
+}
+
+CDivaderarApp::~CDivaderarApp() {
+    if (gApp == this)
+        gApp = nullptr;
+}
+
+bool CDivaderarApp::InitInstance() {
+    exitStatus_ = 0;
+    settings_.SetRegistryKey(kCompany);
+
+    // The platform starts the program with this argument when the device meets a
+    // desktop computer: the rates are updated without any window.
+    if (commandLine_.find(kConnectUpdateArgument) != std::u16string::npos) {
+        RunConnectUpdate();
+        return false;
+    }
+
+    if (TakeFirstStartMarker())
+        InstallLanguageFiles();
+
+    if (!Language().LoadLanguage(settings_, paths_.programFolder)) {
+        exitStatus_ = 1;
+        return false;
+    }
+
+    RunMainWindow();
+    // Every write of the store is its own transaction: nothing is left to flush
+    // when the window has closed.
+    return false;
+}
+
+bool CDivaderarApp::TakeFirstStartMarker() {
+    // Without its database the local machine holds no marker; the file is not
+    // created for a mere look.
+    std::error_code ec;
+    if (!localMachine_ && !std::filesystem::exists(paths_.localMachineHiveFile, ec))
+        return false;
+    Registry& hive = localMachine();
+    const auto marker = hive.readInt(kProgramKey, kFirstStartMarker);
+    if (!marker || *marker == 0)
+        return false;
+    // Deleted before the work starts, so that an interrupted first start is not
+    // repeated.
+    hive.deleteValue(kProgramKey, kFirstStartMarker);
+    return true;
+}
+
+Registry& CDivaderarApp::localMachine() {
+    if (!localMachine_)
+        localMachine_ = std::make_unique<Registry>(paths_.localMachineHiveFile);
+    return *localMachine_;
+}
+
+void CDivaderarApp::RunConnectUpdate() {
+    // The silent currency update run joins here once the currencies are built.
+}
+
+void CDivaderarApp::InstallLanguageFiles() {
+    // The language picker and the removal of the other languages join here once
+    // they are built.
+}
+
+void CDivaderarApp::RunMainWindow() {
+    // The rubric grid window joins here once it is built.
+}
+
+void CDivaderarApp::ShowHelp(std::u16string_view anchor) {
+    const std::u16string page = Language().GetText(2);
+    RunShellRequest(
+        {ShellRequest::Kind::OpenInBrowser, HelpPageAddress(paths_.programFolder, page, anchor)});
+}
+
+bool CDivaderarApp::OpenWithShell(std::u16string_view target) {
+    return RunShellRequest({ShellRequest::Kind::OpenTarget, std::u16string(target)});
+}
+
+CDivaderarApp* TheApp() {
+    return gApp;
+}
+
+std::u16string CommandLineOf(int argc, const char* const* argv) {
+    std::u16string line;
+    for (int i = 1; i < argc; ++i) {
+        if (i > 1)
+            line.push_back(u' ');
+        line += FromUtf8(argv[i]);
+    }
+    return line;
+}
+
+std::u16string HelpPageAddress(const std::filesystem::path& programFolder, std::u16string_view page,
+                               std::u16string_view anchor) {
+    std::u16string file = TextFromPath(programFolder);
+    if (file.empty() || file.back() != u'/')
+        file.push_back(u'/');
+    file += u"Help/";
+    file += page;
+    std::u16string address = u"file://" + PercentEncoded(ToUtf8(file), "/");
+    if (!anchor.empty())
+        address += u"#" + PercentEncoded(ToUtf8(anchor), "");
+    return address;
+}
+
+} // namespace kvx

@@ -1,1 +1,90 @@
-// Filled in as this piece is built.
+#include "language/LanguageModule.h"
+
+#include "app/SettingsStore.h"
+#include "platform/Files.h"
+#include "platform/MessageBox.h"
+
+namespace kvx {
+
+namespace {
+
+using GetModuleKeyFunction = const char16_t* (*)();
+
+constexpr const char* kKeyExport = "GetModuleKey";
+
+void ShowDamagedMessage() {
+    ShowMessageBox({std::u16string(kDamagedMessage), u"KVX Divaderar", MessageIcon::Error,
+                    MessageButtons::Ok});
+}
+
+} // namespace
+
+std::unique_ptr<Module> LoadModuleWithKeyExport(const std::filesystem::path& file) {
+    auto module = Module::Load(file);
+    if (!module || !module->findExport(kKeyExport))
+        return nullptr;
+    return module;
+}
+
+bool HasLanguageModuleKey(const Module& module) {
+    const auto getKey = reinterpret_cast<GetModuleKeyFunction>(module.findExport(kKeyExport));
+    if (!getKey)
+        return false;
+    const char16_t* key = getKey();
+    if (!key)
+        return false;
+    // Compared unit by unit and never read past the expected key's end, so that
+    // a longer key fails without its whole length being walked.
+    for (const char16_t expected : kLanguageModuleKey) {
+        if (*key != expected)
+            return false;
+        ++key;
+    }
+    return *key == u'\0';
+}
+
+std::unique_ptr<Module> LoadLanguageModuleFile(const std::filesystem::path& file) {
+    auto module = LoadModuleWithKeyExport(file);
+    if (!module || !HasLanguageModuleKey(*module))
+        return nullptr;
+    return module;
+}
+
+bool LanguageModule::LoadLanguage(const SettingsStore& settings,
+                                  const std::filesystem::path& programFolder) {
+    Release();
+    const std::u16string name = settings.ReadString(u"Settings", u"LanguageDLLName");
+    // The stored name is put after the program folder as it stands: a name is a
+    // file name, and an empty one names no module at all.
+    if (!name.empty()) {
+        std::u16string path = TextFromPath(programFolder);
+        if (!path.empty() && path.back() != u'/')
+            path.push_back(u'/');
+        module_ = LoadLanguageModuleFile(PathFromText(path + name));
+    }
+    if (!module_) {
+        ShowDamagedMessage();
+        return false;
+    }
+    return true;
+}
+
+const std::u16string& LanguageModule::GetText(uint16_t id) {
+    text_.clear();
+    if (module_) {
+        if (auto text = module_->loadText(id))
+            text_ = std::move(*text);
+    }
+    return text_;
+}
+
+void LanguageModule::Release() {
+    module_.reset();
+}
+
+LanguageModule& Language() {
+    static LanguageModule language;
+    return language;
+}
+
+} // namespace kvx

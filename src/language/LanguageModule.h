@@ -40,4 +40,15 @@ private:
 // The single language module object of the program.
 LanguageModule& Language();
 
+// The checks of a module file, shared by the start-up, the language picker and
+// the first start. A file that loads and exports "GetModuleKey", whatever key it
+// returns; nothing otherwise (the module is released).
+std::unique_ptr<Module> LoadModuleWithKeyExport(const std::filesystem::path& file);
+// Whether the module's "GetModuleKey" returns the module key exactly: every
+// character and its case, nothing trimmed.
+bool HasLanguageModuleKey(const Module& module);
+// A language module of this version: it loads, exports "GetModuleKey" and
+// returns the module key; nothing otherwise.
+std::unique_ptr<Module> LoadLanguageModuleFile(const std::filesystem::path& file);
+
 } // namespace kvx
