@@ -292,6 +292,12 @@ TEST(RegistryTest, FolderInPlaceOfTheFileIsNeverMoved) {
     EXPECT_TRUE(SetAsideCopies(file).empty());
 }
 
+TEST(RegistryTest, EmptyPathKeepsNothing) {
+    Registry hive("");
+    EXPECT_FALSE(hive.writeInt(kSettings, u"Count", 1));
+    EXPECT_EQ(hive.readInt(kSettings, u"Count"), std::nullopt);
+}
+
 TEST(RegistryTest, UnreadableFileIsNeverMoved) {
     if (::geteuid() == 0)
         GTEST_SKIP() << "file permissions do not bind the superuser";

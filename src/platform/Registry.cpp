@@ -240,7 +240,8 @@ struct Registry::Database {
     bool ensureOpen() {
         if (db != nullptr)
             return true;
-        if (givenUp)
+        // SQLite would take an empty name for a private temporary database.
+        if (givenUp || file.empty())
             return false;
         for (int attempt = 0; attempt < 2; ++attempt) {
             std::error_code ec;
