@@ -1,1 +1,67 @@
-// Filled in as this piece is built.
+#include "app/CatalogueBuilder.h"
+
+#include "app/HiddenUnits.h"
+#include "catalogue/DefinitionsParser.h"
+#include "catalogue/FieldSplitter.h"
+#include "catalogue/UnitCatalogue.h"
+#include "platform/Files.h"
+#include "platform/MessageBox.h"
+
+namespace kvx {
+
+namespace {
+
+std::u16string TextOf(const CatalogueSources& sources, uint16_t id) {
+    return sources.text ? sources.text(id) : std::u16string();
+}
+
+// The rubric text is split as a whole, however long: its first field is the
+// rubric's name, every further field a sub-rubric name.
+void FillRubric(Rubric& rubric, int index, std::u16string_view text) {
+    rubric.clear();
+    FieldSplitter fields(text);
+    if (const auto name = fields.next())
+        rubric.name = *name;
+    rubric.code = RubricCode[index];
+    while (const auto subRubric = fields.next())
+        rubric.subRubrics.emplace_back(*subRubric);
+}
+
+} // namespace
+
+std::filesystem::path FileInFolder(const std::filesystem::path& folder, std::u16string_view name) {
+    std::filesystem::path file = folder;
+    if (!file.empty() && !file.native().ends_with('/'))
+        file += "/";
+    file += PathFromText(name);
+    return file;
+}
+
+bool BuildCatalogue(UnitCatalogue& catalogue, const CatalogueSources& sources,
+                    const SettingsStore& settings) {
+    for (int index = 0; index < kRubricCount; ++index)
+        FillRubric(catalogue[index], index,
+                   TextOf(sources, static_cast<uint16_t>(kRubricTextBase + index)));
+
+    const std::filesystem::path definitions =
+        FileInFolder(sources.programFolder, TextOf(sources, kDefinitionsFileTextId));
+    if (!ParseDefinitionsFile(catalogue, definitions)) {
+        MessageRequest request;
+        request.text = TextOf(sources, kMissingDefinitionsTextId);
+        request.caption = u"KVX Divaderar";
+        request.icon = MessageIcon::Warning;
+        request.buttons = MessageButtons::Ok;
+        ShowMessageBox(request);
+        return false;
+    }
+
+    // The custom units file is optional: its absence is not reported.
+    if (sources.documentsFolder)
+        ParseDefinitionsFile(catalogue,
+                             FileInFolder(*sources.documentsFolder, kCustomUnitsFileName));
+
+    ApplyHiddenUnits(catalogue, settings);
+    return true;
+}
+
+} // namespace kvx

@@ -1,1 +1,57 @@
-// Filled in as this piece is built.
+#include "app/HiddenUnits.h"
+
+#include "app/SettingsStore.h"
+#include "catalogue/UnitCatalogue.h"
+#include "platform/Text.h"
+
+namespace kvx {
+
+namespace {
+
+constexpr std::u16string_view kCountValue = u"Count";
+
+std::u16string ItemValueName(int position) {
+    const std::string digits = std::to_string(position);
+    return u"Item" + std::u16string(digits.begin(), digits.end());
+}
+
+} // namespace
+
+std::u16string HiddenUnitsSection(std::u16string_view code) {
+    return u"NonAffichage\\" + std::u16string(code);
+}
+
+void ApplyHiddenUnits(UnitCatalogue& catalogue, const SettingsStore& settings) {
+    for (Rubric& rubric : catalogue.rubrics()) {
+        const std::u16string section = HiddenUnitsSection(rubric.code);
+        const int32_t count = settings.ReadInt(section, kCountValue, 0);
+        for (int32_t position = 0; position < count; ++position) {
+            const std::u16string name = settings.ReadString(section, ItemValueName(position));
+            for (UnitDef& unit : rubric.units) {
+                if (EqualsIgnoringAsciiCase(unit.name(), name))
+                    unit.setHidden(1);
+            }
+        }
+    }
+}
+
+bool WriteHiddenUnits(SettingsStore& settings, std::span<const Rubric> rubrics) {
+    bool written = true;
+    for (const Rubric& rubric : rubrics) {
+        const std::u16string section = HiddenUnitsSection(rubric.code);
+        written = settings.RemoveSection(settings.root() + u"\\" + section) && written;
+        if (rubric.units.empty())
+            continue;
+        int32_t count = 0;
+        for (const UnitDef& unit : rubric.units) {
+            if (unit.hidden() == 0)
+                continue;
+            written = settings.WriteString(section, ItemValueName(count), unit.name()) && written;
+            ++count;
+        }
+        written = settings.WriteInt(section, kCountValue, count) && written;
+    }
+    return written;
+}
+
+} // namespace kvx

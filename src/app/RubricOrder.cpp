@@ -1,1 +1,87 @@
-// Filled in as this piece is built.
+#include "app/RubricOrder.h"
+
+#include "app/SettingsStore.h"
+
+#include <string>
+
+namespace kvx {
+
+namespace {
+
+bool IsRubricIndex(int value) {
+    return value >= 0 && value < kRubricCount;
+}
+
+std::u16string PositionValueName(int position) {
+    const std::string digits = std::to_string(position);
+    return u"SortRub#" + std::u16string(digits.begin(), digits.end());
+}
+
+int ReadPosition(const SettingsStore& settings, int position) {
+    return settings.ReadInt(kRubricOrderSection, PositionValueName(position), position);
+}
+
+// Only a damaged store holds values outside 0 to 22 or the same index twice.
+// The first position holding an index keeps it; every other position gets one of
+// the indices left over, in ascending order, so that the grid and the menu always
+// show each rubric once.
+RubricOrder CompletePermutation(const std::array<int, kRubricCount>& values) {
+    std::array<bool, kRubricCount> taken{};
+    std::array<bool, kRubricCount> keep{};
+    for (int position = 0; position < kRubricCount; ++position) {
+        const int value = values[position];
+        if (IsRubricIndex(value) && !taken[value]) {
+            taken[value] = true;
+            keep[position] = true;
+        }
+    }
+    RubricOrder order{};
+    int next = 0;
+    for (int position = 0; position < kRubricCount; ++position) {
+        if (keep[position]) {
+            order[position] = values[position];
+            continue;
+        }
+        while (taken[next])
+            ++next;
+        taken[next] = true;
+        order[position] = next;
+    }
+    return order;
+}
+
+} // namespace
+
+RubricOrder LoadRubricOrder(const SettingsStore& settings) {
+    std::array<int, kRubricCount> values{};
+    std::array<bool, kRubricCount> taken{};
+    for (int position = 0; position < kRubricCount; ++position) {
+        int value = ReadPosition(settings, position);
+        // Raising stops once the value leaves the index range: such a value is
+        // replaced when the permutation is completed.
+        while (IsRubricIndex(value) && taken[value])
+            ++value;
+        if (IsRubricIndex(value))
+            taken[value] = true;
+        values[position] = value;
+    }
+    return CompletePermutation(values);
+}
+
+RubricOrder ReadRubricOrder(const SettingsStore& settings) {
+    std::array<int, kRubricCount> values{};
+    for (int position = 0; position < kRubricCount; ++position)
+        values[position] = ReadPosition(settings, position);
+    return CompletePermutation(values);
+}
+
+bool WriteRubricOrder(SettingsStore& settings, const RubricOrder& order) {
+    bool written = true;
+    for (int position = 0; position < kRubricCount; ++position)
+        written =
+            settings.WriteInt(kRubricOrderSection, PositionValueName(position), order[position]) &&
+            written;
+    return written;
+}
+
+} // namespace kvx

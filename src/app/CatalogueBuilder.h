@@ -1,0 +1,48 @@
+#pragma once
+
+#include <cstdint>
+#include <filesystem>
+#include <functional>
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace kvx {
+
+class SettingsStore;
+class UnitCatalogue;
+
+// Texts of the language module the builder reads: the definitions file's name,
+// the message shown when that file is missing, and the first rubric's text (the
+// text of rubric i is kRubricTextBase + i).
+inline constexpr uint16_t kDefinitionsFileTextId = 5004;
+inline constexpr uint16_t kMissingDefinitionsTextId = 5005;
+inline constexpr uint16_t kRubricTextBase = 5100;
+
+// The user's own units, in the documents folder.
+inline constexpr std::u16string_view kCustomUnitsFileName = u"KVX Divaderar Custom.dat";
+
+// The language text of an identifier, empty when the language module lacks it.
+using TextLookup = std::function<std::u16string(uint16_t id)>;
+
+// Where the builder finds its sources. The program folder ends with '/'; the
+// documents folder is absent when the platform cannot tell it.
+struct CatalogueSources {
+    TextLookup text;
+    std::filesystem::path programFolder;
+    std::optional<std::filesystem::path> documentsFolder;
+};
+
+// A file name appended to a folder, with one '/' between them.
+std::filesystem::path FileInFolder(const std::filesystem::path& folder, std::u16string_view name);
+
+// Refills the whole catalogue: rubric names and sub-rubric names from the rubric
+// texts, units from the language's definitions file and then from the custom
+// units file, hidden flags from the stored lists. When the definitions file cannot
+// be read, its message is shown and the build ends with names but no units.
+// True when the stored currency rates should now be applied to the catalogue
+// (the caller defers that until its own initialisation is over).
+bool BuildCatalogue(UnitCatalogue& catalogue, const CatalogueSources& sources,
+                    const SettingsStore& settings);
+
+} // namespace kvx

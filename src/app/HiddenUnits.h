@@ -1,0 +1,26 @@
+#pragma once
+
+#include <span>
+#include <string>
+#include <string_view>
+
+namespace kvx {
+
+class SettingsStore;
+class UnitCatalogue;
+struct Rubric;
+
+// The section of one rubric's hidden-unit list: "NonAffichage\" and the code.
+std::u16string HiddenUnitsSection(std::u16string_view code);
+
+// Sets the hidden flag of every unit whose name, without regard to letter case,
+// is listed in its rubric's stored list. Runs on a freshly built catalogue, whose
+// flags are all 0.
+void ApplyHiddenUnits(UnitCatalogue& catalogue, const SettingsStore& settings);
+
+// Replaces each rubric's stored list by the names of its hidden units, in unit
+// order. A rubric with units gets "Count" (0 when nothing is hidden); a rubric
+// without units is left with no section. False when a write failed.
+bool WriteHiddenUnits(SettingsStore& settings, std::span<const Rubric> rubrics);
+
+} // namespace kvx

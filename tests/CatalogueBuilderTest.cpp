@@ -1,0 +1,164 @@
+#include "app/CatalogueBuilder.h"
+
+#include "app/SettingsStore.h"
+#include "catalogue/UnitCatalogue.h"
+#include "platform/Registry.h"
+#include "support/Recorders.h"
+#include "support/TempFolder.h"
+
+#include <filesystem>
+#include <fstream>
+#include <gtest/gtest.h>
+#include <map>
+#include <vector>
+
+namespace kvx {
+namespace {
+
+void WriteUtf16File(const std::filesystem::path& file, std::u16string_view text) {
+    std::ofstream out(file, std::ios::binary);
+    for (const char16_t unit : text) {
+        out.put(static_cast<char>(unit & 0xFF));
+        out.put(static_cast<char>(unit >> 8));
+    }
+}
+
+std::vector<std::u16string> UnitNames(const Rubric& rubric) {
+    std::vector<std::u16string> names;
+    for (const UnitDef& unit : rubric.units)
+        names.emplace_back(unit.name());
+    return names;
+}
+
+class CatalogueBuilderTest : public testing::Test {
+protected:
+    CatalogueBuilderTest() {
+        std::filesystem::create_directories(program_);
+        std::filesystem::create_directories(documents_);
+        texts_[5004] = u"Units.dat";
+        texts_[5005] = u"The units file is missing.";
+        texts_[5100] = u"Currencies";
+        texts_[5101] = u"Length;Metric;Imperial\r\n";
+        texts_[5122] = u"My units";
+        WriteUtf16File(program_ / "Units.dat", u"LEN;Metre;$;$\n"
+                                               u"LEN;Foot;$/0.3048;$*0.3048;1\n"
+                                               u"CUS;Double;$*2;$/2\n");
+    }
+
+    CatalogueSources sources() {
+        return {[this](uint16_t id) {
+                    const auto text = texts_.find(id);
+                    return text == texts_.end() ? std::u16string() : text->second;
+                },
+                program_.native() + "/", documents_};
+    }
+    void writeCustomUnits(std::u16string_view text) {
+        WriteUtf16File(documents_ / "KVX Divaderar Custom.dat", text);
+    }
+    void hide(std::u16string_view section, std::u16string_view name) {
+        settings_.WriteInt(section, u"Count", 1);
+        settings_.WriteString(section, u"Item0", name);
+    }
+
+    test::TempFolder folder_;
+    std::filesystem::path program_ = folder_ / "program";
+    std::filesystem::path documents_ = folder_ / "Documents";
+    std::map<uint16_t, std::u16string> texts_;
+    Registry hive_{folder_ / "user.db"};
+    SettingsStore settings_{hive_};
+    UnitCatalogue catalogue_;
+};
+
+TEST_F(CatalogueBuilderTest, NamesAndSubRubricsComeFromTheRubricTexts) {
+    catalogue_[5].code = u"???";
+    ASSERT_TRUE(BuildCatalogue(catalogue_, sources(), settings_));
+    EXPECT_EQ(catalogue_[0].name, u"Currencies");
+    EXPECT_EQ(catalogue_[1].name, u"Length");
+    EXPECT_EQ(catalogue_[1].subRubrics, (std::vector<std::u16string>{u"Metric", u"Imperial"}));
+    EXPECT_EQ(catalogue_[22].name, u"My units");
+    // A rubric without a text has no name and no sub-rubrics, but its code.
+    EXPECT_TRUE(catalogue_[5].name.empty());
+    EXPECT_EQ(catalogue_[5].subRubricCount(), 0);
+    for (int index = 0; index < kRubricCount; ++index)
+        EXPECT_EQ(catalogue_[index].code, RubricCode[index]);
+}
+
+TEST_F(CatalogueBuilderTest, CustomUnitsFollowTheDefinitionsInEveryRubric) {
+    writeCustomUnits(u"CUS;Half;$/2;$*2\nLEN;Span;$/0.2286;$*0.2286\n");
+    ASSERT_TRUE(BuildCatalogue(catalogue_, sources(), settings_));
+    EXPECT_EQ(UnitNames(catalogue_[22]), (std::vector<std::u16string>{u"Double", u"Half"}));
+    EXPECT_EQ(UnitNames(catalogue_[1]), (std::vector<std::u16string>{u"Metre", u"Foot", u"Span"}));
+    EXPECT_EQ(catalogue_[1].unitAt(1).subRubricIndex(), 1);
+}
+
+TEST_F(CatalogueBuilderTest, HiddenListsApplyToUnitsOfBothFiles) {
+    writeCustomUnits(u"LEN;Span;$/0.2286;$*0.2286\n");
+    hide(u"NonAffichage\\LEN", u"span");
+    ASSERT_TRUE(BuildCatalogue(catalogue_, sources(), settings_));
+    EXPECT_EQ(catalogue_[1].unitAt(0).hidden(), 0);
+    EXPECT_EQ(catalogue_[1].unitAt(2).hidden(), 1);
+}
+
+TEST_F(CatalogueBuilderTest, RebuildStartsFromScratch) {
+    ASSERT_TRUE(BuildCatalogue(catalogue_, sources(), settings_));
+    catalogue_[1].unitAt(0).setHidden(1);
+    catalogue_[1].subRubrics.push_back(u"Stale");
+    texts_[5100] = u"Money";
+    ASSERT_TRUE(BuildCatalogue(catalogue_, sources(), settings_));
+    EXPECT_EQ(catalogue_[0].name, u"Money");
+    EXPECT_EQ(UnitNames(catalogue_[1]), (std::vector<std::u16string>{u"Metre", u"Foot"}));
+    EXPECT_EQ(catalogue_[1].unitAt(0).hidden(), 0);
+    EXPECT_EQ(catalogue_[1].subRubricCount(), 2);
+}
+
+TEST_F(CatalogueBuilderTest, MissingDefinitionsFileIsReportedAndEndsTheBuild) {
+    writeCustomUnits(u"CUS;Half;$/2;$*2\n");
+    hide(u"NonAffichage\\CUS", u"Half");
+    const struct {
+        const char* label;
+        std::function<void()> damage;
+    } cases[] = {
+        {"file removed", [&] { std::filesystem::remove(program_ / "Units.dat"); }},
+        {"no file name", [&] { texts_.erase(5004); }},
+    };
+    for (const auto& c : cases) {
+        texts_[5004] = u"Units.dat";
+        WriteUtf16File(program_ / "Units.dat", u"LEN;Metre;$;$\n");
+        ASSERT_TRUE(BuildCatalogue(catalogue_, sources(), settings_));
+        ASSERT_EQ(catalogue_[1].unitCount(), 1);
+
+        c.damage();
+        test::MessageBoxScript boxes;
+        boxes.setNextAnswer(MessageAnswer::Ok);
+        EXPECT_FALSE(BuildCatalogue(catalogue_, sources(), settings_)) << c.label;
+        ASSERT_EQ(boxes.shown().size(), 1u) << c.label;
+        EXPECT_EQ(boxes.shown()[0].text, u"The units file is missing.");
+        EXPECT_EQ(boxes.shown()[0].icon, MessageIcon::Warning);
+        EXPECT_EQ(boxes.shown()[0].buttons, MessageButtons::Ok);
+        EXPECT_EQ(catalogue_[1].name, u"Length") << c.label;
+        for (const Rubric& rubric : catalogue_.rubrics())
+            EXPECT_EQ(rubric.unitCount(), 0) << c.label;
+    }
+}
+
+TEST_F(CatalogueBuilderTest, CustomUnitsAreOptional) {
+    // No custom file, and then no documents folder at all.
+    ASSERT_TRUE(BuildCatalogue(catalogue_, sources(), settings_));
+    EXPECT_EQ(catalogue_[22].unitCount(), 1);
+
+    writeCustomUnits(u"CUS;Half;$/2;$*2\n");
+    CatalogueSources withoutDocuments = sources();
+    withoutDocuments.documentsFolder.reset();
+    ASSERT_TRUE(BuildCatalogue(catalogue_, withoutDocuments, settings_));
+    EXPECT_EQ(catalogue_[22].unitCount(), 1);
+}
+
+TEST(FileInFolderTest, PutsOneSeparatorBetweenFolderAndName) {
+    EXPECT_EQ(FileInFolder("/opt/kvx/", u"English.dat"), "/opt/kvx/English.dat");
+    EXPECT_EQ(FileInFolder("/home/me/Documents", u"KVX Divaderar Custom.dat"),
+              "/home/me/Documents/KVX Divaderar Custom.dat");
+    EXPECT_EQ(FileInFolder("/opt/kvx/", u"/etc/passwd"), "/opt/kvx//etc/passwd");
+}
+
+} // namespace
+} // namespace kvx
