@@ -1,0 +1,15 @@
+# The evaluator, the conversion chain, the definitions parser and the catalogue builder.
+add_executable(kvx_core_bench
+    "${CMAKE_CURRENT_LIST_DIR}/ArithmeticBench.cpp"
+    "${CMAKE_CURRENT_LIST_DIR}/DefinitionsParserBench.cpp"
+    "${CMAKE_CURRENT_LIST_DIR}/CatalogueBuilderBench.cpp"
+)
+target_link_libraries(kvx_core_bench PRIVATE
+    kvx_conversion kvx_catalogue kvx_app_core benchmark::benchmark_main)
+target_compile_definitions(kvx_core_bench PRIVATE
+    KVX_PROGRAM_DIR="${KVX_PROGRAM_DIR}/"
+    KVX_SOURCE_DIR="${PROJECT_SOURCE_DIR}")
+# The catalogue builder's benchmark reads the English definitions file.
+if(TARGET kvx_definitions_english)
+    add_dependencies(kvx_core_bench kvx_definitions_english)
+endif()
