@@ -1,0 +1,61 @@
+#include "language/InstallLanguageFiles.h"
+
+#include "app/SettingsStore.h"
+#include "language/LanguageModule.h"
+#include "platform/Files.h"
+#include "platform/Text.h"
+
+#include <string>
+
+namespace kvx {
+
+namespace {
+
+// Deletes every file of the folder that matches the pattern, except the one named
+// keep (without regard to case).
+void DeleteFilesExcept(const std::filesystem::path& folder, std::u16string_view pattern,
+                       std::u16string_view keep) {
+    for (const std::u16string& name : FindFiles(folder, pattern))
+        if (!EqualsIgnoringAsciiCase(name, keep))
+            DeleteFile(folder / PathFromText(name));
+}
+
+// The stored name is put after the folder as it stands, as the start-up does when
+// it loads the language: both must reach the same file.
+std::filesystem::path FileOfFolder(const std::filesystem::path& folder, std::u16string_view name) {
+    std::u16string path = TextFromPath(folder);
+    if (!path.empty() && path.back() != u'/')
+        path.push_back(u'/');
+    return PathFromText(path.append(name));
+}
+
+} // namespace
+
+void InstallLanguageFiles(SettingsStore& settings, const std::filesystem::path& programFolder,
+                          const LanguagePicker& runPicker) {
+    if (runPicker)
+        runPicker();
+    const std::u16string chosen = settings.ReadString(u"Settings", u"LanguageDLLName");
+
+    for (const std::u16string& name : FindFiles(programFolder, u"*.so")) {
+        if (EqualsIgnoringAsciiCase(name, chosen))
+            continue;
+        const std::filesystem::path file = programFolder / PathFromText(name);
+        // Released before the file goes.
+        if (LoadModuleWithKeyExport(file) != nullptr)
+            DeleteFile(file);
+    }
+
+    // An empty name names no module: without a choice no other file is touched.
+    if (chosen.empty())
+        return;
+    const auto module = LoadLanguageModuleFile(FileOfFolder(programFolder, chosen));
+    if (!module)
+        return;
+    const std::u16string definitions = module->loadText(5004).value_or(std::u16string());
+    DeleteFilesExcept(programFolder, u"*.dat", definitions);
+    const std::u16string help = module->loadText(2).value_or(std::u16string());
+    DeleteFilesExcept(programFolder / "Help", u"*.html", help);
+}
+
+} // namespace kvx

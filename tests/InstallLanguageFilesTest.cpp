@@ -1,0 +1,124 @@
+#include "language/InstallLanguageFiles.h"
+
+#include "app/SettingsStore.h"
+#include "platform/Registry.h"
+#include "platform/Text.h"
+#include "support/TempFolder.h"
+
+#include <fstream>
+#include <gtest/gtest.h>
+#include <optional>
+#include <set>
+#include <string>
+
+namespace kvx {
+namespace {
+
+const std::filesystem::path kFixtures = KVX_FIRSTSTART_FIXTURE_DIR;
+
+// A program folder holding copies of the fixture modules, and a settings store.
+class InstallLanguageFilesTest : public ::testing::Test {
+protected:
+    void addModule(const std::string& stem) {
+        std::filesystem::copy_file(kFixtures / (stem + ".so"), program / (stem + ".so"));
+    }
+    void addFile(const std::filesystem::path& relative) {
+        std::filesystem::create_directories((program / relative).parent_path());
+        std::ofstream(program / relative) << "content\n";
+    }
+    // Every file below the program folder, by its path relative to it.
+    std::set<std::string> files() const {
+        std::set<std::string> found;
+        for (const auto& entry : std::filesystem::recursive_directory_iterator(program.path()))
+            if (entry.is_regular_file())
+                found.insert(entry.path().lexically_relative(program.path()).string());
+        return found;
+    }
+    // A picker that records the choice, or removes it when there is none.
+    LanguagePicker choosing(std::optional<std::u16string> fileName) {
+        return [this, fileName] {
+            ++pickerRuns;
+            if (fileName)
+                settings.WriteString(u"Settings", u"LanguageDLLName", *fileName);
+            else
+                settings.DeleteValue(u"Settings", u"LanguageDLLName");
+        };
+    }
+
+    test::TempFolder program;
+    test::TempFolder user;
+    Registry hive{user / "user.sqlite"};
+    SettingsStore settings{hive};
+    int pickerRuns = 0;
+};
+
+struct ChoiceCase {
+    const char* label;
+    std::optional<std::u16string> choice;
+    std::set<std::string> remaining;
+};
+
+TEST_F(InstallLanguageFilesTest, KeepsTheChosenLanguageAndFilesThatAreNoLanguageModules) {
+    const std::set<std::string> untouchable{"no_key_export.so", "not-a-module.so"};
+    const std::set<std::string> otherFiles{"en_us.dat", "fr_fr.dat", "Help/en_us.html",
+                                           "Help/fr_fr.html"};
+    const auto with = [&](std::set<std::string> files, const std::set<std::string>& more) {
+        files.insert(more.begin(), more.end());
+        return files;
+    };
+    const ChoiceCase cases[] = {
+        {"chosen module", u"fr_fr.so",
+         with(untouchable, {"fr_fr.so", "fr_fr.dat", "Help/fr_fr.html"})},
+        // No choice: only the modules go, since no language says which files to keep.
+        {"no module qualified", std::nullopt, with(untouchable, otherFiles)},
+        // A choice that is no module of this version keeps every data file too.
+        {"chosen module of another key", u"other_key.so",
+         with(untouchable, with(otherFiles, {"other_key.so"}))},
+        {"chosen file missing", u"gone.so", with(untouchable, otherFiles)},
+    };
+    for (const ChoiceCase& c : cases) {
+        SCOPED_TRACE(c.label);
+        std::filesystem::remove_all(program.path());
+        std::filesystem::create_directories(program.path());
+        for (const char* stem : {"en_us", "fr_fr", "other_key", "no_key_export", "not-a-module"})
+            addModule(stem);
+        for (const std::string& file : otherFiles)
+            addFile(file);
+        pickerRuns = 0;
+
+        InstallLanguageFiles(settings, program.path(), choosing(c.choice));
+
+        EXPECT_EQ(pickerRuns, 1);
+        EXPECT_EQ(files(), c.remaining);
+    }
+}
+
+TEST_F(InstallLanguageFilesTest,
+       KeepsTheNamedDataFilesWithoutRegardToCaseAndOnlyTouchesTheirFolders) {
+    addModule("fr_fr");
+    addModule("en_us");
+    for (const char* file :
+         {"FR_FR.DAT", "en_us.dat", "old.DAT", "readme.txt", "fr_fr.html", "sub/en_us.dat",
+          "Help/Fr_Fr.Html", "Help/en_us.html", "Help/index.HTML", "Help/picture.png",
+          "Help/page.htm", "Help/more/en_us.html", "local-machine.sqlite"})
+        addFile(file);
+
+    InstallLanguageFiles(settings, program.path(), choosing(u"fr_fr.so"));
+
+    EXPECT_EQ(files(), (std::set<std::string>{"fr_fr.so", "FR_FR.DAT", "readme.txt", "fr_fr.html",
+                                              "sub/en_us.dat", "Help/Fr_Fr.Html",
+                                              "Help/picture.png", "Help/page.htm",
+                                              "Help/more/en_us.html", "local-machine.sqlite"}));
+}
+
+TEST_F(InstallLanguageFilesTest, AChoiceDifferingOnlyInCaseKeepsItsModule) {
+    addModule("fr_fr");
+    addModule("en_us");
+
+    InstallLanguageFiles(settings, program.path(), choosing(u"FR_FR.SO"));
+
+    EXPECT_EQ(files(), (std::set<std::string>{"fr_fr.so"}));
+}
+
+} // namespace
+} // namespace kvx
