@@ -2,6 +2,8 @@
 
 #include "platform/MessageBox.h"
 #include "platform/Shell.h"
+#include "platform/ui/DeviceScreen.h"
+#include "platform/ui/QtText.h"
 
 #include <QApplication>
 #include <QDesktopServices>
@@ -13,10 +15,6 @@
 namespace kvx {
 
 namespace {
-
-QString ToQString(const std::u16string& text) {
-    return QString::fromUtf16(text.data(), static_cast<qsizetype>(text.size()));
-}
 
 QMessageBox::Icon ToQtIcon(MessageIcon icon) {
     switch (icon) {
@@ -35,8 +33,15 @@ QMessageBox::Icon ToQtIcon(MessageIcon icon) {
 }
 
 MessageAnswer ShowQtMessageBox(const MessageRequest& request) {
+    // Window-modal over the device screen when there is one, as the device shows
+    // its boxes over the screen.
+    QWidget* owner = DeviceScreen::existing();
+    if (!owner || !owner->isVisible())
+        owner = QApplication::activeWindow();
     QMessageBox box(ToQtIcon(request.icon), ToQString(request.caption), ToQString(request.text),
-                    QMessageBox::NoButton, QApplication::activeWindow());
+                    QMessageBox::NoButton, owner);
+    if (owner)
+        box.setWindowModality(Qt::WindowModal);
     // Texts from a language module are data: never rich text.
     box.setTextFormat(Qt::PlainText);
     switch (request.buttons) {

@@ -1,0 +1,89 @@
+#pragma once
+
+// The tooltip of a picture button on a pen screen: there is no hovering, so the
+// tip shows while the stylus is held on the button. It appears 300 ms after the
+// stylus touches the button, just above the point and clamped to the screen,
+// stays for at most 2 s, and goes as soon as the stylus moves or lifts. A tip
+// without text never appears.
+
+#include "platform/ui/WindowTimers.h"
+
+#include <QColor>
+#include <QPoint>
+#include <QPointer>
+#include <QSize>
+#include <string>
+#include <string_view>
+
+class QWidget;
+
+namespace kvx {
+
+// A rectangle with exclusive right and bottom edges.
+struct TipRect {
+    int left = 0;
+    int top = 0;
+    int right = 0;
+    int bottom = 0;
+    bool operator==(const TipRect&) const = default;
+};
+
+// Where the tip of a text of `text` pixels goes for a stylus `point` in the owner's
+// coordinates, the owner's origin being at `ownerOrigin` on a screen of `screen`:
+// centred just above the point, moved inside the screen, horizontally first.
+TipRect PlaceToolTip(QPoint point, QPoint ownerOrigin, QSize text, QSize screen);
+
+// The messages of the owner button that matter to its tip.
+enum class StylusMessage { Down, Move, Up, RightUp, ContextMenu, Other };
+
+class CPPCToolTips {
+public:
+    static constexpr int kTimerId = 3014;
+    enum State { Idle = 0, Pending = 1, Shown = 2 };
+
+    CPPCToolTips();
+    ~CPPCToolTips();
+    CPPCToolTips(const CPPCToolTips&) = delete;
+    CPPCToolTips& operator=(const CPPCToolTips&) = delete;
+
+    void SetText(std::u16string_view text) { text_ = text; }
+    const std::u16string& text() const { return text_; }
+
+    // Each −1 leaves that delay as it is.
+    void SetDelays(int initial, int hold, int display);
+    int initialDelay() const { return initialDelay_; }
+    int holdDelay() const { return holdDelay_; }
+    int displayTime() const { return displayTime_; }
+
+    void SetBackgroundColour(const QColor& colour);
+    void SetTextColour(const QColor& colour);
+    QColor backgroundColour() const { return background_; }
+    QColor textColour() const { return ink_; }
+
+    // Every message that reaches the owner goes through here first; the tip never
+    // takes a message from the owner. `point` is in the owner's coordinates.
+    void RelayEvent(StylusMessage message, QPoint point, QWidget& owner);
+    void ShowAt(QPoint point, QWidget& owner);
+    void Hide();
+    // The tip's timer fired.
+    void OnTimer(int id);
+
+    State state() const { return state_; }
+    // The tip window exists while a tip is pending or shown.
+    QWidget* window() const { return window_; }
+    bool isShowing() const;
+    const WindowTimers& timers() const { return timers_; }
+
+private:
+    std::u16string text_;
+    QColor background_{255, 255, 177};
+    QColor ink_{0, 0, 0};
+    int initialDelay_ = 300;
+    int holdDelay_ = 1500;
+    int displayTime_ = 2000;
+    State state_ = Idle;
+    QPointer<QWidget> window_;
+    WindowTimers timers_;
+};
+
+} // namespace kvx

@@ -1,0 +1,75 @@
+#include "dialogs/CAboutDlg.h"
+
+#include "language/LocaliseWindow.h"
+#include "platform/Shell.h"
+#include "platform/ui/StaticControl.h"
+
+namespace kvx {
+
+namespace {
+
+constexpr int kVersionLine = 1000;
+constexpr int kYearLine = 1028;
+constexpr int kAuthorLink = 1189;
+constexpr int kWebLink = 1190;
+
+constexpr uint16_t kInitialisationList[] = {kVersionLine, kYearLine, 0};
+constexpr uint16_t kRelayoutList[] = {1501, 1502, 1503, 1504, 1505, 1506, 0};
+
+const QColor kLinkColour(0, 0, 238);
+
+bool OpenWithShell(std::u16string_view target) {
+    return RunShellRequest({ShellRequest::Kind::OpenTarget, std::u16string(target)});
+}
+
+} // namespace
+
+std::u16string FillPlaceholder(std::u16string_view format, std::u16string_view value) {
+    std::u16string filled(format);
+    const size_t at = filled.find(u"%s");
+    if (at != std::u16string::npos)
+        filled.replace(at, 2, value);
+    return filled;
+}
+
+CAboutDlg::CAboutDlg() : Dialog(kPortraitTemplate) {
+    // The links keep their colour through every re-layout, which only resets texts.
+    for (int link : {kAuthorLink, kWebLink})
+        if (auto* label = controlAs<StaticControl>(link))
+            label->SetTextColour(kLinkColour);
+}
+
+bool CAboutDlg::OnInitDialog() {
+    LocaliseWindow(*this, true, kInitialisationList);
+    versionLine_ = FillPlaceholder(controlText(kVersionLine).value_or(u""), kProgramVersion);
+    yearLine_ = FillPlaceholder(controlText(kYearLine).value_or(u""), kProgramYear);
+    Dialog::OnInitDialog();
+    return true;
+}
+
+void CAboutDlg::OnSize(int, int) {
+    ApplyTemplateForScreen(kPortraitTemplate, kLandscapeTemplate, kSquareTemplate);
+    SetControlText(kVersionLine, versionLine_);
+    SetControlText(kYearLine, yearLine_);
+    SetControlText(kAuthorLink, kAuthorAddress);
+    SetControlText(kWebLink, kWebAddress);
+    LocaliseWindow(*this, false, kRelayoutList);
+}
+
+bool CAboutDlg::HandleEvent(const Event& event) {
+    static const EventTable<CAboutDlg> table{
+        OnTap(kAuthorLink, &CAboutDlg::OnTapAuthor),
+        OnTap(kWebLink, &CAboutDlg::OnTapWeb),
+    };
+    return table.Dispatch(*this, event) || Dialog::HandleEvent(event);
+}
+
+void CAboutDlg::OnTapAuthor() {
+    OpenWithShell(u"mailto:" + controlText(kAuthorLink).value_or(u""));
+}
+
+void CAboutDlg::OnTapWeb() {
+    OpenWithShell(controlText(kWebLink).value_or(u""));
+}
+
+} // namespace kvx

@@ -1,0 +1,22 @@
+#include "language/CreateMenuBar.h"
+
+#include "language/LanguageModule.h"
+#include "platform/ui/Dialog.h"
+#include "platform/ui/Menu.h"
+
+namespace kvx {
+
+bool CreateMenuBar(Dialog& dialog, uint32_t, const KvxMenuResource* menu) {
+    if (!menu)
+        return false;
+    dialog.SetMenuBar(Menu::FromResource(*menu));
+    return true;
+}
+
+bool CreateMenuBar(Dialog& dialog, uint32_t flags, uint16_t menuId) {
+    const Module* module = Language().module();
+    return CreateMenuBar(dialog, flags | kMenuBarFromMenuResource,
+                         module ? module->loadMenu(menuId) : nullptr);
+}
+
+} // namespace kvx

@@ -1,0 +1,236 @@
+#include "platform/ui/DeviceScreen.h"
+
+#include "platform/ui/Dialog.h"
+#include "platform/ui/MenuBarWidget.h"
+#include "platform/ui/Picture.h"
+#include "platform/ui/QtText.h"
+
+#include <QApplication>
+#include <QCloseEvent>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QMouseEvent>
+#include <QTimer>
+#include <QToolButton>
+#include <algorithm>
+
+namespace kvx {
+
+namespace {
+
+DeviceScreen* g_screen = nullptr;
+
+// Holds the open popups over the whole screen; a tap beside them closes them.
+class PopupLayer : public QWidget {
+public:
+    explicit PopupLayer(QWidget* parent) : QWidget(parent) { hide(); }
+    void SetCloser(std::function<void()> close) { close_ = std::move(close); }
+
+protected:
+    void mousePressEvent(QMouseEvent*) override {
+        if (close_)
+            close_();
+    }
+
+private:
+    std::function<void()> close_;
+};
+
+QPixmap ProgramIcon() {
+    const auto picture = Picture::Load(u"ICON128");
+    return picture ? QPixmap::fromImage(picture->Render(QSize(64, 64))) : QPixmap();
+}
+
+} // namespace
+
+DeviceScreen& DeviceScreen::Instance() {
+    if (!g_screen) {
+        g_screen = new DeviceScreen();
+        // Gone before the application object, whose fonts and windows it uses.
+        qAddPostRoutine([] {
+            delete g_screen;
+            g_screen = nullptr;
+        });
+    }
+    return *g_screen;
+}
+
+DeviceScreen* DeviceScreen::existing() {
+    return g_screen;
+}
+
+DeviceScreen::DeviceScreen() : QWidget(nullptr) {
+    setWindowTitle(QStringLiteral("KVX Divaderar"));
+    setWindowIcon(ProgramIcon());
+    setMinimumSize(160, 160);
+    setAutoFillBackground(true);
+    QPalette colours = palette();
+    colours.setColor(QPalette::Window, Qt::white);
+    setPalette(colours);
+
+    titleBar_ = new QWidget(this);
+    titleBar_->setObjectName(QStringLiteral("TitleBar"));
+    titleBar_->setAttribute(Qt::WA_StyledBackground);
+    titleBar_->setStyleSheet(
+        QStringLiteral("#TitleBar { background: #1f4e8c; }"
+                       "QLabel { color: white; }"
+                       "QToolButton { color: white; border: 1px solid rgba(255,255,255,150);"
+                       " border-radius: 4px; padding: 0px 8px; }"
+                       "QToolButton:pressed { background: rgba(255,255,255,60); }"));
+    caption_ = new QLabel(titleBar_);
+    caption_->setTextFormat(Qt::PlainText);
+    done_ = new QToolButton(titleBar_);
+    done_->setText(QStringLiteral("ok"));
+    done_->hide();
+    QObject::connect(done_, &QToolButton::clicked, [this] {
+        if (Dialog* top = topDialog())
+            top->SendCommand(kIdOk);
+    });
+    auto* row = new QHBoxLayout(titleBar_);
+    row->addWidget(caption_, 1);
+    row->addWidget(done_);
+
+    content_ = new QWidget(this);
+    auto* layer = new PopupLayer(this);
+    layer_ = layer;
+    menuBar_ = new MenuBarWidget(this, layer_);
+    layer->SetCloser([this] { menuBar_->CloseMenus(); });
+
+    resize(kDefaultSize);
+    LayOutScreen();
+}
+
+QRect DeviceScreen::dialogArea() const {
+    return content_->geometry();
+}
+
+void DeviceScreen::ResizeScreen(QSize size) {
+    resize(size);
+    // A hidden window gets its resize event only when shown.
+    if (laidOut_ != this->size())
+        LayOutScreen();
+}
+
+QString DeviceScreen::titleText() const {
+    return caption_->text();
+}
+
+void DeviceScreen::Push(Dialog& dialog) {
+    Remove(dialog);
+    menuBar_->CloseMenus();
+    dialog.setParent(content_);
+    dialog.setGeometry(QRect(QPoint(0, 0), content_->size()));
+    dialogs_.push_back(&dialog);
+    dialog.ApplyScreen(screenSize(), content_->size());
+    ShowTop();
+    if (!isVisible())
+        show();
+}
+
+void DeviceScreen::Pop(Dialog& dialog) {
+    Remove(dialog);
+    ShowTop();
+    if (!closing_)
+        return;
+    if (dialogs_.empty()) {
+        closing_ = false;
+        return;
+    }
+    // The dialog below is still inside its own loop: cancel it from there.
+    QTimer::singleShot(0, this, [this] { CancelTopForClose(); });
+}
+
+void DeviceScreen::Remove(Dialog& dialog) {
+    const auto it = std::find(dialogs_.begin(), dialogs_.end(), &dialog);
+    if (it == dialogs_.end())
+        return;
+    const bool wasTop = &dialog == topDialog();
+    dialogs_.erase(it);
+    dialog.hide();
+    // A dialog belongs to whoever made it, never to the screen.
+    dialog.setParent(nullptr);
+    if (wasTop)
+        menuBar_->CloseMenus();
+}
+
+void DeviceScreen::RefreshChrome(const Dialog& dialog) {
+    if (&dialog == topDialog())
+        ShowTop();
+}
+
+void DeviceScreen::ShowTop() {
+    Dialog* top = topDialog();
+    for (Dialog* dialog : dialogs_)
+        if (dialog != top)
+            dialog->hide();
+    if (!top) {
+        caption_->clear();
+        done_->hide();
+        menuBar_->SetDialog(nullptr);
+        return;
+    }
+    top->show();
+    top->raise();
+    caption_->setText(ToQString(top->caption()));
+    done_->setVisible(top->isDoneButtonVisible());
+    menuBar_->SetDialog(top);
+}
+
+void DeviceScreen::LayOutScreen() {
+    laidOut_ = size();
+    menuBar_->CloseMenus();
+    const int bar = BarHeight(size());
+    titleBar_->setGeometry(0, 0, width(), bar);
+    content_->setGeometry(0, bar, width(), std::max(0, height() - 2 * bar));
+    menuBar_->setGeometry(0, height() - bar, width(), bar);
+    layer_->setGeometry(rect());
+
+    QFont chrome = QApplication::font();
+    chrome.setPixelSize(std::max(8, bar * 2 / 5));
+    QFont title = chrome;
+    title.setWeight(QFont::Bold);
+    caption_->setFont(title);
+    done_->setFont(title);
+    titleBar_->layout()->setContentsMargins(bar / 4, bar / 8, bar / 4, bar / 8);
+    menuBar_->SetChromeFont(chrome);
+
+    for (Dialog* dialog : dialogs_) {
+        dialog->setGeometry(QRect(QPoint(0, 0), content_->size()));
+        dialog->ApplyScreen(size(), content_->size());
+    }
+}
+
+void DeviceScreen::resizeEvent(QResizeEvent*) {
+    if (laidOut_ != size())
+        LayOutScreen();
+}
+
+void DeviceScreen::closeEvent(QCloseEvent* event) {
+    if (dialogs_.empty()) {
+        event->accept();
+        return;
+    }
+    event->ignore();
+    // A message box is waiting for its answer: it has to be answered first.
+    if (QApplication::activeModalWidget() || closing_)
+        return;
+    closing_ = true;
+    CancelTopForClose();
+}
+
+void DeviceScreen::CancelTopForClose() {
+    Dialog* top = topDialog();
+    if (!closing_ || !top)
+        return;
+    menuBar_->CloseMenus();
+    top->SendCommand(kIdCancel);
+    // A dialog may refuse to close (it asks first, and the user said no).
+    if (!top->hasEnded())
+        closing_ = false;
+}
+
+QSize ScreenSize() {
+    return DeviceScreen::Instance().screenSize();
+}
+
+} // namespace kvx

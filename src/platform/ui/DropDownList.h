@@ -1,0 +1,56 @@
+#pragma once
+
+// A drop-down list: entries with a text and an item datum, kept in alphabetical
+// order when sorted. Selecting from the program never counts as the user's choice;
+// only a pick by the user reports a selection change.
+
+#include <QComboBox>
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <string_view>
+
+namespace kvx {
+
+class DropDownList : public QComboBox {
+public:
+    DropDownList(bool sorted, QWidget* parent);
+
+    bool isSorted() const { return sorted_; }
+
+    // The new entry's position, or kListError when the list is full.
+    int AddEntry(std::u16string_view text);
+    int InsertEntry(int position, std::u16string_view text);
+    bool DeleteEntry(int position);
+    void RemoveAllEntries();
+    int entryCount() const { return count(); }
+    // Empty for a position outside the list.
+    std::u16string entryText(int position) const;
+
+    bool SetEntryData(int position, intptr_t data);
+    // kListError for a position outside the list.
+    intptr_t entryData(int position) const;
+
+    int selectedIndex() const { return currentIndex(); }
+    // -1 clears the selection; false for a position outside the list.
+    bool SelectIndex(int position);
+    // Selects the first entry whose text begins with `prefix`, without regard to
+    // case, and returns its position; kListError and the selection unchanged when
+    // no entry does.
+    int SelectFirstStartingWith(std::u16string_view prefix);
+
+    // The user picks an entry, as a tap in the open list does.
+    void PickEntry(int position);
+
+    void SetSelectionHandler(std::function<void()> handler) { onPick_ = std::move(handler); }
+
+    // The closed box takes its height from the font; the open list may take the
+    // rest of the height the template gave the control.
+    void SetOpenListHeight(int pixels);
+
+private:
+    bool sorted_;
+    std::function<void()> onPick_;
+};
+
+} // namespace kvx

@@ -1,0 +1,98 @@
+#include "platform/ui/ListBox.h"
+
+#include "platform/ui/ListOrder.h"
+#include "platform/ui/ListSetup.h"
+#include "platform/ui/QtText.h"
+#include "resources/DialogTemplate.h"
+
+namespace kvx {
+
+ListBox::ListBox(uint32_t style, QWidget* parent)
+    : QListWidget(parent), sorted_((style & StyleSorted) != 0),
+      notifies_((style & StyleNotify) != 0) {
+    SetUpList(*this, style);
+    QObject::connect(this, &QListWidget::currentRowChanged, [this](int) {
+        if (!selecting_ && notifies_ && onPick_)
+            onPick_();
+    });
+}
+
+int ListBox::AddEntry(std::u16string_view text) {
+    return InsertEntry(InsertPosition(*this, sorted_, ToQString(text)), text);
+}
+
+int ListBox::InsertEntry(int position, std::u16string_view text) {
+    if (count() >= kMaxListEntries)
+        return kListError;
+    if (position < 0 || position > count())
+        position = count();
+    selecting_ = true;
+    insertItem(position, ToQString(text));
+    selecting_ = false;
+    return position;
+}
+
+bool ListBox::DeleteEntry(int position) {
+    if (position < 0 || position >= count())
+        return false;
+    selecting_ = true;
+    delete takeItem(position);
+    selecting_ = false;
+    return true;
+}
+
+void ListBox::RemoveAllEntries() {
+    selecting_ = true;
+    clear();
+    selecting_ = false;
+}
+
+std::u16string ListBox::entryText(int position) const {
+    const QListWidgetItem* entry = item(position);
+    return entry ? ToU16String(entry->text()) : std::u16string();
+}
+
+bool ListBox::SetEntryData(int position, intptr_t data) {
+    QListWidgetItem* entry = item(position);
+    if (!entry)
+        return false;
+    entry->setData(Qt::UserRole, QVariant::fromValue<qlonglong>(data));
+    return true;
+}
+
+intptr_t ListBox::entryData(int position) const {
+    const QListWidgetItem* entry = item(position);
+    return entry ? static_cast<intptr_t>(entry->data(Qt::UserRole).toLongLong()) : kListError;
+}
+
+int ListBox::selectedIndex() const {
+    const QList<QListWidgetItem*> selected = selectedItems();
+    return selected.isEmpty() ? kListError : row(selected.front());
+}
+
+bool ListBox::SelectIndex(int position) {
+    if (position < -1 || position >= count())
+        return false;
+    selecting_ = true;
+    if (position < 0) {
+        clearSelection();
+        setCurrentRow(-1);
+    } else {
+        setCurrentRow(position, QItemSelectionModel::ClearAndSelect);
+    }
+    selecting_ = false;
+    return true;
+}
+
+int ListBox::topIndex() const {
+    const QModelIndex top = indexAt(QPoint(1, 1));
+    return top.isValid() ? top.row() : 0;
+}
+
+void ListBox::PickEntry(int position) {
+    if (position < 0 || position >= count())
+        return;
+    setCurrentRow(position, QItemSelectionModel::ClearAndSelect);
+}
+
+} // namespace kvx

@@ -1,0 +1,42 @@
+#pragma once
+
+// A list box: one column of entries with a text and an item datum, a single
+// selection, in alphabetical order when sorted. Only the user's picks report a
+// selection change.
+
+#include <QListWidget>
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <string_view>
+
+namespace kvx {
+
+class ListBox : public QListWidget {
+public:
+    ListBox(uint32_t style, QWidget* parent);
+
+    int AddEntry(std::u16string_view text);
+    int InsertEntry(int position, std::u16string_view text);
+    bool DeleteEntry(int position);
+    void RemoveAllEntries();
+    int entryCount() const { return count(); }
+    std::u16string entryText(int position) const;
+    bool SetEntryData(int position, intptr_t data);
+    intptr_t entryData(int position) const;
+
+    int selectedIndex() const;
+    bool SelectIndex(int position);
+    int topIndex() const;
+
+    void PickEntry(int position);
+    void SetSelectionHandler(std::function<void()> handler) { onPick_ = std::move(handler); }
+
+private:
+    bool sorted_;
+    bool notifies_;
+    bool selecting_ = false;
+    std::function<void()> onPick_;
+};
+
+} // namespace kvx

@@ -1,0 +1,95 @@
+#include "platform/ui/ListView.h"
+
+#include "platform/ui/ListOrder.h"
+#include "platform/ui/ListSetup.h"
+#include "platform/ui/QtText.h"
+#include "resources/DialogTemplate.h"
+
+namespace kvx {
+
+ListView::ListView(uint32_t style, QWidget* parent)
+    : QListWidget(parent), sorted_((style & StyleSorted) != 0),
+      checkBoxes_((style & StyleCheckBoxes) != 0) {
+    SetUpList(*this, style);
+    QObject::connect(this, &QListWidget::itemChanged, [this](QListWidgetItem* changed) {
+        if (onRowChange_)
+            onRowChange_(row(changed));
+    });
+    QObject::connect(this, &QListWidget::currentRowChanged, [this](int current) {
+        if (onRowChange_ && current >= 0)
+            onRowChange_(current);
+    });
+}
+
+int ListView::InsertRow(std::u16string_view text) {
+    if (count() >= kMaxListEntries)
+        return kListError;
+    const QString rowText = ToQString(text);
+    const int position = InsertPosition(*this, sorted_, rowText);
+    auto* entry = new QListWidgetItem(rowText);
+    if (checkBoxes_) {
+        entry->setFlags(entry->flags() | Qt::ItemIsUserCheckable);
+        entry->setCheckState(Qt::Unchecked);
+    }
+    insertItem(position, entry);
+    return position;
+}
+
+void ListView::RemoveAllRows() {
+    clear();
+}
+
+std::u16string ListView::rowText(int row) const {
+    const QListWidgetItem* entry = item(row);
+    return entry ? ToU16String(entry->text()) : std::u16string();
+}
+
+bool ListView::SetRowData(int row, intptr_t data) {
+    QListWidgetItem* entry = item(row);
+    if (!entry)
+        return false;
+    entry->setData(Qt::UserRole, QVariant::fromValue<qlonglong>(data));
+    return true;
+}
+
+intptr_t ListView::rowData(int row) const {
+    const QListWidgetItem* entry = item(row);
+    return entry ? static_cast<intptr_t>(entry->data(Qt::UserRole).toLongLong()) : kListError;
+}
+
+bool ListView::SetRowChecked(int row, bool checked) {
+    QListWidgetItem* entry = item(row);
+    if (!entry || !checkBoxes_)
+        return false;
+    entry->setCheckState(checked ? Qt::Checked : Qt::Unchecked);
+    return true;
+}
+
+bool ListView::isRowChecked(int row) const {
+    const QListWidgetItem* entry = item(row);
+    return entry && checkBoxes_ && entry->checkState() == Qt::Checked;
+}
+
+int ListView::selectedRow() const {
+    const QList<QListWidgetItem*> selected = selectedItems();
+    return selected.isEmpty() ? kListError : row(selected.front());
+}
+
+bool ListView::SelectRow(int row) {
+    if (row < -1 || row >= count())
+        return false;
+    if (row < 0) {
+        clearSelection();
+        setCurrentRow(-1);
+    } else {
+        setCurrentRow(row, QItemSelectionModel::ClearAndSelect);
+    }
+    return true;
+}
+
+void ListView::ToggleRowCheck(int row) {
+    if (row >= 0 && row < count())
+        SetRowChecked(row, !isRowChecked(row));
+}
+
+} // namespace kvx

@@ -1,0 +1,348 @@
+#include "platform/ui/MenuBarWidget.h"
+
+#include "platform/ui/Dialog.h"
+#include "platform/ui/Menu.h"
+#include "platform/ui/QtText.h"
+
+#include <QHBoxLayout>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QPainterPath>
+#include <QToolButton>
+#include <algorithm>
+
+namespace kvx {
+
+namespace {
+
+// Menu texts mark their access keys with "&"; the pocket computer doesn't show them.
+QString DisplayText(const std::u16string& text) {
+    QString shown = ToQString(text);
+    QString result;
+    result.reserve(shown.size());
+    for (qsizetype i = 0; i < shown.size(); ++i) {
+        if (shown[i] == u'&' && i + 1 < shown.size())
+            ++i;
+        else if (shown[i] == u'&')
+            continue;
+        result.append(shown[i]);
+    }
+    return result;
+}
+
+const QColor kHighlight(0x1f, 0x4e, 0x8c);
+const QColor kBorder(0x55, 0x5b, 0x66);
+
+} // namespace
+
+MenuPopupPanel::MenuPopupPanel(Menu& menu, const QFont& font, QWidget* layer,
+                               std::function<void(MenuPopupPanel&, int)> onTap)
+    : QWidget(layer), menu_(menu), onTap_(std::move(onTap)) {
+    setFont(font);
+    setMouseTracking(true);
+    setAttribute(Qt::WA_OpaquePaintEvent);
+    LayOutItems();
+}
+
+void MenuPopupPanel::LayOutItems() {
+    const QFontMetrics metrics(font());
+    const int line = metrics.height();
+    const int rowHeight = line + line / 2;
+    const int separatorHeight = line / 2;
+    const int padding = line / 2;
+    const int markWidth = line;
+    const int arrowWidth = line;
+    rects_.assign(static_cast<size_t>(menu_.itemCount()), QRect());
+    columnEdges_.clear();
+    columns_ = 1;
+
+    // First pass: the columns and each one's width.
+    struct Column {
+        int first;
+        int last;
+        int width;
+        int height;
+    };
+    std::vector<Column> columns;
+    for (int i = 0; i < menu_.itemCount(); ++i) {
+        const MenuItem& item = *menu_.itemAt(i);
+        if (columns.empty() || (item.columnBreak && i > 0))
+            columns.push_back(Column{i, i, 0, 0});
+        Column& column = columns.back();
+        column.last = i;
+        const int textWidth =
+            item.separator ? 0 : metrics.horizontalAdvance(DisplayText(item.text));
+        column.width =
+            std::max(column.width, padding + markWidth + textWidth + arrowWidth + padding);
+        column.height += item.separator ? separatorHeight : rowHeight;
+    }
+    int x = 1;
+    int height = 0;
+    for (const Column& column : columns) {
+        int y = 1;
+        for (int i = column.first; i <= column.last; ++i) {
+            const int h = menu_.itemAt(i)->separator ? separatorHeight : rowHeight;
+            rects_[static_cast<size_t>(i)] = QRect(x, y, column.width, h);
+            y += h;
+        }
+        x += column.width;
+        columnEdges_.push_back(x);
+        height = std::max(height, column.height);
+        ++x; // the line between two columns
+    }
+    columns_ = std::max(1, static_cast<int>(columns.size()));
+    const int width = columns.empty() ? 2 * padding : x;
+    resize(std::max(width, line * 4), std::max(height, rowHeight) + 2);
+}
+
+QRect MenuPopupPanel::itemRect(int position) const {
+    if (position < 0 || position >= static_cast<int>(rects_.size()))
+        return QRect();
+    return rects_[static_cast<size_t>(position)];
+}
+
+int MenuPopupPanel::itemAt(QPoint point) const {
+    for (size_t i = 0; i < rects_.size(); ++i)
+        if (rects_[i].contains(point))
+            return static_cast<int>(i);
+    return -1;
+}
+
+void MenuPopupPanel::ActivateItem(int position) {
+    if (position < 0 || position >= menu_.itemCount())
+        return;
+    onTap_(*this, position);
+}
+
+void MenuPopupPanel::mouseMoveEvent(QMouseEvent* event) {
+    const int hovered = itemAt(event->position().toPoint());
+    if (hovered != highlighted_) {
+        highlighted_ = hovered;
+        update();
+    }
+}
+
+void MenuPopupPanel::mouseReleaseEvent(QMouseEvent* event) {
+    if (event->button() != Qt::LeftButton)
+        return;
+    ActivateItem(itemAt(event->position().toPoint()));
+}
+
+void MenuPopupPanel::paintEvent(QPaintEvent*) {
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing, false);
+    painter.fillRect(rect(), Qt::white);
+    painter.setPen(kBorder);
+    painter.drawRect(rect().adjusted(0, 0, -1, -1));
+    for (size_t c = 0; c + 1 < columnEdges_.size(); ++c)
+        painter.drawLine(columnEdges_[c], 1, columnEdges_[c], height() - 2);
+
+    const QFontMetrics metrics(font());
+    const int line = metrics.height();
+    const int padding = line / 2;
+    for (int i = 0; i < menu_.itemCount(); ++i) {
+        const MenuItem& item = *menu_.itemAt(i);
+        const QRect box = rects_[static_cast<size_t>(i)];
+        if (item.separator) {
+            painter.setPen(QColor(0xc8, 0xcc, 0xd2));
+            const int y = box.center().y();
+            painter.drawLine(box.left() + padding / 2, y, box.right() - padding / 2, y);
+            continue;
+        }
+        const bool highlighted = i == highlighted_ && !item.grayed;
+        if (highlighted)
+            painter.fillRect(box, kHighlight);
+        const QColor ink = item.grayed   ? QColor(0x9a, 0x9f, 0xa8)
+                           : highlighted ? QColor(Qt::white)
+                                         : QColor(0x1a, 0x1d, 0x22);
+        const QRect mark(box.left() + padding, box.top(), line, box.height());
+        if (item.checked) {
+            painter.save();
+            painter.setRenderHint(QPainter::Antialiasing);
+            painter.setPen(Qt::NoPen);
+            painter.setBrush(ink);
+            const QPointF centre = QRectF(mark).center();
+            if (item.radio) {
+                painter.drawEllipse(centre, line * 0.18, line * 0.18);
+            } else {
+                QPainterPath tick;
+                tick.moveTo(centre + QPointF(-line * 0.28, 0));
+                tick.lineTo(centre + QPointF(-line * 0.08, line * 0.22));
+                tick.lineTo(centre + QPointF(line * 0.30, -line * 0.24));
+                painter.strokePath(tick, QPen(ink, std::max(1.5, line * 0.1)));
+            }
+            painter.restore();
+        }
+        painter.setPen(ink);
+        const QRect textBox(mark.right() + 1, box.top(), box.width() - 2 * padding - 2 * line,
+                            box.height());
+        painter.drawText(textBox, Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine,
+                         DisplayText(item.text));
+        if (item.popup) {
+            painter.save();
+            painter.setRenderHint(QPainter::Antialiasing);
+            painter.setPen(Qt::NoPen);
+            painter.setBrush(ink);
+            const QPointF tip(box.right() - padding, box.center().y());
+            const double half = line * 0.22;
+            painter.drawPolygon(QPolygonF(
+                {tip, tip + QPointF(-half * 1.3, -half), tip + QPointF(-half * 1.3, half)}));
+            painter.restore();
+        }
+    }
+}
+
+MenuBarWidget::MenuBarWidget(QWidget* parent, QWidget* layer) : QWidget(parent), layer_(layer) {
+    setAutoFillBackground(true);
+    QPalette colours = palette();
+    colours.setColor(QPalette::Window, QColor(0xe9, 0xec, 0xf0));
+    colours.setColor(QPalette::ButtonText, QColor(0x1a, 0x1d, 0x22));
+    setPalette(colours);
+    auto* row = new QHBoxLayout(this);
+    row->setContentsMargins(2, 1, 2, 0);
+    row->setSpacing(2);
+    row->addStretch(1);
+}
+
+void MenuBarWidget::SetDialog(Dialog* dialog) {
+    if (dialog != dialog_)
+        CloseMenus();
+    dialog_ = dialog;
+    Menu* menu = dialog ? dialog->menuBar() : nullptr;
+    if (menu != shownMenu_ || buttons_.empty())
+        Rebuild();
+}
+
+QToolButton* MenuBarWidget::button(int index) const {
+    if (index < 0 || index >= buttonCount())
+        return nullptr;
+    return buttons_[static_cast<size_t>(index)];
+}
+
+void MenuBarWidget::Rebuild() {
+    auto* row = static_cast<QHBoxLayout*>(layout());
+    for (QToolButton* old : buttons_) {
+        if (!old)
+            continue;
+        row->removeWidget(old);
+        old->hide();
+        old->deleteLater();
+    }
+    buttons_.clear();
+    Menu* bar = dialog_ ? dialog_->menuBar() : nullptr;
+    shownMenu_ = bar;
+    if (!bar)
+        return;
+    for (int i = 0; i < bar->itemCount(); ++i) {
+        const MenuItem& item = *bar->itemAt(i);
+        if (item.separator) {
+            buttons_.push_back(nullptr);
+            continue;
+        }
+        auto* button = new QToolButton(this);
+        button->setText(DisplayText(item.text));
+        button->setAutoRaise(true);
+        button->setFont(font_);
+        button->setEnabled(!item.grayed);
+        button->setToolButtonStyle(Qt::ToolButtonTextOnly);
+        button->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Expanding);
+        QObject::connect(button, &QToolButton::clicked, [this, i] { OpenPopup(i); });
+        row->insertWidget(row->count() - 1, button);
+        buttons_.push_back(button);
+    }
+}
+
+void MenuBarWidget::SetChromeFont(const QFont& font) {
+    font_ = font;
+    for (QToolButton* button : buttons_)
+        if (button)
+            button->setFont(font);
+}
+
+MenuPopupPanel* MenuBarWidget::OpenPopup(int index) {
+    CloseMenus();
+    Menu* bar = dialog_ ? dialog_->menuBar() : nullptr;
+    if (!bar)
+        return nullptr;
+    MenuItem* item = bar->itemAt(index);
+    if (!item || item->separator || item->grayed)
+        return nullptr;
+    if (!item->popup) {
+        Dialog* target = dialog_;
+        target->SendCommand(item->command);
+        return nullptr;
+    }
+    Event opening{EventKind::MenuPopup, 0, index};
+    opening.popup = item->popup.get();
+    dialog_->HandleEvent(opening);
+    QRect anchor(QPoint(0, 0), size());
+    if (QToolButton* tapped = button(index))
+        anchor = tapped->geometry();
+    anchor.translate(mapTo(layer_->parentWidget(), QPoint(0, 0)));
+    return ShowPanel(*item->popup, anchor, true);
+}
+
+MenuPopupPanel* MenuBarWidget::ShowPanel(Menu& popup, QRect anchor, bool above) {
+    auto* panel =
+        new MenuPopupPanel(popup, font_, layer_, [this](MenuPopupPanel& tapped, int position) {
+            OnPanelTap(tapped, position);
+        });
+    const QSize area = layer_->size();
+    QPoint at = above ? QPoint(anchor.left(), anchor.top() - panel->height())
+                      : QPoint(anchor.right() + 1, anchor.top());
+    if (!above && at.x() + panel->width() > area.width())
+        at.setX(anchor.left() - panel->width());
+    at.setX(std::clamp(at.x(), 0, std::max(0, area.width() - panel->width())));
+    at.setY(std::clamp(at.y(), 0, std::max(0, area.height() - panel->height())));
+    panel->move(at);
+    panels_.push_back(panel);
+    layer_->show();
+    layer_->raise();
+    panel->show();
+    return panel;
+}
+
+MenuPopupPanel* MenuBarWidget::openPanel(int depth) const {
+    if (depth < 0 || depth >= static_cast<int>(panels_.size()))
+        return nullptr;
+    return panels_[static_cast<size_t>(depth)];
+}
+
+void MenuBarWidget::CloseMenus() {
+    for (MenuPopupPanel* panel : panels_) {
+        panel->hide();
+        panel->deleteLater();
+    }
+    panels_.clear();
+    layer_->hide();
+}
+
+void MenuBarWidget::OnPanelTap(MenuPopupPanel& panel, int position) {
+    const auto level = std::find(panels_.begin(), panels_.end(), &panel);
+    if (level == panels_.end() || !dialog_)
+        return;
+    MenuItem* item = panel.menu().itemAt(position);
+    if (!item || item->separator || item->grayed)
+        return;
+    if (!item->popup) {
+        const int command = item->command;
+        Dialog* target = dialog_;
+        CloseMenus();
+        target->SendCommand(command);
+        return;
+    }
+    // Close the popups opened from this one, then open the item's.
+    for (auto deeper = level + 1; deeper != panels_.end(); ++deeper) {
+        (*deeper)->hide();
+        (*deeper)->deleteLater();
+    }
+    panels_.erase(level + 1, panels_.end());
+    Event opening{EventKind::MenuPopup, 0, position};
+    opening.popup = item->popup.get();
+    dialog_->HandleEvent(opening);
+    QRect anchor = panel.itemRect(position);
+    anchor.translate(panel.pos());
+    ShowPanel(*item->popup, anchor, false);
+}
+
+} // namespace kvx

@@ -1,0 +1,85 @@
+#pragma once
+
+// The menu bar at the bottom of the device screen and the popups it opens. The
+// bar shows the top dialog's menu; a popup tells the dialog that it is about to
+// open (so the dialog can fill or change it), then opens above the bar, in as
+// many columns as its column breaks ask for. Choosing an item closes the menus
+// and sends the item's command to the dialog.
+
+#include <QFont>
+#include <QWidget>
+#include <functional>
+#include <vector>
+
+class QToolButton;
+
+namespace kvx {
+
+class Dialog;
+class Menu;
+
+class MenuPopupPanel : public QWidget {
+public:
+    MenuPopupPanel(Menu& menu, const QFont& font, QWidget* layer,
+                   std::function<void(MenuPopupPanel&, int position)> onTap);
+
+    Menu& menu() const { return menu_; }
+    int columnCount() const { return columns_; }
+    // The item's rectangle in the panel, empty for a position outside the menu.
+    QRect itemRect(int position) const;
+    int itemAt(QPoint point) const;
+    // As a tap on the item.
+    void ActivateItem(int position);
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+    void mouseMoveEvent(QMouseEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
+
+private:
+    void LayOutItems();
+
+    Menu& menu_;
+    std::function<void(MenuPopupPanel&, int)> onTap_;
+    std::vector<QRect> rects_;
+    std::vector<int> columnEdges_;
+    int columns_ = 1;
+    int highlighted_ = -1;
+};
+
+class MenuBarWidget : public QWidget {
+public:
+    // `layer` is the transparent widget over the whole screen that holds the popups.
+    MenuBarWidget(QWidget* parent, QWidget* layer);
+
+    // Shows the dialog's menu bar, or an empty bar.
+    void SetDialog(Dialog* dialog);
+    Dialog* dialog() const { return dialog_; }
+
+    // One per item of the bar; null for a separator.
+    int buttonCount() const { return static_cast<int>(buttons_.size()); }
+    QToolButton* button(int index) const;
+
+    // As a tap on the bar's button: opens its popup (and returns it) or sends its
+    // command (and returns null).
+    MenuPopupPanel* OpenPopup(int index);
+    // The open popup at a depth (0 for the bar's), or null.
+    MenuPopupPanel* openPanel(int depth = 0) const;
+    void CloseMenus();
+
+    void SetChromeFont(const QFont& font);
+
+private:
+    void Rebuild();
+    void OnPanelTap(MenuPopupPanel& panel, int position);
+    MenuPopupPanel* ShowPanel(Menu& popup, QRect anchor, bool above);
+
+    QWidget* layer_;
+    Dialog* dialog_ = nullptr;
+    Menu* shownMenu_ = nullptr;
+    std::vector<QToolButton*> buttons_;
+    std::vector<MenuPopupPanel*> panels_;
+    QFont font_;
+};
+
+} // namespace kvx

@@ -1,0 +1,35 @@
+#pragma once
+
+// A push button that draws nothing of its own: whoever binds to it draws its item
+// (the picture buttons). Its caption is kept for the binder, never shown.
+
+#include <QAbstractButton>
+#include <functional>
+
+namespace kvx {
+
+struct ButtonDrawState {
+    bool pressed = false;
+    bool focused = false;
+    bool disabled = false;
+};
+
+class OwnerDrawButton : public QAbstractButton {
+public:
+    using ItemDrawer =
+        std::function<void(QPainter& painter, const QRect& item, const ButtonDrawState& state)>;
+
+    explicit OwnerDrawButton(QWidget* parent);
+
+    void SetItemDrawer(ItemDrawer drawer);
+    bool hasItemDrawer() const { return static_cast<bool>(drawer_); }
+    ButtonDrawState drawState() const;
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+
+private:
+    ItemDrawer drawer_;
+};
+
+} // namespace kvx

@@ -1,0 +1,103 @@
+#include "platform/ui/UiDriver.h"
+
+#include "platform/ui/DeviceScreen.h"
+#include "platform/ui/Dialog.h"
+#include "platform/ui/DropDownList.h"
+#include "platform/ui/EditControl.h"
+#include "platform/ui/ListBox.h"
+#include "platform/ui/ListView.h"
+#include "platform/ui/MenuBarWidget.h"
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QMouseEvent>
+
+namespace kvx {
+
+namespace {
+
+void SendMouse(QWidget& widget, QEvent::Type type, QPoint at, Qt::MouseButtons buttons) {
+    QMouseEvent event(type, QPointF(at), widget.mapToGlobal(QPointF(at)), Qt::LeftButton, buttons,
+                      Qt::NoModifier);
+    QApplication::sendEvent(&widget, &event);
+}
+
+} // namespace
+
+bool TapControl(Dialog& dialog, int id) {
+    QWidget* widget = dialog.control(id);
+    if (!widget)
+        return false;
+    if (widget->rect().isEmpty()) {
+        // Not laid out yet: a click is all that can be had.
+        if (auto* button = dynamic_cast<QAbstractButton*>(widget))
+            button->click();
+        return true;
+    }
+    const QPoint centre = widget->rect().center();
+    SendMouse(*widget, QEvent::MouseButtonPress, centre, Qt::LeftButton);
+    SendMouse(*widget, QEvent::MouseButtonRelease, centre, Qt::NoButton);
+    return true;
+}
+
+bool TypeText(Dialog& dialog, int id, std::u16string_view text) {
+    auto* edit = dynamic_cast<EditControl*>(dialog.control(id));
+    if (!edit)
+        return false;
+    for (char16_t character : text)
+        edit->TypeCharacter(character);
+    return true;
+}
+
+bool PickEntry(Dialog& dialog, int id, int position) {
+    QWidget* widget = dialog.control(id);
+    if (auto* list = dynamic_cast<DropDownList*>(widget)) {
+        list->PickEntry(position);
+        return position >= 0 && position < list->entryCount();
+    }
+    if (auto* list = dynamic_cast<ListBox*>(widget)) {
+        list->PickEntry(position);
+        return position >= 0 && position < list->entryCount();
+    }
+    if (auto* list = dynamic_cast<ListView*>(widget))
+        return list->SelectRow(position) && position >= 0;
+    return false;
+}
+
+MenuPopupPanel* OpenMenuPopup(int index) {
+    return DeviceScreen::Instance().menuBarWidget().OpenPopup(index);
+}
+
+bool ChooseMenuItem(int popupIndex, int itemPosition) {
+    MenuPopupPanel* panel = OpenMenuPopup(popupIndex);
+    if (!panel)
+        return false;
+    panel->ActivateItem(itemPosition);
+    return true;
+}
+
+void ResizeScreen(int width, int height) {
+    DeviceScreen::Instance().ResizeScreen(QSize(width, height));
+}
+
+ModalScript::ModalScript() {
+    previous_ = SetModalHook([this](Dialog& dialog) {
+        if (actions_.empty()) {
+            ++unscripted_;
+        } else {
+            auto action = std::move(actions_.front());
+            actions_.pop_front();
+            action(dialog);
+        }
+        if (dialog.isRunning() && !dialog.hasEnded())
+            dialog.SendCommand(kIdCancel);
+        if (dialog.isRunning() && !dialog.hasEnded())
+            dialog.EndDialog(kIdCancel);
+    });
+}
+
+ModalScript::~ModalScript() {
+    SetModalHook(std::move(previous_));
+}
+
+} // namespace kvx
