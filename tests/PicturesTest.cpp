@@ -1,0 +1,144 @@
+#include "catalogue/UnitCatalogue.h"
+
+#include <QFile>
+#include <QGuiApplication>
+#include <QImage>
+#include <QPainter>
+#include <QString>
+#include <QSvgRenderer>
+#include <gtest/gtest.h>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace {
+
+// What Qt Svg says while it reads or draws a picture: a reference that does not
+// resolve (a misspelt gradient id) is only reported as a warning, and the picture
+// then silently lacks that part.
+std::vector<std::string>& SvgWarnings() {
+    static std::vector<std::string> warnings;
+    return warnings;
+}
+
+void CollectSvgWarning(QtMsgType type, const QMessageLogContext&, const QString& message) {
+    if (type != QtDebugMsg && type != QtInfoMsg)
+        SvgWarnings().push_back(message.toStdString());
+}
+
+class PicturesTest : public testing::Test {
+protected:
+    static void SetUpTestSuite() {
+        static int argc = 1;
+        static char name[] = "pictures_tests";
+        static char* argv[] = {name, nullptr};
+        app_ = std::make_unique<QGuiApplication>(argc, argv);
+    }
+    static void TearDownTestSuite() { app_.reset(); }
+
+    static QString PathOf(const QString& name) {
+        return QStringLiteral(KVX_PICTURES_DIR "/") + name + QStringLiteral(".svg");
+    }
+
+    static QImage Render(QSvgRenderer& renderer, QSize size) {
+        QImage image(size, QImage::Format_ARGB32_Premultiplied);
+        image.fill(Qt::transparent);
+        QPainter painter(&image);
+        painter.setRenderHint(QPainter::Antialiasing);
+        renderer.render(&painter, QRectF(QPointF(0, 0), QSizeF(size)));
+        return image;
+    }
+
+    static double OpaqueShare(const QImage& image) {
+        int opaque = 0;
+        for (int y = 0; y < image.height(); ++y)
+            for (int x = 0; x < image.width(); ++x)
+                opaque += qAlpha(image.pixel(x, y)) > 200 ? 1 : 0;
+        return double(opaque) / (image.width() * image.height());
+    }
+
+    static std::vector<QString> RubricPictures() {
+        std::vector<QString> names;
+        for (std::u16string_view code : kvx::RubricCode)
+            names.push_back(QString::fromUtf16(code.data(), qsizetype(code.size())));
+        return names;
+    }
+
+    static std::vector<QString> ButtonPictures() {
+        return {"NEXTPAGEU", "REVERTU", "GOMMEU", "FLUPU", "FLDWNU"};
+    }
+
+    // Elements that Qt Svg skips without a word, and texts whose font differs from
+    // one system to the next: a picture using them looks different in the program.
+    static std::vector<std::string> UnsupportedPartsOf(const QString& name) {
+        QFile file(PathOf(name));
+        if (!file.open(QIODevice::ReadOnly))
+            return {"unreadable"};
+        const QByteArray text = file.readAll();
+        std::vector<std::string> found;
+        for (const char* part :
+             {"<filter", "<mask", "<clipPath", "<pattern", "<style", "<text", "<image", "href"})
+            if (text.contains(part))
+                found.push_back(part);
+        return found;
+    }
+
+    inline static std::unique_ptr<QGuiApplication> app_;
+};
+
+// Every picture the program asks for by name exists, is read without complaint
+// by Qt Svg, uses nothing that Qt Svg leaves out and covers its button with a tile drawn in the
+// buttons' proportions (the button stretches the picture, so another shape would come out
+// distorted).
+TEST_F(PicturesTest, EveryNamedPictureIsDrawnWholeInTheButtonShape) {
+    std::vector<QString> names = RubricPictures();
+    for (const QString& name : ButtonPictures())
+        names.push_back(name);
+
+    for (const QString& name : names) {
+        SCOPED_TRACE(name.toStdString());
+        SvgWarnings().clear();
+        const QtMessageHandler previous = qInstallMessageHandler(CollectSvgWarning);
+        QSvgRenderer renderer(PathOf(name));
+        const bool valid = renderer.isValid();
+        const QImage image = valid ? Render(renderer, QSize(45, 48)) : QImage();
+        qInstallMessageHandler(previous);
+
+        ASSERT_TRUE(valid);
+        EXPECT_EQ(SvgWarnings(), std::vector<std::string>{});
+        EXPECT_EQ(UnsupportedPartsOf(name), std::vector<std::string>{});
+        EXPECT_DOUBLE_EQ(renderer.viewBoxF().width() / renderer.viewBoxF().height(), 91.0 / 98.0);
+        EXPECT_GT(OpaqueShare(image), 0.85);
+    }
+}
+
+// A picture copied from another and not redrawn yet would put two rubrics under
+// the same button face.
+TEST_F(PicturesTest, NoTwoRubricsShareAPicture) {
+    std::vector<QImage> images;
+    const std::vector<QString> names = RubricPictures();
+    for (const QString& name : names) {
+        QSvgRenderer renderer(PathOf(name));
+        images.push_back(Render(renderer, QSize(45, 48)));
+    }
+    for (size_t i = 0; i < images.size(); ++i)
+        for (size_t j = i + 1; j < images.size(); ++j)
+            EXPECT_TRUE(images[i] != images[j])
+                << names[i].toStdString() << " and " << names[j].toStdString();
+}
+
+TEST_F(PicturesTest, SmallProgramIconIsReadWithoutComplaint) {
+    SvgWarnings().clear();
+    const QtMessageHandler previous = qInstallMessageHandler(CollectSvgWarning);
+    QSvgRenderer renderer(PathOf(QStringLiteral("ICON148")));
+    const bool valid = renderer.isValid();
+    const QImage image = valid ? Render(renderer, QSize(32, 32)) : QImage();
+    qInstallMessageHandler(previous);
+
+    ASSERT_TRUE(valid);
+    EXPECT_EQ(SvgWarnings(), std::vector<std::string>{});
+    EXPECT_EQ(UnsupportedPartsOf(QStringLiteral("ICON148")), std::vector<std::string>{});
+    EXPECT_GT(OpaqueShare(image), 0.75);
+}
+
+} // namespace
