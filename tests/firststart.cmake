@@ -43,3 +43,12 @@ target_compile_definitions(install_language_files_tests PRIVATE ${KVX_FIRSTSTART
 add_dependencies(install_language_files_tests ${KVX_FIRSTSTART_MODULES})
 
 kvx_add_test(language_identifiers_tests SOURCES LanguageIdentifiersTest.cpp LIBS kvx_language)
+
+# Installs the whole build into temporary prefixes: it needs the program, every
+# language and the marker tool built.
+kvx_add_test(install_tests SOURCES InstallTest.cpp LIBS kvx_platform)
+target_compile_definitions(install_tests PRIVATE
+    KVX_BUILD_DIR="${CMAKE_BINARY_DIR}"
+    KVX_SOURCE_DIR="${PROJECT_SOURCE_DIR}"
+    KVX_CMAKE_COMMAND="${CMAKE_COMMAND}")
+add_dependencies(install_tests kvx_program kvx_definitions kvx_set_first_start)

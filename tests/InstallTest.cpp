@@ -1,0 +1,131 @@
+// Runs `cmake --install` of this build into temporary prefixes and looks at what
+// it laid out.
+
+#include "platform/Files.h"
+#include "platform/Registry.h"
+#include "platform/Text.h"
+#include "support/TempFolder.h"
+
+#include <cstdlib>
+#include <fstream>
+#include <gtest/gtest.h>
+#include <set>
+#include <string>
+#include <unistd.h>
+
+namespace kvx {
+namespace {
+
+const std::filesystem::path kBuildFolder = KVX_BUILD_DIR;
+const std::filesystem::path kBuildProgramFolder = KVX_PROGRAM_DIR;
+
+std::string ShellQuoted(const std::string& text) {
+    std::string quoted = "'";
+    for (const char ch : text) {
+        if (ch == '\'')
+            quoted += "'\\''";
+        else
+            quoted.push_back(ch);
+    }
+    return quoted + "'";
+}
+
+// Installs this build into the prefix; true when the installation succeeded.
+bool Install(const std::filesystem::path& prefix) {
+    const std::string command =
+        ShellQuoted(KVX_CMAKE_COMMAND) + " --install " + ShellQuoted(kBuildFolder.string()) +
+        " --prefix " + ShellQuoted(prefix.string()) + " > " +
+        ShellQuoted((prefix.parent_path() / "install.log").string()) + " 2>&1";
+    return std::system(command.c_str()) == 0;
+}
+
+std::set<std::u16string> FilesMatching(const std::filesystem::path& folder,
+                                       std::u16string_view pattern) {
+    const auto names = FindFiles(folder, pattern);
+    return {names.begin(), names.end()};
+}
+
+std::string DesktopEntryLine(const std::filesystem::path& entry, std::string_view key) {
+    std::ifstream in(entry);
+    std::string line;
+    while (std::getline(in, line))
+        if (line.starts_with(key) && line.size() > key.size() && line[key.size()] == '=')
+            return line.substr(key.size() + 1);
+    return {};
+}
+
+TEST(Install, LaysOutAWritableProgramFolderWithEveryLanguageAndTheFirstStartMarker) {
+    test::TempFolder root;
+    // Characters that the desktop entry must escape, and blanks. (CMake can't
+    // install below a name with a backslash.)
+    const std::filesystem::path prefix = root / "my \"apps\" $HOME `x` 100%";
+    ASSERT_TRUE(Install(prefix)) << "see " << (root / "install.log");
+
+    const std::filesystem::path folder = prefix / "lib/kvx-divaderar";
+    const std::filesystem::path program = folder / "KVX Divaderar";
+    EXPECT_EQ(::access(program.c_str(), X_OK), 0);
+    EXPECT_EQ(::access(folder.c_str(), W_OK), 0);
+    const auto modules = FilesMatching(folder, u"*.so");
+    EXPECT_GE(modules.size(), 3u);
+    EXPECT_EQ(modules, FilesMatching(kBuildProgramFolder, u"*.so"));
+    const auto definitions = FilesMatching(folder, u"*.dat");
+    EXPECT_EQ(definitions.size(), modules.size());
+    EXPECT_EQ(definitions, FilesMatching(kBuildProgramFolder, u"*.dat"));
+    EXPECT_TRUE(std::filesystem::is_directory(folder / "Help"));
+    EXPECT_EQ(Registry(LocalMachineHiveFile(folder))
+                  .readInt(u"Software\\Tervaluna\\KVX Divaderar", u"NewInstall"),
+              1);
+
+    EXPECT_TRUE(std::filesystem::equivalent(prefix / "bin/kvx-divaderar", program));
+
+    // Another prefix than ~/.local keeps its desktop entry to itself.
+    const std::filesystem::path entry = prefix / "share/applications/kvx-divaderar.desktop";
+    EXPECT_EQ(
+        DesktopEntryLine(entry, "Exec"),
+        "\"" + root.path().string() +
+            "/my \\\\\"apps\\\\\" \\\\$HOME \\\\`x\\\\` 100%%/lib/kvx-divaderar/KVX Divaderar\"");
+    EXPECT_EQ(DesktopEntryLine(entry, "Icon"), "kvx-divaderar");
+    EXPECT_EQ(DesktopEntryLine(entry, "Type"), "Application");
+    EXPECT_FALSE(std::filesystem::exists(std::getenv("XDG_DATA_HOME") +
+                                         std::string("/applications/kvx-divaderar.desktop")));
+}
+
+TEST(Install, InstallingAgainBringsBackEveryLanguageAndMarksTheFirstStartAgain) {
+    test::TempFolder root;
+    const std::filesystem::path prefix = root / "prefix";
+    const std::filesystem::path folder = prefix / "lib/kvx-divaderar";
+    ASSERT_TRUE(Install(prefix));
+    // What a first start leaves: one language, no marker.
+    const auto modules = FilesMatching(folder, u"*.so");
+    for (const std::u16string& name : modules)
+        if (name != u"english.so")
+            std::filesystem::remove(folder / PathFromText(name));
+    Registry(LocalMachineHiveFile(folder))
+        .deleteValue(u"Software\\Tervaluna\\KVX Divaderar", u"NewInstall");
+
+    ASSERT_TRUE(Install(prefix));
+
+    EXPECT_EQ(FilesMatching(folder, u"*.so"), modules);
+    EXPECT_EQ(Registry(LocalMachineHiveFile(folder))
+                  .readInt(u"Software\\Tervaluna\\KVX Divaderar", u"NewInstall"),
+              1);
+}
+
+TEST(Install, ThePerUserPrefixPutsTheMenuEntryAndIconIntoTheUsersDataFolder) {
+    // The test's home is a fresh folder: its ~/.local is the per-user prefix.
+    const std::filesystem::path home = std::getenv("HOME");
+    const std::filesystem::path data = home / "data";
+    ::setenv("XDG_DATA_HOME", data.c_str(), 1);
+    ASSERT_TRUE(Install(home / ".local"));
+
+    const std::filesystem::path entry = data / "applications/kvx-divaderar.desktop";
+    EXPECT_EQ(DesktopEntryLine(entry, "Exec"),
+              "\"" + home.string() + "/.local/lib/kvx-divaderar/KVX Divaderar\"");
+    if (std::filesystem::exists(KVX_SOURCE_DIR "/src/resources/pictures/ICON128.svg")) {
+        EXPECT_TRUE(
+            std::filesystem::exists(data / "icons/hicolor/scalable/apps/kvx-divaderar.svg"));
+    }
+}
+
+} // namespace
+} // namespace kvx
