@@ -1,0 +1,54 @@
+// Feeds arbitrary bytes as a definitions file through the line reader and the
+// parser, and checks that every unit read keeps to its fields' widths.
+#include "catalogue/DefinitionsParser.h"
+#include "catalogue/UnitCatalogue.h"
+
+#include <cstddef>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+#include <unistd.h>
+
+namespace {
+
+const std::filesystem::path& InputFile() {
+    static const std::filesystem::path file =
+        std::filesystem::temp_directory_path() /
+        ("kvx-definitions-fuzz-" + std::to_string(::getpid()) + ".dat");
+    return file;
+}
+
+void Require(bool condition) {
+    if (!condition)
+        std::abort();
+}
+
+} // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    std::FILE* out = std::fopen(InputFile().c_str(), "wb");
+    if (out == nullptr)
+        return 0;
+    std::fwrite(data, 1, size, out);
+    std::fclose(out);
+
+    kvx::UnitCatalogue catalogue;
+    Require(kvx::ParseDefinitionsFile(catalogue, InputFile()));
+
+    // At most one unit per piece of 255 code units or per line.
+    size_t units = 0;
+    for (const kvx::Rubric& rubric : catalogue.rubrics()) {
+        for (const kvx::UnitDef& unit : rubric.units) {
+            Require(unit.name().size() < kvx::UnitDef::kNameWidth);
+            Require(unit.fromBase().size() < kvx::UnitDef::kFormulaWidth);
+            Require(unit.toBase().size() < kvx::UnitDef::kFormulaWidth);
+            Require(unit.extra().size() < kvx::UnitDef::kExtraWidth);
+            Require(unit.hidden() == 0);
+            ++units;
+        }
+    }
+    Require(units <= size / 2 / 3 + 1);
+    return 0;
+}
