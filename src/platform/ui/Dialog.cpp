@@ -1,5 +1,6 @@
 #include "platform/ui/Dialog.h"
 
+#include "platform/ui/CheckBox.h"
 #include "platform/ui/DeviceScreen.h"
 #include "platform/ui/DropDownList.h"
 #include "platform/ui/EditControl.h"
@@ -13,7 +14,6 @@
 #include "platform/ui/StaticControl.h"
 #include "platform/ui/TemplateRegistry.h"
 
-#include <QCheckBox>
 #include <QEventLoop>
 #include <QPushButton>
 #include <QTimer>
@@ -312,7 +312,7 @@ QWidget* Dialog::CreateControl(const ControlTemplate& from) {
         return button;
     }
     case ControlKind::CheckBox: {
-        auto* box = new QCheckBox(ToQString(text), this);
+        auto* box = new CheckBox(ToQString(text), this);
         QObject::connect(box, &QCheckBox::clicked, [this, id] {
             Notify(Event{EventKind::Command, id});
         });

@@ -84,7 +84,9 @@ private:
     std::vector<EventEntry<D>> entries_;
 };
 
-// Entries, one helper per kind; ids of a popup are not looked at.
+// Entries, one helper per kind; ids of a popup are not looked at. Inside a dialog
+// whose own handler bears the same name (OnTimer, OnScroll), qualify the helper:
+// kvx::OnTimer(3014, &CMyDlg::OnTimer).
 template <class D, class H>
 EventEntry<D> OnEvent(EventKind kind, int first, int last, H D::*handler) {
     return EventEntry<D>{kind, first, last, handler};

@@ -1,0 +1,351 @@
+#include "fixtures/ui/GuiTestEnvironment.h"
+#include "platform/ui/Clipboard.h"
+#include "platform/ui/Cursors.h"
+#include "platform/ui/Dialog.h"
+#include "platform/ui/DropDownList.h"
+#include "platform/ui/EditControl.h"
+#include "platform/ui/ListBox.h"
+#include "platform/ui/ListOrder.h"
+#include "platform/ui/ListView.h"
+#include "platform/ui/QtText.h"
+#include "platform/ui/ScrollBar.h"
+#include "platform/ui/StaticControl.h"
+#include "platform/ui/TemplateRegistry.h"
+#include "platform/ui/UiDriver.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QClipboard>
+#include <algorithm>
+#include <array>
+#include <gtest/gtest.h>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace kvx {
+namespace {
+
+using K = ControlKind;
+
+std::vector<std::u16string> EntriesOf(const DropDownList& list) {
+    std::vector<std::u16string> texts;
+    for (int i = 0; i < list.entryCount(); ++i)
+        texts.push_back(list.entryText(i));
+    return texts;
+}
+
+TEST(DropDownListTest, SortedListKeepsAlphabeticalOrderWhateverTheInsertionOrder) {
+    std::vector<std::u16string> names{u"metre", u"Inch", u"Ångström", u"foot", u"Mile", u"yard"};
+    const std::vector<std::u16string> sorted{u"Ångström", u"foot", u"Inch",
+                                             u"metre",    u"Mile", u"yard"};
+    std::sort(names.begin(), names.end());
+    do {
+        DropDownList list(true, nullptr);
+        for (const std::u16string& name : names) {
+            const int position = list.AddEntry(name);
+            ASSERT_GE(position, 0);
+            EXPECT_EQ(list.entryText(position), name);
+            list.SetEntryData(position, static_cast<intptr_t>(name.size()));
+        }
+        ASSERT_EQ(EntriesOf(list), sorted);
+        // Each entry's datum moved with it.
+        for (int i = 0; i < list.entryCount(); ++i)
+            EXPECT_EQ(list.entryData(i), static_cast<intptr_t>(list.entryText(i).size()));
+        EXPECT_EQ(list.selectedIndex(), -1);
+    } while (std::next_permutation(names.begin(), names.end()));
+}
+
+TEST(DropDownListTest, UnsortedListKeepsInsertionOrderAndPositionsOutsideFail) {
+    DropDownList list(false, nullptr);
+    EXPECT_EQ(list.AddEntry(u"b"), 0);
+    EXPECT_EQ(list.AddEntry(u"a"), 1);
+    EXPECT_EQ(list.InsertEntry(0, u"c"), 0);
+    EXPECT_EQ(EntriesOf(list), (std::vector<std::u16string>{u"c", u"b", u"a"}));
+    EXPECT_EQ(list.entryText(3), u"");
+    EXPECT_EQ(list.entryData(-1), kListError);
+    EXPECT_FALSE(list.SetEntryData(3, 1));
+    EXPECT_FALSE(list.SelectIndex(3));
+    EXPECT_FALSE(list.DeleteEntry(3));
+}
+
+TEST(DropDownListTest, SelectsTheFirstEntryBeginningWithATextWithoutRegardToCase) {
+    DropDownList list(true, nullptr);
+    for (const char16_t* name : {u"Metre", u"metric mile", u"Kilometre", u"Mile"})
+        list.AddEntry(name);
+    struct Case {
+        const char16_t* prefix;
+        int expected;
+    };
+    for (const Case& c : {Case{u"met", 1}, Case{u"METRIC", 2}, Case{u"mile", 3},
+                          Case{u"kilometre", 0}, Case{u"", 0}}) {
+        list.SelectIndex(-1);
+        EXPECT_EQ(list.SelectFirstStartingWith(c.prefix), c.expected)
+            << ToQString(c.prefix).toStdString();
+        EXPECT_EQ(list.selectedIndex(), c.expected);
+    }
+    // No entry begins with it: the selection stays as it was.
+    list.SelectIndex(2);
+    EXPECT_EQ(list.SelectFirstStartingWith(u"inch"), kListError);
+    EXPECT_EQ(list.selectedIndex(), 2);
+}
+
+TEST(DropDownListTest, OnlyTheUsersPickReportsASelectionChange) {
+    DropDownList list(true, nullptr);
+    int reported = 0;
+    list.SetSelectionHandler([&] { ++reported; });
+    list.AddEntry(u"b");
+    list.AddEntry(u"a");
+    list.SelectIndex(1);
+    list.SelectFirstStartingWith(u"a");
+    list.DeleteEntry(0);
+    EXPECT_EQ(reported, 0);
+    list.PickEntry(0);
+    EXPECT_EQ(reported, 1);
+    EXPECT_EQ(list.selectedIndex(), 0);
+}
+
+TEST(DropDownListTest, AddingToAFullListFails) {
+    DropDownList list(false, nullptr);
+    QStringList many;
+    for (int i = 0; i < kMaxListEntries; ++i)
+        many.append(QString::number(i));
+    list.addItems(many);
+    EXPECT_EQ(list.AddEntry(u"one more"), kListError);
+    EXPECT_EQ(list.entryCount(), kMaxListEntries);
+}
+
+// Typing on both kinds of edit control: at the caret, over the selection.
+struct TypingCase {
+    const char16_t* before;
+    int selectionStart;
+    int selectionEnd;
+    const char16_t* typed;
+    const char16_t* after;
+    int caret;
+};
+
+class EditTypingTest : public ::testing::TestWithParam<bool> {
+protected:
+    std::unique_ptr<QWidget> MakeEdit(uint32_t style) {
+        if (GetParam())
+            return std::make_unique<MultiLineEdit>(style | StyleMultiLine, nullptr);
+        return std::make_unique<LineEdit>(style, nullptr);
+    }
+};
+
+TEST_P(EditTypingTest, CharactersAndBackspacesArriveAsIfTyped) {
+    const std::array cases{
+        TypingCase{u"", 0, 0, u"12", u"12", 2},     TypingCase{u"125", 2, 2, u"3", u"1235", 3},
+        TypingCase{u"1234", 1, 3, u"9", u"194", 2}, TypingCase{u"1234", 4, 4, u"\b", u"123", 3},
+        TypingCase{u"1234", 1, 3, u"\b", u"14", 1}, TypingCase{u"1234", 0, 0, u"\b", u"1234", 0},
+        TypingCase{u"", 0, 0, u"\b\b", u"", 0},     TypingCase{u"", 0, 0, u"1\b2", u"2", 1},
+    };
+    for (const TypingCase& c : cases) {
+        auto widget = MakeEdit(StyleBorder);
+        auto* edit = dynamic_cast<EditControl*>(widget.get());
+        int changes = 0;
+        edit->SetText(c.before);
+        edit->SetChangeHandler([&] { ++changes; });
+        edit->SetSelection(c.selectionStart, c.selectionEnd);
+        for (const char16_t* typed = c.typed; *typed; ++typed)
+            edit->TypeCharacter(*typed);
+        const std::u16string before = c.before;
+        EXPECT_EQ(edit->text16(), c.after)
+            << ToQString(c.before).toStdString() << " + " << ToQString(c.typed).toStdString();
+        EXPECT_EQ(edit->caretPosition(), c.caret);
+        // Only a real change marks the text modified and tells the dialog.
+        EXPECT_EQ(edit->isModified(), before != c.after);
+        EXPECT_EQ(changes > 0, before != c.after);
+    }
+}
+
+TEST_P(EditTypingTest, PasteReplacesTheSelectionAndSettingTheTextClearsModified) {
+    auto widget = MakeEdit(StyleNone);
+    auto* edit = dynamic_cast<EditControl*>(widget.get());
+    ASSERT_TRUE(WriteClipboardText(u"1 234,5 km"));
+    edit->SetText(u"[x]");
+    EXPECT_FALSE(edit->isModified());
+    edit->SetSelection(1, 2);
+    edit->Paste();
+    EXPECT_EQ(edit->text16(), u"[1 234,5 km]");
+    EXPECT_TRUE(edit->isModified());
+    edit->SetText(u"");
+    EXPECT_FALSE(edit->isModified());
+}
+
+INSTANTIATE_TEST_SUITE_P(OneAndSeveralLines, EditTypingTest, ::testing::Bool());
+
+TEST(ClipboardTest, HoldsUnicodeText) {
+    ASSERT_TRUE(WriteClipboardText(u"1,5 µm → 1 500 nm"));
+    EXPECT_TRUE(ClipboardHasText());
+    EXPECT_EQ(ReadClipboardText(), u"1,5 µm → 1 500 nm");
+    QApplication::clipboard()->clear();
+    EXPECT_FALSE(ClipboardHasText());
+    EXPECT_EQ(ReadClipboardText(), std::nullopt);
+}
+
+TEST(CursorTest, OneArrowEndsTheWait) {
+    ShowWaitCursor();
+    ShowWaitCursor();
+    EXPECT_TRUE(isWaitCursorShown());
+    EXPECT_EQ(QApplication::overrideCursor()->shape(), Qt::WaitCursor);
+    RestoreArrowCursor();
+    EXPECT_FALSE(isWaitCursorShown());
+    EXPECT_EQ(QApplication::overrideCursor(), nullptr);
+}
+
+TEST(ListBoxTest, SortedAndUnsortedListsAndTheUsersPick) {
+    ListBox sorted(StyleSorted | StyleNotify, nullptr);
+    ListBox plain(StyleNotify, nullptr);
+    for (const char16_t* code : {u"USD", u"chf", u"EUR"}) {
+        sorted.AddEntry(code);
+        plain.AddEntry(code);
+    }
+    EXPECT_EQ(sorted.entryText(0), u"chf");
+    EXPECT_EQ(sorted.entryText(2), u"USD");
+    EXPECT_EQ(plain.entryText(0), u"USD");
+    int picks = 0;
+    plain.SetSelectionHandler([&] { ++picks; });
+    plain.SelectIndex(2);
+    EXPECT_EQ(plain.selectedIndex(), 2);
+    EXPECT_EQ(picks, 0);
+    plain.PickEntry(1);
+    EXPECT_EQ(picks, 1);
+    EXPECT_EQ(plain.selectedIndex(), 1);
+    plain.SelectIndex(-1);
+    EXPECT_EQ(plain.selectedIndex(), kListError);
+}
+
+TEST(ListViewTest, RowsKeepTheirDataAndCheckBoxesInTextOrderAndReportChanges) {
+    ListView view(StyleSorted | StyleCheckBoxes, nullptr);
+    std::vector<int> changed;
+    // Units in unit order; the view shows them by name.
+    const std::vector<std::u16string> units{u"yard", u"metre", u"Angstrom"};
+    for (size_t i = 0; i < units.size(); ++i) {
+        const int row = view.InsertRow(units[i]);
+        view.SetRowData(row, static_cast<intptr_t>(i));
+        view.SetRowChecked(row, i != 1);
+    }
+    view.SetRowChangeHandler([&](int row) { changed.push_back(row); });
+    EXPECT_EQ(view.rowText(0), u"Angstrom");
+    EXPECT_EQ(view.rowData(0), 2);
+    EXPECT_EQ(view.rowData(1), 1);
+    EXPECT_FALSE(view.isRowChecked(1));
+    EXPECT_TRUE(view.isRowChecked(2));
+    view.ToggleRowCheck(1);
+    EXPECT_TRUE(view.isRowChecked(1));
+    view.SelectRow(2);
+    EXPECT_EQ(view.selectedRow(), 2);
+    EXPECT_EQ(changed, (std::vector<int>{1, 2}));
+}
+
+TEST(ScrollBarTest, HighestPositionIsCountMinusPageAndRequestsLeaveTheBarToTheDialog) {
+    ScrollBar bar(StyleVertical, nullptr);
+    bar.SetScrollInfo(7, 5, 0);
+    EXPECT_EQ(bar.rangeMaximum(), 6);
+    bar.SetPosition(0 + 4); // a page down from the top
+    EXPECT_EQ(bar.position(), 2);
+    bar.SetPosition(-3);
+    EXPECT_EQ(bar.position(), 0);
+
+    std::vector<ScrollRequest> requests;
+    bar.SetRequestHandler([&](ScrollRequest request, int) { requests.push_back(request); });
+    bar.triggerAction(QAbstractSlider::SliderPageStepAdd);
+    bar.triggerAction(QAbstractSlider::SliderSingleStepSub);
+    bar.triggerAction(QAbstractSlider::SliderToMaximum);
+    EXPECT_EQ(requests, (std::vector<ScrollRequest>{ScrollRequest::PageDown, ScrollRequest::LineUp,
+                                                    ScrollRequest::Bottom}));
+    EXPECT_EQ(bar.position(), 0);
+}
+
+// The controls of a dialog, reached by id.
+constexpr std::array kControls{
+    ControlTemplate{30, K::Static, StyleNone, u"Fish & Chips", 2, 2, 80, 8},
+    ControlTemplate{31, K::Static, StyleCentre | StyleNotify, u"link", 2, 12, 80, 8},
+    ControlTemplate{32, K::PushButton, StyleNone, u"7", 2, 22, 16, 16},
+    ControlTemplate{33, K::CheckBox, StyleNone, u"Auto", 2, 40, 60, 10},
+    ControlTemplate{34, K::Edit, StyleBorder, u"", 2, 52, 80, 14},
+    ControlTemplate{35, K::DropDownList, StyleSorted, u"", 2, 70, 80, 60},
+};
+constexpr std::array kTemplates{
+    DialogTemplate{9201, 160, 165, u"Controls", u"MS Shell Dlg", 8, kControls},
+};
+
+class ControlsDialog : public Dialog {
+public:
+    ControlsDialog() : Dialog(9201) {}
+    std::vector<std::pair<EventKind, int>> events;
+    bool HandleEvent(const Event& event) override {
+        static const EventTable<ControlsDialog> table{
+            OnTap(31, &ControlsDialog::Record),
+            OnCommandRange(32, 33, &ControlsDialog::RecordCommand),
+            OnEditChange(34, &ControlsDialog::Record),
+            OnSelectionChange(35, &ControlsDialog::Record),
+        };
+        return table.Dispatch(*this, event) || Dialog::HandleEvent(event);
+    }
+
+private:
+    void Record(const Event& event) { events.emplace_back(event.kind, event.id); }
+    void RecordCommand(int id) { events.emplace_back(EventKind::Command, id); }
+};
+
+class DialogControlsTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        RegisterDialogTemplates(kTemplates);
+        ResizeScreen(480, 640);
+    }
+    void TearDown() override { UnregisterDialogTemplates(kTemplates); }
+};
+
+TEST_F(DialogControlsTest, EachUserActionReachesItsHandlerByControlId) {
+    ControlsDialog dialog;
+    ModalScript script;
+    script.Then([&](Dialog& shown) {
+        TapControl(shown, 30); // reports no taps
+        TapControl(shown, 31);
+        TapControl(shown, 32);
+        TapControl(shown, 33);
+        TypeText(shown, 34, u"5");
+        auto* list = shown.controlAs<DropDownList>(35);
+        list->AddEntry(u"x");
+        PickEntry(shown, 35, 0);
+        EXPECT_TRUE(shown.controlAs<QCheckBox>(33)->isChecked());
+        EXPECT_FALSE(TapControl(shown, 99));
+        EXPECT_EQ(shown.controlText(99), std::nullopt);
+    });
+    dialog.DoModal();
+    EXPECT_EQ(dialog.events, (std::vector<std::pair<EventKind, int>>{
+                                 {EventKind::Tap, 31},
+                                 {EventKind::Command, 32},
+                                 {EventKind::Command, 33},
+                                 {EventKind::EditChange, 34},
+                                 {EventKind::SelectionChange, 35},
+                             }));
+}
+
+TEST_F(DialogControlsTest, StaticsShowAmpersandsAndKeepTheirColourAndBoldFontsFollowTheScale) {
+    ControlsDialog dialog;
+    ModalScript script;
+    script.Then([](Dialog& shown) {
+        auto* label = shown.controlAs<StaticControl>(30);
+        EXPECT_EQ(label->textFormat(), Qt::PlainText);
+        EXPECT_EQ(label->text(), "Fish & Chips");
+        EXPECT_TRUE(shown.controlAs<StaticControl>(31)->alignment() & Qt::AlignHCenter);
+        label->SetTextColour(QColor(0, 160, 0));
+        ASSERT_TRUE(shown.SetControlFontWeight(30, 700));
+        for (QSize screen : {QSize(640, 480), QSize(240, 320)}) {
+            ResizeScreen(screen.width(), screen.height());
+            EXPECT_EQ(label->font().weight(), 700);
+            EXPECT_EQ(label->font().pixelSize(), shown.dialogFont().pixelSize());
+            EXPECT_EQ(shown.controlAs<QWidget>(32)->font().weight(), QFont::Normal);
+            EXPECT_EQ(label->textColour(), QColor(0, 160, 0));
+        }
+    });
+    dialog.DoModal();
+}
+
+} // namespace
+} // namespace kvx

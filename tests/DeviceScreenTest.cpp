@@ -1,0 +1,242 @@
+#include "platform/ui/DeviceScreen.h"
+
+#include "fixtures/ui/GuiTestEnvironment.h"
+#include "platform/MessageBox.h"
+#include "platform/ui/DesktopHandlers.h"
+#include "platform/ui/Dialog.h"
+#include "platform/ui/EditControl.h"
+#include "platform/ui/MenuBarWidget.h"
+#include "platform/ui/TemplateRegistry.h"
+#include "platform/ui/UiDriver.h"
+
+#include <QCloseEvent>
+#include <QMessageBox>
+#include <QTimer>
+#include <QToolButton>
+#include <array>
+#include <gtest/gtest.h>
+#include <string>
+#include <vector>
+
+namespace kvx {
+namespace {
+
+using K = ControlKind;
+
+constexpr std::array kControls{
+    ControlTemplate{20, K::Edit, StyleBorder, u"", 2, 2, 100, 14},
+    ControlTemplate{21, K::PushButton, StyleNone, u"Open", 2, 20, 40, 14},
+};
+constexpr std::array kTemplates{
+    DialogTemplate{9101, 160, 165, u"Lower", u"MS Shell Dlg", 8, kControls},
+    DialogTemplate{9102, 160, 165, u"Upper", u"MS Shell Dlg", 8, kControls},
+};
+
+// Records what happens to it; button 21 opens `upper` modally and keeps its result.
+class RecordingDialog : public Dialog {
+public:
+    RecordingDialog(uint16_t templateId, std::vector<std::string>& log, std::string name)
+        : Dialog(templateId), log_(log), name_(std::move(name)) {}
+
+    Dialog* upper = nullptr;
+    int upperResult = 0;
+    std::vector<QSize> sizes;
+    bool refuseCancel = false;
+
+    void OnSize(int width, int height) override { sizes.emplace_back(width, height); }
+    void OnCancel() override {
+        log_.push_back(name_ + " cancel");
+        if (!refuseCancel)
+            Dialog::OnCancel();
+    }
+    bool HandleEvent(const Event& event) override {
+        static const EventTable<RecordingDialog> table{
+            OnCommand(21, &RecordingDialog::OnOpen),
+        };
+        return table.Dispatch(*this, event) || Dialog::HandleEvent(event);
+    }
+
+private:
+    void OnOpen() {
+        if (upper)
+            upperResult = upper->DoModal();
+    }
+    std::vector<std::string>& log_;
+    std::string name_;
+};
+
+class DeviceScreenTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        RegisterDialogTemplates(kTemplates);
+        ResizeScreen(480, 640);
+    }
+    void TearDown() override { UnregisterDialogTemplates(kTemplates); }
+
+    void CloseWindow() {
+        QCloseEvent close;
+        QApplication::sendEvent(&DeviceScreen::Instance(), &close);
+    }
+
+    std::vector<std::string> log;
+};
+
+TEST_F(DeviceScreenTest, StackedDialogReturnsItsResultAndTheOneBelowKeepsItsState) {
+    RecordingDialog lower(9101, log, "lower");
+    RecordingDialog upper(9102, log, "upper");
+    lower.upper = &upper;
+    DeviceScreen& screen = DeviceScreen::Instance();
+
+    ModalScript script;
+    script.Then([&](Dialog& shown) {
+        TypeText(shown, 20, u"12.5");
+        EXPECT_EQ(screen.titleText(), "Lower");
+        TapControl(shown, 21); // runs the upper dialog to its end
+        EXPECT_EQ(lower.upperResult, 7);
+        EXPECT_EQ(screen.topDialog(), &lower);
+        EXPECT_EQ(screen.titleText(), "Lower");
+        EXPECT_TRUE(lower.isVisible());
+        EXPECT_EQ(lower.controlText(20), u"12.5");
+        shown.EndDialog(kIdOk);
+    });
+    script.Then([&](Dialog& shown) {
+        EXPECT_EQ(&shown, &upper);
+        EXPECT_EQ(screen.dialogs().size(), 2u);
+        EXPECT_EQ(screen.titleText(), "Upper");
+        EXPECT_FALSE(lower.isVisible());
+        shown.EndDialog(7);
+    });
+    EXPECT_EQ(lower.DoModal(), kIdOk);
+    EXPECT_TRUE(screen.dialogs().empty());
+    EXPECT_EQ(script.unscripted(), 0);
+}
+
+TEST_F(DeviceScreenTest, TitleBarOkButtonEndsTheDialogAndTheMainWindowHidesIt) {
+    RecordingDialog dialog(9101, log, "dialog");
+    ModalScript script;
+    script.Then([](Dialog& shown) {
+        QToolButton* done = DeviceScreen::Instance().doneButton();
+        EXPECT_TRUE(done->isVisible());
+        shown.SetDoneButtonVisible(false);
+        EXPECT_FALSE(done->isVisible());
+        shown.SetDoneButtonVisible(true);
+        done->click();
+    });
+    EXPECT_EQ(dialog.DoModal(), kIdOk);
+}
+
+TEST_F(DeviceScreenTest, TurningTheScreenReachesEveryOpenDialogWithTheWholeScreensSize) {
+    RecordingDialog lower(9101, log, "lower");
+    RecordingDialog upper(9102, log, "upper");
+    lower.upper = &upper;
+    ModalScript script;
+    script.Then([](Dialog& shown) { TapControl(shown, 21); });
+    script.Then([&](Dialog&) {
+        lower.sizes.clear();
+        upper.sizes.clear();
+        ResizeScreen(640, 480);
+        const std::vector<QSize> turned{QSize(640, 480)};
+        EXPECT_EQ(lower.sizes, turned);
+        EXPECT_EQ(upper.sizes, turned);
+        // Both are laid out in the area between the title bar and the menu bar.
+        const QRect area = DeviceScreen::Instance().dialogArea();
+        EXPECT_EQ(upper.size(), area.size());
+        EXPECT_EQ(lower.size(), area.size());
+        EXPECT_GT(area.top(), 0);
+        EXPECT_LT(area.bottom(), 480 - 1);
+    });
+    lower.DoModal();
+    // The first size change comes with the dialog's initialisation.
+    ASSERT_FALSE(upper.sizes.empty());
+}
+
+TEST_F(DeviceScreenTest, CloseButtonCancelsTheStackFromTheTopDown) {
+    RecordingDialog lower(9101, log, "lower");
+    RecordingDialog upper(9102, log, "upper");
+    lower.upper = &upper;
+    ModalScript script;
+    script.Then([&](Dialog& shown) {
+        TapControl(shown, 21);
+        EXPECT_EQ(log, std::vector<std::string>{"upper cancel"});
+        // The lower dialog is cancelled from its own loop, once the upper one returned.
+        EXPECT_FALSE(shown.hasEnded());
+        QCoreApplication::processEvents();
+        EXPECT_TRUE(shown.hasEnded());
+    });
+    script.Then([&](Dialog&) { CloseWindow(); });
+    EXPECT_EQ(lower.DoModal(), kIdCancel);
+    EXPECT_EQ(upper.upperResult, 0);
+    EXPECT_EQ(lower.upperResult, kIdCancel);
+    EXPECT_EQ(log, (std::vector<std::string>{"upper cancel", "lower cancel"}));
+}
+
+TEST_F(DeviceScreenTest, DialogThatRefusesToCloseStopsTheClosing) {
+    RecordingDialog dialog(9101, log, "dialog");
+    dialog.refuseCancel = true;
+    ModalScript script;
+    script.Then([&](Dialog& shown) {
+        CloseWindow();
+        EXPECT_TRUE(shown.isRunning());
+        EXPECT_FALSE(shown.hasEnded());
+        shown.EndDialog(kIdOk);
+    });
+    EXPECT_EQ(dialog.DoModal(), kIdOk);
+    EXPECT_EQ(log, std::vector<std::string>{"dialog cancel"});
+}
+
+TEST_F(DeviceScreenTest, PostedEventsAndTimersArriveThroughTheDialogsLoop) {
+    struct Counting : Dialog {
+        Counting() : Dialog(9101) {}
+        std::vector<std::pair<EventKind, int>> seen;
+        bool HandleEvent(const Event& event) override {
+            if (event.kind == EventKind::Message || event.kind == EventKind::Timer) {
+                seen.emplace_back(event.kind, event.id);
+                if (event.kind == EventKind::Timer) {
+                    KillTimer(event.id);
+                    EndDialog(kIdOk);
+                }
+                return true;
+            }
+            return Dialog::HandleEvent(event);
+        }
+    } dialog;
+    ModalScript script;
+    script.Then([&](Dialog& shown) {
+        shown.PostEvent(Event{EventKind::Message, 1024});
+        shown.SetTimer(5, 0);
+        EXPECT_TRUE(dialog.seen.empty()); // posted: nothing is handled before the loop runs
+        for (int round = 0; round < 100 && !shown.hasEnded(); ++round)
+            QCoreApplication::processEvents();
+    });
+    EXPECT_EQ(dialog.DoModal(), kIdOk);
+    EXPECT_EQ(dialog.seen, (std::vector<std::pair<EventKind, int>>{{EventKind::Message, 1024},
+                                                                   {EventKind::Timer, 5}}));
+}
+
+TEST_F(DeviceScreenTest, MessageBoxesAreWindowModalOverTheScreen) {
+    const MessageBoxHandler guard = SetMessageBoxHandler(nullptr);
+    InstallDesktopHandlers();
+    RecordingDialog dialog(9101, log, "dialog");
+    ModalScript script;
+    script.Then([](Dialog&) {
+        QWidget* seenOwner = nullptr;
+        Qt::WindowModality seenModality = Qt::NonModal;
+        QTimer::singleShot(0, [&] {
+            auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+            ASSERT_NE(box, nullptr);
+            seenOwner = box->parentWidget();
+            seenModality = box->windowModality();
+            box->button(QMessageBox::No)->click();
+        });
+        const MessageAnswer answer = ShowMessageBox(
+            {u"Restore?", u"KVX Divaderar", MessageIcon::Question, MessageButtons::YesNo});
+        EXPECT_EQ(answer, MessageAnswer::No);
+        EXPECT_EQ(seenOwner, &DeviceScreen::Instance());
+        EXPECT_EQ(seenModality, Qt::WindowModal);
+    });
+    dialog.DoModal();
+    SetMessageBoxHandler(guard);
+}
+
+} // namespace
+} // namespace kvx

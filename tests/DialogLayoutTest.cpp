@@ -1,0 +1,140 @@
+#include "platform/ui/DialogLayout.h"
+
+#include "fixtures/ui/GuiTestEnvironment.h"
+#include "platform/ui/DeviceScreen.h"
+#include "platform/ui/Dialog.h"
+#include "platform/ui/DropDownList.h"
+#include "platform/ui/EditControl.h"
+#include "platform/ui/StaticControl.h"
+#include "platform/ui/TemplateRegistry.h"
+#include "platform/ui/UiDriver.h"
+
+#include <QFontMetrics>
+#include <array>
+#include <gtest/gtest.h>
+
+namespace kvx {
+namespace {
+
+using K = ControlKind;
+
+TEST(DialogScaleTest, OneScaleForBothAxesFitsTheTemplateOnItsTighterSide) {
+    const FontUnits tahoma{6, 13};
+    struct Case {
+        QSize area;
+        bool widthBound;
+    };
+    for (const Case& c : {Case{{240, 280}, true}, Case{{480, 560}, true}, Case{{480, 300}, false},
+                          Case{{1000, 268}, false}}) {
+        const DialogScale scale = FitDialogScale(160, 165, c.area, tahoma, 11);
+        // The ratio of the font's base units survives whatever the area.
+        EXPECT_DOUBLE_EQ(scale.unitX / scale.unitY, (6.0 / 4) / (13.0 / 8));
+        EXPECT_LE(160 * scale.unitX, c.area.width() + 1e-9);
+        EXPECT_LE(165 * scale.unitY, c.area.height() + 1e-9);
+        if (c.widthBound)
+            EXPECT_DOUBLE_EQ(160 * scale.unitX, c.area.width());
+        else
+            EXPECT_DOUBLE_EQ(165 * scale.unitY, c.area.height());
+    }
+    // 240 pixels across hold the 160 units of a template exactly at 11 pixels:
+    // the font follows the scale, rounded down so that no text outgrows its room.
+    EXPECT_EQ(FitDialogScale(160, 165, {240, 280}, tahoma, 11).fontPixelSize, 11);
+    EXPECT_EQ(FitDialogScale(160, 165, {239, 280}, tahoma, 11).fontPixelSize, 10);
+}
+
+TEST(DialogScaleTest, AdjacentControlsStayAdjacentAtAnyScale) {
+    DialogScale scale;
+    for (double unit : {1.37, 1.5, 2.91, 3.333}) {
+        scale.unitX = scale.unitY = unit;
+        for (int x = 96; x < 96 + 4 * 16; x += 16) {
+            const QRect key = MapDialogRect(scale, x, 39, 16, 16);
+            const QRect next = MapDialogRect(scale, x + 16, 39, 16, 16);
+            EXPECT_EQ(key.x() + key.width(), next.x()) << "unit " << unit << " key at " << x;
+        }
+    }
+}
+
+TEST(DialogScaleTest, ScreenShapePicksTheTemplate) {
+    struct Case {
+        QSize screen;
+        uint16_t expected;
+    };
+    for (const Case& c : {Case{{240, 320}, 100}, Case{{320, 240}, 101}, Case{{240, 240}, 134},
+                          Case{{481, 480}, 101}, Case{{480, 481}, 100}})
+        EXPECT_EQ(ChooseTemplateByShape(c.screen, 100, 101, 134), c.expected)
+            << c.screen.width() << "x" << c.screen.height();
+}
+
+// A dialog of each kind of content the re-layout treats differently.
+constexpr std::array kWideControls{
+    ControlTemplate{10, K::Static, StyleNone, u"201", 2, 2, 60, 8},
+    ControlTemplate{11, K::PushButton, StyleNone, u"204", 2, 12, 20, 14},
+    ControlTemplate{12, K::Edit, StyleBorder, u"", 2, 30, 80, 14},
+    ControlTemplate{13, K::DropDownList, StyleSorted | StyleVScroll, u"", 2, 50, 100, 100},
+};
+constexpr std::array kTallControls{
+    ControlTemplate{10, K::Static, StyleNone, u"201", 40, 2, 60, 8},
+    ControlTemplate{11, K::PushButton, StyleNone, u"204", 40, 12, 20, 14},
+    ControlTemplate{12, K::Edit, StyleBorder, u"", 40, 30, 80, 14},
+    ControlTemplate{13, K::DropDownList, StyleSorted | StyleVScroll, u"", 40, 50, 100, 60},
+};
+constexpr std::array kLayoutTemplates{
+    DialogTemplate{9001, 160, 165, u"Layout", u"MS Shell Dlg", 8, kWideControls},
+    DialogTemplate{9002, 214, 116, u"Layout", u"MS Shell Dlg", 8, kTallControls},
+};
+
+class RelayoutTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        RegisterDialogTemplates(kLayoutTemplates);
+        ResizeScreen(480, 640);
+    }
+    void TearDown() override { UnregisterDialogTemplates(kLayoutTemplates); }
+};
+
+TEST_F(RelayoutTest, MovesEveryControlAndPutsBackOnlyTheTextsOfStaticsAndButtons) {
+    Dialog dialog(9001);
+    ModalScript script;
+    script.Then([](Dialog& shown) {
+        shown.SetControlText(10, u"From:");
+        shown.SetControlText(11, u".");
+        TypeText(shown, 12, u"12.5");
+        auto* list = shown.controlAs<DropDownList>(13);
+        list->AddEntry(u"Metre");
+        list->AddEntry(u"Inch");
+        list->SelectIndex(1);
+
+        ASSERT_TRUE(shown.ApplyTemplate(9002));
+        EXPECT_EQ(shown.control(10)->x(), MapDialogRect(shown.scale(), 40, 2, 60, 8).x());
+        EXPECT_EQ(shown.controlText(10), u"201");
+        EXPECT_EQ(shown.controlText(11), u"204");
+        EXPECT_EQ(shown.controlText(12), u"12.5");
+        EXPECT_EQ(list->entryCount(), 2);
+        EXPECT_EQ(list->entryText(list->selectedIndex()), u"Metre");
+        EXPECT_FALSE(shown.ApplyTemplate(4242));
+        EXPECT_EQ(shown.templateId(), 9002);
+    });
+    dialog.DoModal();
+    EXPECT_EQ(script.unscripted(), 0);
+}
+
+TEST_F(RelayoutTest, DropDownListIsOneLineHighAndItsOpenListKeepsToTheTemplate) {
+    Dialog dialog(9001);
+    ModalScript script;
+    script.Then([](Dialog& shown) {
+        for (int side : {480, 240}) {
+            ResizeScreen(side, side * 4 / 3);
+            auto* list = shown.controlAs<DropDownList>(13);
+            const QRect place = MapDialogRect(shown.scale(), 2, 50, 100, 100);
+            EXPECT_EQ(list->height(), list->sizeHint().height());
+            EXPECT_LT(list->height(), place.height() / 3);
+            const int row = QFontMetrics(list->font()).height() + 2;
+            EXPECT_LE(list->height() + list->maxVisibleItems() * row, place.height());
+            EXPECT_GT(list->height() + (list->maxVisibleItems() + 1) * row, place.height());
+        }
+    });
+    dialog.DoModal();
+}
+
+} // namespace
+} // namespace kvx

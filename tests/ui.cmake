@@ -1,0 +1,27 @@
+# The device screen, dialogs, controls, menus, localisation of dialogs, tooltips
+# and the about box: GUI tests with real widgets on the offscreen platform.
+
+set(KVX_UI_TESTS
+    dialog_layout_tests DialogLayoutTest.cpp kvx_platform_ui
+    device_screen_tests DeviceScreenTest.cpp kvx_platform_ui
+    controls_tests ControlsTest.cpp kvx_platform_ui
+    menu_bar_tests MenuBarTest.cpp kvx_language_ui
+    localise_window_tests LocaliseWindowTest.cpp kvx_language_ui
+    tool_tip_tests ToolTipTest.cpp kvx_controls
+    about_dlg_tests AboutDlgTest.cpp kvx_dialogs)
+while(KVX_UI_TESTS)
+    list(POP_FRONT KVX_UI_TESTS name source library)
+    if(EXISTS "${CMAKE_CURRENT_SOURCE_DIR}/${source}")
+        kvx_add_test(${name} SOURCES ${source} LIBS ${library} kvx_language)
+        add_dependencies(${name} kvx_language_english)
+    endif()
+endwhile()
+
+# Pictures that only the tests know, beside the program's own.
+if(TARGET tool_tip_tests)
+    qt_add_resources(tool_tip_tests kvx_test_pictures
+        PREFIX "/kvx"
+        BASE "${CMAKE_CURRENT_SOURCE_DIR}/fixtures/ui"
+        FILES fixtures/ui/pictures/TESTPICU.svg fixtures/ui/pictures/TESTPICD.svg
+              fixtures/ui/pictures/TESTPICX.svg)
+endif()
