@@ -1,0 +1,98 @@
+#include "currencies/CurrencyRates.h"
+
+#include "app/SettingsStore.h"
+#include "catalogue/UnitCatalogue.h"
+
+#include <charconv>
+#include <cmath>
+#include <string>
+#include <system_error>
+
+namespace kvx {
+
+namespace {
+
+// A formula is "$/" or "$*" and the rate, in a field of 63 characters.
+constexpr size_t kRateTextWidth = UnitDef::kFormulaWidth - 1 - 2;
+
+bool IsBlank(char16_t c) {
+    return c == u' ' || c == u'\t' || c == u'\n' || c == u'\v' || c == u'\f' || c == u'\r';
+}
+
+bool IsNumberCharacter(char16_t c) {
+    return (c >= u'0' && c <= u'9') || c == u'.' || c == u'e' || c == u'E' || c == u'+' ||
+           c == u'-';
+}
+
+// The shortest text that reads back as the same value.
+std::u16string ShortestText(double value) {
+    char digits[32];
+    const auto [end, error] = std::to_chars(digits, digits + sizeof digits, value);
+    if (error != std::errc())
+        return {};
+    return std::u16string(digits, end);
+}
+
+} // namespace
+
+std::optional<RateNumber> ReadRateNumber(std::u16string_view rate) {
+    size_t start = 0;
+    while (start < rate.size() && IsBlank(rate[start]))
+        ++start;
+    size_t digitsStart = start;
+    if (digitsStart < rate.size() && (rate[digitsStart] == u'+' || rate[digitsStart] == u'-'))
+        ++digitsStart;
+    // Only decimal numbers: no "inf", "nan" or hexadecimal forms.
+    if (digitsStart == rate.size() ||
+        !((rate[digitsStart] >= u'0' && rate[digitsStart] <= u'9') || rate[digitsStart] == u'.'))
+        return std::nullopt;
+
+    // The candidate characters as ASCII; the parser decides how many of them form
+    // the number ("0.75e" is 0.75, "1.5e2" is 150).
+    std::string ascii;
+    for (size_t i = digitsStart; i < rate.size() && IsNumberCharacter(rate[i]); ++i)
+        ascii.push_back(static_cast<char>(rate[i]));
+    double magnitude = 0;
+    const auto [end, error] = std::from_chars(ascii.data(), ascii.data() + ascii.size(), magnitude);
+    if (error != std::errc() || !std::isfinite(magnitude))
+        return std::nullopt;
+
+    const size_t used = static_cast<size_t>(end - ascii.data());
+    const bool negative = rate[start] == u'-';
+    return RateNumber{negative ? -magnitude : magnitude,
+                      rate.substr(start, digitsStart - start + used)};
+}
+
+std::optional<std::u16string> UsableRateText(std::u16string_view stored) {
+    const auto number = ReadRateNumber(stored);
+    if (!number || number->value == 0)
+        return std::nullopt;
+    std::u16string_view rate = stored;
+    if (rate.front() == kManualRateMark)
+        rate.remove_prefix(1);
+    const auto unmarked = ReadRateNumber(rate);
+    if (!unmarked || unmarked->value <= 0)
+        return std::nullopt;
+
+    std::u16string_view text = unmarked->text;
+    if (text.front() == u'+')
+        text.remove_prefix(1);
+    // Cutting a longer number would change its value (an exponent cut off, an
+    // integer part shortened): it is written in its shortest exact form instead.
+    if (text.size() > kRateTextWidth)
+        return ShortestText(unmarked->value);
+    return std::u16string(text);
+}
+
+void ApplyCurrencyRates(Rubric& currencies, const SettingsStore& settings) {
+    for (UnitDef& unit : currencies.units) {
+        const std::u16string stored = settings.ReadString(kCurrenciesSection, unit.extra());
+        const auto rate = UsableRateText(stored);
+        if (!rate)
+            continue;
+        unit.setFromBase(u"$/" + *rate);
+        unit.setToBase(u"$*" + *rate);
+    }
+}
+
+} // namespace kvx

@@ -1,0 +1,42 @@
+#pragma once
+
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace kvx {
+
+class SettingsStore;
+struct Rubric;
+
+// The stored rates: one string per currency code, the value of one unit of that
+// currency in euros, exactly as it was downloaded or typed.
+inline constexpr std::u16string_view kCurrenciesSection = u"Currencies";
+// A stored rate that begins with this mark was typed by the user; the online
+// update leaves it alone and the mark is dropped before the rate is used.
+inline constexpr char16_t kManualRateMark = u'-';
+
+// The number a stored rate text begins with: leading white space skipped, an
+// optional sign, digits with '.' as decimal point and an optional exponent,
+// whatever the user's locale. `text` is the part of the rate that was read as
+// the number (without the white space), `value` its value. Nothing when no
+// number can be read or it is beyond the range of a double.
+struct RateNumber {
+    double value = 0;
+    std::u16string_view text;
+};
+std::optional<RateNumber> ReadRateNumber(std::u16string_view rate);
+
+// The rate text a currency unit's formulas are built from, or nothing when the
+// stored text holds no usable rate (empty, unreadable, 0) and the unit keeps its
+// formulas. Only the number itself is taken, so that whatever a damaged download
+// left after it can never become part of a formula; a negative number (after the
+// manual mark) is no rate either, since its sign would be an operator there.
+std::optional<std::u16string> UsableRateText(std::u16string_view stored);
+
+// Rewrites the formulas of every unit of the currency rubric that has a usable
+// stored rate under its currency code: "$/" + rate from the base currency and
+// "$*" + rate into it. Units without one keep their formulas.
+void ApplyCurrencyRates(Rubric& currencies, const SettingsStore& settings);
+
+} // namespace kvx
