@@ -1,0 +1,216 @@
+#include "fixtures/ui/GuiTestEnvironment.h"
+#include "language/CreateMenuBar.h"
+#include "platform/ui/DeviceScreen.h"
+#include "platform/ui/Dialog.h"
+#include "platform/ui/Menu.h"
+#include "platform/ui/MenuBarWidget.h"
+#include "platform/ui/TemplateRegistry.h"
+#include "platform/ui/UiDriver.h"
+
+#include <QToolButton>
+#include <array>
+#include <gtest/gtest.h>
+#include <string>
+#include <vector>
+
+namespace kvx {
+namespace {
+
+// A menu bar of three popups; the second nests a popup; both the first and the
+// third hold command 32816, as the precision and the sub-rubric placeholder do.
+constexpr KvxMenuItemResource kItems[] = {
+    {KvxMenuPopup, 0, u"&Edit"},
+    {0, 32773, u"Paste"},
+    {KvxMenuGrayed, 32774, u"Copy"},
+    {KvxMenuSeparator, 0, nullptr},
+    {KvxMenuLast, 32816, u"6"},
+    {KvxMenuPopup, 0, u"View"},
+    {0, 32800, u"General"},
+    {KvxMenuPopup, 0, u"More"},
+    {KvxMenuLast, 32801, u"Scientific"},
+    {KvxMenuLast, 32802, u"Fixed"},
+    {KvxMenuPopup | KvxMenuLast, 0, u"Rubrics"},
+    {KvxMenuLast, 32816, u"#"},
+};
+constexpr KvxMenuResource kMenu{3004, kItems, std::size(kItems)};
+
+TEST(MenuTest, BuildsPopupsSeparatorsAndFlagsFromTheFlatList) {
+    const auto menu = Menu::FromResource(kMenu);
+    ASSERT_EQ(menu->itemCount(), 3);
+    EXPECT_EQ(menu->commandAt(0), -1);
+    const Menu* edit = menu->popupAt(0);
+    ASSERT_NE(edit, nullptr);
+    ASSERT_EQ(edit->itemCount(), 4);
+    EXPECT_EQ(edit->commandAt(0), 32773);
+    EXPECT_TRUE(edit->itemAt(1)->grayed);
+    EXPECT_EQ(edit->commandAt(2), 0);
+    EXPECT_TRUE(edit->itemAt(2)->separator);
+    const Menu* view = menu->popupAt(1);
+    ASSERT_EQ(view->itemCount(), 3);
+    EXPECT_EQ(view->popupAt(1)->commandAt(0), 32801);
+    EXPECT_EQ(view->commandAt(2), 32802);
+    EXPECT_EQ(menu->popupAt(2)->commandAt(0), 32816);
+    EXPECT_EQ(menu->commandAt(3), -1);
+    EXPECT_EQ(menu->itemAt(3), nullptr);
+}
+
+TEST(MenuTest, AListWithoutItsLastMarksEndsAtItsEnd) {
+    constexpr KvxMenuItemResource unterminated[] = {
+        {KvxMenuPopup, 0, u"Open"},
+        {0, 1, u"one"},
+        {KvxMenuBreak, 2, u"two"},
+    };
+    const auto menu = Menu::FromResource({1, unterminated, std::size(unterminated)});
+    ASSERT_EQ(menu->itemCount(), 1);
+    ASSERT_EQ(menu->popupAt(0)->itemCount(), 2);
+    EXPECT_TRUE(menu->popupAt(0)->itemAt(1)->columnBreak);
+    EXPECT_EQ(Menu::FromResource({1, unterminated, 0})->itemCount(), 0);
+}
+
+TEST(MenuTest, RadioMarkGreyingAndDeletionWorkWithinTheMenuGiven) {
+    const auto menu = Menu::FromResource(kMenu);
+    Menu& rubrics = *menu->popupAt(2);
+    Menu& edit = *menu->popupAt(0);
+    // The sub-rubric placeholder goes; the precision item of the same id stays.
+    EXPECT_TRUE(rubrics.DeleteCommand(32816));
+    EXPECT_EQ(rubrics.itemCount(), 0);
+    EXPECT_EQ(edit.commandAt(3), 32816);
+    EXPECT_FALSE(rubrics.DeleteCommand(32816));
+
+    Menu& view = *menu->popupAt(1);
+    EXPECT_TRUE(view.CheckRadio(32800, 32802, 32801)); // found in the nested popup
+    EXPECT_TRUE(view.findCommand(32801)->radio && view.findCommand(32801)->checked);
+    EXPECT_TRUE(view.CheckRadio(32800, 32802, 32802));
+    EXPECT_FALSE(view.findCommand(32801)->checked);
+    EXPECT_TRUE(view.findCommand(32802)->checked);
+    EXPECT_FALSE(view.CheckRadio(32800, 32802, 32773));
+
+    EXPECT_TRUE(edit.EnableCommand(32774, true));
+    EXPECT_FALSE(edit.itemAt(1)->grayed);
+    EXPECT_TRUE(edit.EnableCommand(32773, false));
+    EXPECT_TRUE(edit.itemAt(0)->grayed);
+    EXPECT_TRUE(edit.DeleteAt(0));
+    EXPECT_EQ(edit.commandAt(0), 32774);
+    EXPECT_FALSE(edit.DeleteAt(7));
+}
+
+constexpr std::array<ControlTemplate, 0> kNoControls{};
+constexpr std::array kTemplates{
+    DialogTemplate{9301, 160, 165, u"Menus", u"MS Shell Dlg", 8, kNoControls},
+};
+
+// Fills the rubric popup at its first opening, as the grid window does.
+class MenuDialog : public Dialog {
+public:
+    MenuDialog() : Dialog(9301) {}
+    std::vector<int> commands;
+    std::vector<std::pair<Menu*, int>> openings;
+
+    bool HandleEvent(const Event& event) override {
+        static const EventTable<MenuDialog> table{
+            OnMenuPopup(&MenuDialog::OnInitMenuPopup),
+            OnCommandRange(10401, 10423, &MenuDialog::OnCommandId),
+            OnCommandRange(32773, 32802, &MenuDialog::OnCommandId),
+        };
+        return table.Dispatch(*this, event) || Dialog::HandleEvent(event);
+    }
+
+private:
+    void OnInitMenuPopup(const Event& event) {
+        Menu& popup = *event.popup;
+        openings.emplace_back(&popup, event.value);
+        if (popup.commandAt(0) != 32816 || event.value != 2)
+            return;
+        popup.DeleteCommand(32816);
+        for (int k = 0; k < 23; ++k)
+            popup.AppendItem(u"Rubric " + std::u16string(1, char16_t(u'A' + k)),
+                             static_cast<uint16_t>(10401 + k),
+                             k == 12 ? MenuAppendBreak : MenuAppendNone);
+    }
+    void OnCommandId(int id) { commands.push_back(id); }
+};
+
+class MenuBarTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        RegisterDialogTemplates(kTemplates);
+        ResizeScreen(480, 640);
+    }
+    void TearDown() override { UnregisterDialogTemplates(kTemplates); }
+};
+
+TEST_F(MenuBarTest, PopupIsPreparedBeforeItOpensAndABreakStartsASecondColumn) {
+    MenuDialog dialog;
+    ModalScript script;
+    script.Then([&](Dialog& shown) {
+        ASSERT_TRUE(CreateMenuBar(shown, kMenuBarFromMenuResource, &kMenu));
+        MenuBarWidget& bar = DeviceScreen::Instance().menuBarWidget();
+        ASSERT_EQ(bar.buttonCount(), 3);
+        EXPECT_EQ(bar.button(0)->text(), "Edit");
+
+        MenuPopupPanel* panel = OpenMenuPopup(2);
+        ASSERT_NE(panel, nullptr);
+        ASSERT_EQ(dialog.openings.size(), 1u);
+        EXPECT_EQ(dialog.openings[0].second, 2);
+        EXPECT_EQ(panel->menu().itemCount(), 23);
+        EXPECT_EQ(panel->columnCount(), 2);
+        // 12 items in the first column, 11 in the second, side by side.
+        EXPECT_EQ(panel->itemRect(0).x(), panel->itemRect(11).x());
+        EXPECT_GT(panel->itemRect(12).x(), panel->itemRect(11).right());
+        EXPECT_EQ(panel->itemRect(12).y(), panel->itemRect(0).y());
+        EXPECT_EQ(panel->itemRect(22).x(), panel->itemRect(12).x());
+        // The popup lies on the screen, above the menu bar.
+        const QRect onScreen(panel->pos(), panel->size());
+        EXPECT_TRUE(QRect(QPoint(0, 0), ScreenSize()).contains(onScreen));
+        EXPECT_LE(onScreen.bottom(), bar.y());
+
+        panel->ActivateItem(15);
+        EXPECT_EQ(bar.openPanel(), nullptr);
+        // Opened again: already filled, so the dialog leaves it as it is.
+        panel = OpenMenuPopup(2);
+        EXPECT_EQ(panel->menu().itemCount(), 23);
+        bar.CloseMenus();
+    });
+    dialog.DoModal();
+    EXPECT_EQ(dialog.commands, std::vector<int>{10416});
+}
+
+TEST_F(MenuBarTest, NestedPopupsGreyedItemsAndSeparatorsBehaveAsOnTheDevice) {
+    MenuDialog dialog;
+    ModalScript script;
+    script.Then([&](Dialog& shown) {
+        ASSERT_TRUE(CreateMenuBar(shown, kMenuBarFromMenuResource, &kMenu));
+        MenuPopupPanel* edit = OpenMenuPopup(0);
+        edit->ActivateItem(1); // greyed
+        edit->ActivateItem(2); // separator
+        ASSERT_NE(DeviceScreen::Instance().menuBarWidget().openPanel(), nullptr);
+        edit->ActivateItem(0);
+
+        MenuPopupPanel* view = OpenMenuPopup(1);
+        view->ActivateItem(1); // opens "More" beside it
+        MenuPopupPanel* more = DeviceScreen::Instance().menuBarWidget().openPanel(1);
+        ASSERT_NE(more, nullptr);
+        EXPECT_EQ(dialog.openings.back().second, 1);
+        EXPECT_EQ(dialog.openings.back().first, &more->menu());
+        more->ActivateItem(0);
+    });
+    dialog.DoModal();
+    EXPECT_EQ(dialog.commands, (std::vector<int>{32773, 32801}));
+}
+
+TEST_F(MenuBarTest, MenuBarComesFromTheLanguageModule) {
+    test::UseEnglishModule();
+    MenuDialog dialog;
+    ModalScript script;
+    script.Then([](Dialog& shown) {
+        ASSERT_TRUE(CreateMenuBar(shown, kMenuBarFromMenuResource, 3001));
+        ASSERT_NE(shown.menuBar(), nullptr);
+        EXPECT_GT(shown.menuBar()->itemCount(), 0);
+        EXPECT_NE(shown.menuBar()->findCommand(32774), nullptr);
+        EXPECT_FALSE(CreateMenuBar(shown, kMenuBarFromMenuResource, 4999));
+    });
+    dialog.DoModal();
+}
+
+} // namespace
+} // namespace kvx
