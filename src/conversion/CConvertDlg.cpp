@@ -1,0 +1,325 @@
+#include "conversion/CConvertDlg.h"
+
+#include "app/SettingsStore.h"
+#include "catalogue/UnitCatalogue.h"
+#include "language/CreateMenuBar.h"
+#include "language/LocaliseWindow.h"
+#include "platform/Text.h"
+#include "platform/ui/Clipboard.h"
+#include "platform/ui/DropDownList.h"
+#include "platform/ui/EditControl.h"
+#include "platform/ui/Menu.h"
+#include "platform/ui/StaticControl.h"
+
+#include <QColor>
+#include <algorithm>
+#include <string>
+
+namespace kvx {
+
+namespace {
+
+constexpr std::u16string_view kSection = u"Settings";
+constexpr std::u16string_view kFromSuffix = u".From";
+constexpr std::u16string_view kToSuffix = u".To";
+constexpr std::u16string_view kNotationSuffix = u".ViewResult";
+constexpr std::u16string_view kPrecisionSuffix = u".PrecisionResult";
+constexpr std::u16string_view kSubRubricSuffix = u".CurrentSousRubric";
+
+// What the keys 1010 to 1025 type, in id order. The decimal key types '.' whatever
+// its label says: the evaluator reads both '.' and ',' as the decimal point.
+constexpr std::u16string_view kKeyCharacters = u"0123456789.-+*/e";
+constexpr char16_t kBackspace = 8;
+
+constexpr int kBoldWeight = 700;
+const QColor kTitleColour(0, 160, 0);
+const QColor kResultColour(192, 0, 0);
+
+constexpr uint16_t kRelayoutList[] = {CConvertDlg::kFromLabel, CConvertDlg::kToLabel,
+                                      CConvertDlg::kDecimalKey, 0};
+
+} // namespace
+
+CConvertDlg::CConvertDlg(Rubric& rubric, SettingsStore& settings)
+    : Dialog(kPortraitTemplate), rubric_(rubric), settings_(settings) {
+    // The keys must not take the focus from the entry: a key types at the entry's
+    // caret and replaces its selection, which the entry would drop on losing it.
+    for (int id = kFirstKey; id <= kLastKey; ++id)
+        if (QWidget* key = control(id))
+            key->setFocusPolicy(Qt::NoFocus);
+    for (int id : {kBackspaceKey, kClearKey, kSwapKey})
+        if (QWidget* key = control(id))
+            key->setFocusPolicy(Qt::NoFocus);
+}
+
+bool CConvertDlg::OnInitDialog() {
+    LocaliseWindow(*this, true, nullptr);
+    Dialog::OnInitDialog();
+    CreateMenuBar(*this, 0, hasSubRubrics() ? kMenuWithSubRubrics : kMenuPlain);
+    SetControlFontWeight(kTitle, kBoldWeight);
+    SetControlFontWeight(kResult, kBoldWeight);
+    if (auto* title = controlAs<StaticControl>(kTitle))
+        title->SetTextColour(kTitleColour);
+    if (auto* result = controlAs<StaticControl>(kResult))
+        result->SetTextColour(kResultColour);
+    swapButton_.Bind(kSwapKey, *this);
+    clearButton_.Bind(kClearKey, *this);
+    ReadStoredChoices();
+    FillUnitLists(false, 0);
+    // The first layout came before the stored sub-rubric was read.
+    SetTitle();
+    Recompute();
+    if (QWidget* field = control(kEntry))
+        field->setFocus();
+    return true;
+}
+
+void CConvertDlg::OnOK() {
+    OnCancel();
+}
+
+void CConvertDlg::OnCancel() {
+    SaveSettings();
+    Dialog::OnCancel();
+}
+
+void CConvertDlg::OnSize(int, int) {
+    ApplyLayout();
+}
+
+bool CConvertDlg::HandleEvent(const Event& event) {
+    static const EventTable<CConvertDlg> table{
+        OnEditChange(kEntry, &CConvertDlg::Recompute),
+        OnSelectionChange(kFromList, &CConvertDlg::Recompute),
+        OnSelectionChange(kToList, &CConvertDlg::Recompute),
+        OnCommandRange(kFirstKey, kLastKey, &CConvertDlg::OnKey),
+        OnCommand(kBackspaceKey, &CConvertDlg::OnBackspace),
+        OnCommand(kClearKey, &CConvertDlg::OnClear),
+        OnCommand(kSwapKey, &CConvertDlg::OnSwap),
+        OnCommand(kPaste, &CConvertDlg::OnPaste),
+        OnCommand(kCopy, &CConvertDlg::OnCopy),
+        OnCommandRange(kFirstNotation, kLastNotation, &CConvertDlg::OnNotation),
+        OnCommandRange(kFirstPrecision, kLastPrecision, &CConvertDlg::OnPrecision),
+        OnCommandRange(kFirstSubRubric, kFirstSubRubric + kMaxSubRubrics - 1,
+                       &CConvertDlg::OnSubRubric),
+        OnMenuPopup(&CConvertDlg::OnPopupOpening),
+    };
+    return table.Dispatch(*this, event) || Dialog::HandleEvent(event);
+}
+
+void CConvertDlg::ApplyLayout() {
+    ApplyTemplateForScreen(kPortraitTemplate, kLandscapeTemplate, kSquareTemplate);
+    LocaliseWindow(*this, false, kRelayoutList);
+    SetTitle();
+    Recompute();
+}
+
+void CConvertDlg::FillUnitLists(bool storeFirst, int previousSubRubric) {
+    if (storeFirst)
+        StoreUnitChoices(previousSubRubric);
+    DropDownList& from = fromList();
+    DropDownList& to = toList();
+    from.RemoveAllEntries();
+    to.RemoveAllEntries();
+    const bool filtered = hasSubRubrics();
+    for (int index = 0; index < rubric_.unitCount(); ++index) {
+        const UnitDef& unit = rubric_.unitAt(index);
+        if (unit.hidden())
+            continue;
+        if (filtered && unit.subRubricIndex() != currentSubRubric_)
+            continue;
+        for (DropDownList* list : {&from, &to}) {
+            const int position = list->AddEntry(unit.name());
+            if (position >= 0)
+                list->SetEntryData(position, index);
+        }
+    }
+    const std::u16string storedFrom =
+        settings_.ReadString(kSection, ChoiceName(kFromSuffix, currentSubRubric_));
+    if (!storedFrom.empty())
+        from.SelectFirstStartingWith(storedFrom);
+    const std::u16string storedTo =
+        settings_.ReadString(kSection, ChoiceName(kToSuffix, currentSubRubric_));
+    if (!storedTo.empty())
+        to.SelectFirstStartingWith(storedTo);
+}
+
+void CConvertDlg::Recompute() {
+    SetControlText(kResult, u"");
+    const std::u16string text = entry().text16();
+    if (text.empty())
+        return;
+    const UnitDef* source = selectedUnit(fromList());
+    if (!source)
+        return;
+    const UnitDef* target = selectedUnit(toList());
+    if (!target)
+        return;
+    SetControlText(kResult,
+                   FormatResult(ConvertEntry(text, *source, *target), notation_, precision_));
+}
+
+void CConvertDlg::SaveSettings() {
+    StoreUnitChoices(currentSubRubric_);
+    settings_.WriteInt(kSection, rubric_.code + std::u16string(kNotationSuffix),
+                       static_cast<int32_t>(notation_));
+    settings_.WriteInt(kSection, rubric_.code + std::u16string(kPrecisionSuffix), precision_);
+    if (hasSubRubrics())
+        settings_.WriteInt(kSection, rubric_.code + std::u16string(kSubRubricSuffix),
+                           currentSubRubric_);
+}
+
+bool CConvertDlg::hasSubRubrics() const {
+    return !rubric_.subRubrics.empty();
+}
+
+std::u16string CConvertDlg::ChoiceName(std::u16string_view suffix, int subRubric) const {
+    std::u16string name = rubric_.code + std::u16string(suffix);
+    if (hasSubRubrics())
+        name += u'.' + FromUtf8(std::to_string(subRubric));
+    return name;
+}
+
+void CConvertDlg::StoreUnitChoices(int subRubric) {
+    const DropDownList& from = fromList();
+    const DropDownList& to = toList();
+    settings_.WriteString(kSection, ChoiceName(kFromSuffix, subRubric),
+                          from.entryText(from.selectedIndex()));
+    settings_.WriteString(kSection, ChoiceName(kToSuffix, subRubric),
+                          to.entryText(to.selectedIndex()));
+}
+
+// A stored value out of range (the settings were edited, or the definitions or the
+// language changed the sub-rubrics since) counts as no value: it reads as the
+// default.
+void CConvertDlg::ReadStoredChoices() {
+    const int32_t notation =
+        settings_.ReadInt(kSection, rubric_.code + std::u16string(kNotationSuffix), 0);
+    notation_ = notation >= static_cast<int32_t>(ResultNotation::General) &&
+                        notation <= static_cast<int32_t>(ResultNotation::Fixed)
+                    ? static_cast<ResultNotation>(notation)
+                    : ResultNotation::General;
+    const int32_t precision = settings_.ReadInt(
+        kSection, rubric_.code + std::u16string(kPrecisionSuffix), kDefaultPrecision);
+    precision_ = precision >= 0 && precision <= kMaxPrecision ? precision : kDefaultPrecision;
+    currentSubRubric_ = 0;
+    if (!hasSubRubrics())
+        return;
+    const int32_t subRubric =
+        settings_.ReadInt(kSection, rubric_.code + std::u16string(kSubRubricSuffix), 0);
+    const int choosable = std::min(rubric_.subRubricCount(), kMaxSubRubrics);
+    currentSubRubric_ = subRubric >= 0 && subRubric < choosable ? subRubric : 0;
+}
+
+void CConvertDlg::SetTitle() {
+    std::u16string title = rubric_.name;
+    if (hasSubRubrics())
+        title += u"\n(" + rubric_.subRubricAt(currentSubRubric_) + u")";
+    SetControlText(kTitle, title);
+}
+
+const UnitDef* CConvertDlg::selectedUnit(const DropDownList& list) const {
+    const int position = list.selectedIndex();
+    if (position < 0)
+        return nullptr;
+    const intptr_t index = list.entryData(position);
+    if (index < 0 || index >= rubric_.unitCount())
+        return nullptr;
+    return &rubric_.unitAt(static_cast<int>(index));
+}
+
+void CConvertDlg::OnKey(int id) {
+    entry().TypeCharacter(kKeyCharacters[static_cast<size_t>(id - kFirstKey)]);
+}
+
+void CConvertDlg::OnBackspace() {
+    entry().TypeCharacter(kBackspace);
+}
+
+void CConvertDlg::OnClear() {
+    SetControlText(kEntry, u"");
+    SetControlText(kResult, u"");
+}
+
+void CConvertDlg::OnSwap() {
+    DropDownList& from = fromList();
+    DropDownList& to = toList();
+    const int source = from.selectedIndex();
+    const int target = to.selectedIndex();
+    if (source < 0 || target < 0)
+        return;
+    from.SelectIndex(target);
+    to.SelectIndex(source);
+    Recompute();
+}
+
+void CConvertDlg::OnPaste() {
+    SetControlText(kEntry, u"");
+    entry().Paste();
+}
+
+void CConvertDlg::OnCopy() {
+    WriteClipboardText(controlText(kResult).value_or(u""));
+}
+
+void CConvertDlg::OnNotation(int id) {
+    notation_ = static_cast<ResultNotation>(id - kFirstNotation);
+    Recompute();
+}
+
+void CConvertDlg::OnPrecision(int id) {
+    precision_ = id - kFirstPrecision;
+    Recompute();
+}
+
+void CConvertDlg::OnSubRubric(int id) {
+    const int chosen = id - kFirstSubRubric;
+    if (chosen >= std::min(rubric_.subRubricCount(), kMaxSubRubrics))
+        return;
+    const int previous = currentSubRubric_;
+    currentSubRubric_ = chosen;
+    FillUnitLists(true, previous);
+    SetTitle();
+    Recompute();
+}
+
+void CConvertDlg::OnPopupOpening(const Event& event) {
+    Menu* popup = event.popup;
+    if (!popup)
+        return;
+    if (popup->commandAt(0) == kSubRubricPlaceholder)
+        FillSubRubricPopup(*popup);
+    popup->EnableCommand(kCopy, !controlText(kResult).value_or(u"").empty());
+    popup->EnableCommand(kPaste, ClipboardHasText());
+    popup->CheckRadio(kFirstNotation, kLastNotation,
+                      static_cast<uint16_t>(kFirstNotation + static_cast<int>(notation_)));
+    popup->CheckRadio(kFirstPrecision, kLastPrecision,
+                      static_cast<uint16_t>(kFirstPrecision + precision_));
+    if (hasSubRubrics())
+        popup->CheckRadio(kFirstSubRubric, kFirstSubRubric + kMaxSubRubrics - 1,
+                          static_cast<uint16_t>(kFirstSubRubric + currentSubRubric_));
+}
+
+// The sub-rubric popup comes with one placeholder item; its first opening puts the
+// rubric's sub-rubrics in its place, so later openings find them.
+void CConvertDlg::FillSubRubricPopup(Menu& popup) {
+    popup.DeleteAt(0);
+    const int count = std::min(rubric_.subRubricCount(), kMaxSubRubrics);
+    for (int index = 0; index < count; ++index)
+        popup.AppendItem(rubric_.subRubricAt(index),
+                         static_cast<uint16_t>(kFirstSubRubric + index));
+}
+
+EditControl& CConvertDlg::entry() const {
+    return *dynamic_cast<EditControl*>(control(kEntry));
+}
+
+DropDownList& CConvertDlg::fromList() const {
+    return *controlAs<DropDownList>(kFromList);
+}
+
+DropDownList& CConvertDlg::toList() const {
+    return *controlAs<DropDownList>(kToList);
+}
+
+} // namespace kvx

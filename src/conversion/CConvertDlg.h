@@ -1,0 +1,128 @@
+#pragma once
+
+// The conversion screen of one rubric: an entry with an on-screen keypad, a source
+// and a target unit list, and the converted value, recomputed at every change of
+// the entry, a unit, the notation, the precision or the sub-rubric. The unit
+// choices (per sub-rubric), the notation, the precision and the sub-rubric are
+// remembered per rubric in the section "Settings", under value names made of the
+// rubric's code and a suffix ("LEN.From", "RAD.From.1", "LEN.ViewResult").
+//
+// The opener constructs the screen with the rubric and the settings store and runs
+// it modally; the rubric is borrowed for that time and nothing is returned:
+//
+//     CConvertDlg convert(catalogue[index], settings);
+//     convert.DoModal();
+
+#include "controls/CToolTipBitmapButton.h"
+#include "conversion/Arithmetic.h"
+#include "platform/ui/Dialog.h"
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+namespace kvx {
+
+class DropDownList;
+class EditControl;
+class Menu;
+class SettingsStore;
+struct Rubric;
+
+class CConvertDlg : public Dialog {
+public:
+    static constexpr uint16_t kPortraitTemplate = 104;
+    static constexpr uint16_t kLandscapeTemplate = 105;
+    static constexpr uint16_t kSquareTemplate = 136;
+
+    // Controls.
+    static constexpr int kTitle = 1026;
+    static constexpr int kEntry = 1003;
+    static constexpr int kResult = 1031;
+    static constexpr int kFromLabel = 1502;
+    static constexpr int kFromList = 1027;
+    static constexpr int kToLabel = 1503;
+    static constexpr int kToList = 1033;
+    static constexpr int kClearKey = 1034;
+    static constexpr int kFirstKey = 1010; // '0' to '9', then . - + * / e
+    static constexpr int kDecimalKey = 1020;
+    static constexpr int kLastKey = 1025;
+    static constexpr int kBackspaceKey = 1032;
+    static constexpr int kSwapKey = 1054;
+
+    // Menu bars and commands.
+    static constexpr uint16_t kMenuPlain = 3001;
+    static constexpr uint16_t kMenuWithSubRubrics = 3004;
+    static constexpr uint16_t kPaste = 32773;
+    static constexpr uint16_t kCopy = 32774;
+    static constexpr uint16_t kFirstNotation = 32800;
+    static constexpr uint16_t kLastNotation = 32802;
+    static constexpr uint16_t kFirstPrecision = 32810;
+    static constexpr uint16_t kLastPrecision = 32820;
+    static constexpr uint16_t kSubRubricPlaceholder = 32816;
+    static constexpr uint16_t kFirstSubRubric = 32900;
+    static constexpr int kMaxSubRubrics = 11;
+
+    static constexpr int kDefaultPrecision = 8;
+    static constexpr int kMaxPrecision = 10;
+
+    CConvertDlg(Rubric& rubric, SettingsStore& settings);
+
+    bool OnInitDialog() override;
+    void OnOK() override;
+    void OnCancel() override;
+    void OnSize(int screenWidth, int screenHeight) override;
+    bool HandleEvent(const Event& event) override;
+
+    ResultNotation notation() const { return notation_; }
+    int precision() const { return precision_; }
+    int currentSubRubric() const { return currentSubRubric_; }
+
+    // Re-lays the screen out from the template of the screen's shape, relabels it
+    // and shows the title and the result again.
+    void ApplyLayout();
+    // Lists the units of the current sub-rubric that are not hidden and selects
+    // the stored choices. With storeFirst, the choices shown until now are stored
+    // under the previous sub-rubric before the lists are emptied.
+    void FillUnitLists(bool storeFirst, int previousSubRubric);
+    // Shows the entry converted from the source unit into the target unit, or
+    // nothing while the entry is empty or a unit is not chosen.
+    void Recompute();
+    void SaveSettings();
+
+private:
+    bool hasSubRubrics() const;
+    // The value name of a unit choice: code + suffix, and ".<index>" in a rubric
+    // with sub-rubrics.
+    std::u16string ChoiceName(std::u16string_view suffix, int subRubric) const;
+    void StoreUnitChoices(int subRubric);
+    void ReadStoredChoices();
+    void SetTitle();
+    const UnitDef* selectedUnit(const DropDownList& list) const;
+
+    void OnKey(int id);
+    void OnBackspace();
+    void OnClear();
+    void OnSwap();
+    void OnPaste();
+    void OnCopy();
+    void OnNotation(int id);
+    void OnPrecision(int id);
+    void OnSubRubric(int id);
+    void OnPopupOpening(const Event& event);
+    void FillSubRubricPopup(Menu& popup);
+
+    EditControl& entry() const;
+    DropDownList& fromList() const;
+    DropDownList& toList() const;
+
+    ResultNotation notation_ = ResultNotation::General;
+    int precision_ = kDefaultPrecision;
+    int currentSubRubric_ = 0;
+    Rubric& rubric_;
+    SettingsStore& settings_;
+    CToolTipBitmapButton swapButton_;
+    CToolTipBitmapButton clearButton_;
+};
+
+} // namespace kvx

@@ -1,0 +1,553 @@
+#include "conversion/CConvertDlg.h"
+
+#include "app/CatalogueBuilder.h"
+#include "app/SettingsStore.h"
+#include "catalogue/UnitCatalogue.h"
+#include "fixtures/ui/GuiTestEnvironment.h"
+#include "platform/Registry.h"
+#include "platform/Text.h"
+#include "platform/ui/DeviceScreen.h"
+#include "platform/ui/DropDownList.h"
+#include "platform/ui/EditControl.h"
+#include "platform/ui/Menu.h"
+#include "platform/ui/MenuBarWidget.h"
+#include "platform/ui/QtText.h"
+#include "platform/ui/StaticControl.h"
+#include "platform/ui/UiDriver.h"
+#include "support/TempFolder.h"
+
+#include <QClipboard>
+#include <QGuiApplication>
+#include <QToolButton>
+#include <algorithm>
+#include <functional>
+#include <gtest/gtest.h>
+#include <map>
+#include <string>
+#include <vector>
+
+namespace kvx {
+namespace {
+
+using Dlg = CConvertDlg;
+
+constexpr std::u16string_view kSection = u"Settings";
+
+// Popups of the conversion screen's menu bars, by position in the bar.
+constexpr int kEditPopup = 0;
+constexpr int kNotationPopup = 1;
+constexpr int kPrecisionPopup = 2;
+constexpr int kSubRubricPopup = 3;
+constexpr int kPasteItem = 0;
+constexpr int kCopyItem = 1;
+
+UnitDef MakeUnit(std::u16string_view name, std::u16string_view toBase, std::u16string_view fromBase,
+                 std::u16string_view extra = {}, int hidden = 0) {
+    UnitDef unit;
+    unit.setName(name);
+    unit.setToBase(toBase);
+    unit.setFromBase(fromBase);
+    unit.setExtra(extra);
+    unit.setHidden(hidden);
+    return unit;
+}
+
+// A length rubric whose unit order differs from the list order: "millimetre" comes
+// before "Mile" in the rubric but after it in the list, and one unit is hidden.
+Rubric LengthFixture() {
+    Rubric rubric;
+    rubric.name = u"Length";
+    rubric.code = u"LEN";
+    rubric.appendUnit(MakeUnit(u"metre", u"$", u"$"));
+    rubric.appendUnit(MakeUnit(u"millimetre", u"$/1000", u"$*1000"));
+    rubric.appendUnit(MakeUnit(u"Yard", u"$*0.9144", u"$/0.9144", u"", 1));
+    rubric.appendUnit(MakeUnit(u"Mile", u"$*1609.344", u"$/1609.344"));
+    rubric.appendUnit(MakeUnit(u"Foot", u"$*0.3048", u"$/0.3048"));
+    rubric.appendUnit(MakeUnit(u"inch", u"$*0.0254", u"$/0.0254"));
+    return rubric;
+}
+
+// A rubric with two sub-rubrics; the "extra" field's first digit names the
+// sub-rubric of each unit.
+Rubric LightFixture() {
+    Rubric rubric;
+    rubric.name = u"Light";
+    rubric.code = u"LUX";
+    rubric.subRubrics = {u"Illuminance", u"Luminance"};
+    rubric.appendUnit(MakeUnit(u"lux", u"$", u"$", u"0"));
+    rubric.appendUnit(MakeUnit(u"nit", u"$", u"$", u"1"));
+    rubric.appendUnit(MakeUnit(u"phot", u"$*10000", u"$/10000", u"0"));
+    rubric.appendUnit(MakeUnit(u"stilb", u"$*10000", u"$/10000", u"1"));
+    rubric.appendUnit(MakeUnit(u"kilolux", u"$*1000", u"$/1000", u"0"));
+    return rubric;
+}
+
+std::vector<std::u16string> EntriesOf(const DropDownList& list) {
+    std::vector<std::u16string> texts;
+    for (int i = 0; i < list.entryCount(); ++i)
+        texts.push_back(list.entryText(i));
+    return texts;
+}
+
+class ConvertDlgTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        test::UseEnglishModule();
+        ResizeScreen(480, 640);
+        QGuiApplication::clipboard()->clear();
+    }
+
+    // Runs the screen of the rubric modally; `act` runs inside its loop and may end
+    // it, otherwise the screen is cancelled afterwards.
+    void Run(Rubric& rubric, const std::function<void(Dlg&)>& act) {
+        Dlg screen(rubric, settings);
+        ModalScript script;
+        script.Then([&](Dialog&) { act(screen); });
+        screen.DoModal();
+        EXPECT_EQ(script.unscripted(), 0);
+    }
+
+    static DropDownList& List(Dlg& screen, int id) { return *screen.controlAs<DropDownList>(id); }
+    static std::u16string Text(Dlg& screen, int id) {
+        return screen.controlText(id).value_or(u"?");
+    }
+    static std::u16string Selected(Dlg& screen, int id) {
+        DropDownList& list = List(screen, id);
+        return list.entryText(list.selectedIndex());
+    }
+    // Picks the entry with that text, as the user does.
+    static void Pick(Dlg& screen, int id, std::u16string_view text) {
+        const std::vector<std::u16string> texts = EntriesOf(List(screen, id));
+        const auto found = std::find(texts.begin(), texts.end(), text);
+        ASSERT_NE(found, texts.end()) << ToUtf8(text);
+        PickEntry(screen, id, static_cast<int>(found - texts.begin()));
+    }
+    // Types with the keypad; 'b' stands for the backspace key.
+    static void Tap(Dlg& screen, std::u16string_view keys) {
+        static const std::map<char16_t, int> ids{
+            {u'0', 1010}, {u'1', 1011}, {u'2', 1012}, {u'3', 1013}, {u'4', 1014}, {u'5', 1015},
+            {u'6', 1016}, {u'7', 1017}, {u'8', 1018}, {u'9', 1019}, {u'.', 1020}, {u'-', 1021},
+            {u'+', 1022}, {u'*', 1023}, {u'/', 1024}, {u'e', 1025}, {u'b', 1032}};
+        for (char16_t key : keys)
+            ASSERT_TRUE(TapControl(screen, ids.at(key)));
+    }
+    static MenuItem* PopupItem(int popup, int position) {
+        MenuPopupPanel* panel = OpenMenuPopup(popup);
+        MenuItem* item = panel ? panel->menu().itemAt(position) : nullptr;
+        DeviceScreen::Instance().menuBarWidget().CloseMenus();
+        return item;
+    }
+    // The commands of a popup that carry a radio mark, after it opened.
+    static std::vector<int> MarkedCommands(int popup) {
+        MenuPopupPanel* panel = OpenMenuPopup(popup);
+        std::vector<int> marked;
+        for (int i = 0; panel && i < panel->menu().itemCount(); ++i) {
+            const MenuItem* item = panel->menu().itemAt(i);
+            if (item->checked && item->radio)
+                marked.push_back(item->command);
+        }
+        DeviceScreen::Instance().menuBarWidget().CloseMenus();
+        return marked;
+    }
+    std::u16string Stored(std::u16string_view name) {
+        return settings.ReadString(kSection, name, u"<absent>");
+    }
+
+    test::TempFolder folder;
+    Registry hive{folder / "user.sqlite"};
+    SettingsStore settings{hive};
+};
+
+TEST_F(ConvertDlgTest, TwelveFeetOnTheKeypadReadAsMetresInTheEnglishCatalogue) {
+    UnitCatalogue catalogue;
+    BuildCatalogue(catalogue,
+                   {[](uint16_t id) { return Language().GetText(id); }, KVX_PROGRAM_DIR, {}},
+                   settings);
+    Rubric& length = catalogue[*FindRubricIndex(u"LEN")];
+    ASSERT_GT(length.unitCount(), 2);
+
+    Run(length, [&](Dlg& screen) {
+        // The first opening: localised, nothing chosen, the default notation.
+        EXPECT_EQ(ToU16String(DeviceScreen::Instance().titleText()), u"Conversion");
+        EXPECT_EQ(Text(screen, Dlg::kTitle), u"Length");
+        EXPECT_EQ(Text(screen, Dlg::kFromLabel), u"From:");
+        EXPECT_EQ(Text(screen, Dlg::kToLabel), u"To:");
+        EXPECT_EQ(List(screen, Dlg::kFromList).selectedIndex(), -1);
+        EXPECT_EQ(List(screen, Dlg::kToList).selectedIndex(), -1);
+        EXPECT_EQ(screen.notation(), ResultNotation::General);
+        EXPECT_EQ(screen.precision(), 8);
+        EXPECT_EQ(DeviceScreen::Instance().menuBarWidget().buttonCount(), 3);
+
+        Tap(screen, u"12");
+        EXPECT_EQ(Text(screen, Dlg::kEntry), u"12");
+        EXPECT_EQ(Text(screen, Dlg::kResult), u"");
+        Pick(screen, Dlg::kFromList, u"Foot");
+        EXPECT_EQ(Text(screen, Dlg::kResult), u"");
+        Pick(screen, Dlg::kToList, u"Metre");
+        EXPECT_EQ(Text(screen, Dlg::kResult), u"3.6576");
+
+        // The same unit on both sides goes through the base unit and back.
+        Pick(screen, Dlg::kToList, u"Foot");
+        EXPECT_EQ(Text(screen, Dlg::kResult), u"12");
+
+        auto* title = screen.controlAs<StaticControl>(Dlg::kTitle);
+        auto* result = screen.controlAs<StaticControl>(Dlg::kResult);
+        EXPECT_EQ(title->font().weight(), QFont::Bold);
+        EXPECT_EQ(result->font().weight(), QFont::Bold);
+        EXPECT_EQ(title->textColour(), QColor(0, 160, 0));
+        EXPECT_EQ(result->textColour(), QColor(192, 0, 0));
+    });
+}
+
+TEST_F(ConvertDlgTest, ListsHoldTheVisibleUnitsInOneOrderWithTheirIndexes) {
+    Rubric rubric = LengthFixture();
+    Run(rubric, [&](Dlg& screen) {
+        const std::vector<std::u16string> expected{u"Foot", u"inch", u"metre", u"Mile",
+                                                   u"millimetre"};
+        EXPECT_EQ(EntriesOf(List(screen, Dlg::kFromList)), expected);
+        EXPECT_EQ(EntriesOf(List(screen, Dlg::kToList)), expected);
+        for (int id : {Dlg::kFromList, Dlg::kToList}) {
+            const DropDownList& list = List(screen, id);
+            for (int i = 0; i < list.entryCount(); ++i)
+                EXPECT_EQ(rubric.unitAt(static_cast<int>(list.entryData(i))).name(),
+                          list.entryText(i));
+        }
+    });
+
+    // A rubric without any unit to list never shows a result.
+    Rubric empty;
+    empty.name = u"Custom units";
+    empty.code = u"CUS";
+    empty.appendUnit(MakeUnit(u"gone", u"$", u"$", u"", 1));
+    Run(empty, [&](Dlg& screen) {
+        EXPECT_EQ(List(screen, Dlg::kFromList).entryCount(), 0);
+        EXPECT_EQ(List(screen, Dlg::kToList).entryCount(), 0);
+        Tap(screen, u"5");
+        TapControl(screen, Dlg::kSwapKey);
+        EXPECT_EQ(Text(screen, Dlg::kResult), u"");
+    });
+}
+
+TEST_F(ConvertDlgTest, KeysTypeAtTheCaretAndReplaceTheSelection) {
+    Rubric rubric = LengthFixture();
+    Run(rubric, [&](Dlg& screen) {
+        auto& entry = *dynamic_cast<EditControl*>(screen.control(Dlg::kEntry));
+
+        // Every key but the decimal key types its own label.
+        for (int id = Dlg::kFirstKey; id <= Dlg::kLastKey; ++id) {
+            if (id == Dlg::kDecimalKey)
+                continue;
+            entry.SetText(u"");
+            TapControl(screen, id);
+            EXPECT_EQ(Text(screen, Dlg::kEntry), Text(screen, id)) << id;
+        }
+        // The decimal key types '.' whatever its label.
+        screen.SetControlText(Dlg::kDecimalKey, u",");
+        entry.SetText(u"");
+        Tap(screen, u"1.5");
+        EXPECT_EQ(Text(screen, Dlg::kEntry), u"1.5");
+
+        entry.SetText(u"1234");
+        entry.SetSelection(1, 3);
+        Tap(screen, u"9");
+        EXPECT_EQ(Text(screen, Dlg::kEntry), u"194");
+        EXPECT_EQ(entry.caretPosition(), 2);
+        Tap(screen, u"b");
+        EXPECT_EQ(Text(screen, Dlg::kEntry), u"14");
+        entry.SetSelection(0, 2);
+        Tap(screen, u"b");
+        EXPECT_EQ(Text(screen, Dlg::kEntry), u"");
+        Tap(screen, u"b");
+        EXPECT_EQ(Text(screen, Dlg::kEntry), u"");
+
+    });
+}
+
+TEST_F(ConvertDlgTest, ClearSwapAndBackspaceKeepTheResultInStep) {
+    Rubric rubric = LengthFixture();
+    Run(rubric, [&](Dlg& screen) {
+        Tap(screen, u"12");
+        Pick(screen, Dlg::kFromList, u"Foot");
+        // Only one list has a choice: swapping does nothing.
+        TapControl(screen, Dlg::kSwapKey);
+        EXPECT_EQ(Selected(screen, Dlg::kFromList), u"Foot");
+        EXPECT_EQ(List(screen, Dlg::kToList).selectedIndex(), -1);
+
+        Pick(screen, Dlg::kToList, u"inch");
+        EXPECT_EQ(Text(screen, Dlg::kResult), u"144");
+        TapControl(screen, Dlg::kSwapKey);
+        EXPECT_EQ(Selected(screen, Dlg::kFromList), u"inch");
+        EXPECT_EQ(Selected(screen, Dlg::kToList), u"Foot");
+        EXPECT_EQ(Text(screen, Dlg::kEntry), u"12");
+        EXPECT_EQ(Text(screen, Dlg::kResult), u"1");
+        TapControl(screen, Dlg::kSwapKey);
+        EXPECT_EQ(Selected(screen, Dlg::kFromList), u"Foot");
+        EXPECT_EQ(Selected(screen, Dlg::kToList), u"inch");
+        EXPECT_EQ(Text(screen, Dlg::kResult), u"144");
+
+        Tap(screen, u"b");
+        EXPECT_EQ(Text(screen, Dlg::kResult), u"12");
+        TapControl(screen, Dlg::kClearKey);
+        EXPECT_EQ(Text(screen, Dlg::kEntry), u"");
+        EXPECT_EQ(Text(screen, Dlg::kResult), u"");
+        Tap(screen, u"3");
+        EXPECT_EQ(Text(screen, Dlg::kResult), u"36");
+    });
+}
+
+TEST_F(ConvertDlgTest, PasteReplacesTheEntryAndCopyTakesTheResultWhenEachCanAct) {
+    Rubric rubric = LengthFixture();
+    Run(rubric, [&](Dlg& screen) {
+        Pick(screen, Dlg::kFromList, u"metre");
+        Pick(screen, Dlg::kToList, u"metre");
+        EXPECT_TRUE(PopupItem(kEditPopup, kPasteItem)->grayed);
+        EXPECT_TRUE(PopupItem(kEditPopup, kCopyItem)->grayed);
+
+        Tap(screen, u"77");
+        QGuiApplication::clipboard()->setText(QStringLiteral("1 234,5 km"));
+        EXPECT_FALSE(PopupItem(kEditPopup, kPasteItem)->grayed);
+        EXPECT_FALSE(PopupItem(kEditPopup, kCopyItem)->grayed);
+        ASSERT_TRUE(ChooseMenuItem(kEditPopup, kPasteItem));
+        EXPECT_EQ(Text(screen, Dlg::kEntry), u"1 234,5 km");
+        EXPECT_EQ(Text(screen, Dlg::kResult), u"1234.5");
+
+        Pick(screen, Dlg::kToList, u"millimetre");
+        ASSERT_TRUE(ChooseMenuItem(kEditPopup, kCopyItem));
+        EXPECT_EQ(QGuiApplication::clipboard()->text(), QStringLiteral("1234500"));
+
+        TapControl(screen, Dlg::kClearKey);
+        EXPECT_TRUE(PopupItem(kEditPopup, kCopyItem)->grayed);
+    });
+}
+
+TEST_F(ConvertDlgTest, NotationAndPrecisionReformatTheResultAndCarryTheirMarks) {
+    struct Case {
+        int notationItem;
+        int precisionItem;
+        std::u16string_view expected;
+    };
+    const Case cases[] = {
+        {0, 8, u"3.6576"}, {0, 2, u"3.7"},    {0, 0, u"4"},       {1, 3, u"3.658e+00"},
+        {2, 2, u"3.66"},   {2, 8, u"3.6576"}, {2, 10, u"3.6576"}, {1, 10, u"3.6576000000e+00"},
+    };
+    Rubric rubric = LengthFixture();
+    Run(rubric, [&](Dlg& screen) {
+        Tap(screen, u"12");
+        Pick(screen, Dlg::kFromList, u"Foot");
+        Pick(screen, Dlg::kToList, u"metre");
+        EXPECT_EQ(MarkedCommands(kNotationPopup), std::vector<int>{32800});
+        EXPECT_EQ(MarkedCommands(kPrecisionPopup), std::vector<int>{32818});
+        for (const Case& c : cases) {
+            ChooseMenuItem(kNotationPopup, c.notationItem);
+            ChooseMenuItem(kPrecisionPopup, c.precisionItem);
+            EXPECT_EQ(Text(screen, Dlg::kResult), c.expected);
+            EXPECT_EQ(MarkedCommands(kNotationPopup), std::vector<int>{32800 + c.notationItem});
+            EXPECT_EQ(MarkedCommands(kPrecisionPopup), std::vector<int>{32810 + c.precisionItem});
+        }
+    });
+}
+
+TEST_F(ConvertDlgTest, EachSubRubricListsItsUnitsAndKeepsItsOwnChoices) {
+    Rubric rubric = LightFixture();
+    Run(rubric, [&](Dlg& screen) {
+        EXPECT_EQ(DeviceScreen::Instance().menuBarWidget().buttonCount(), 4);
+        EXPECT_EQ(Text(screen, Dlg::kTitle), u"Light\n(Illuminance)");
+        EXPECT_EQ(EntriesOf(List(screen, Dlg::kFromList)),
+                  (std::vector<std::u16string>{u"kilolux", u"lux", u"phot"}));
+
+        // The first opening puts the sub-rubrics in place of the placeholder, once.
+        for (int opening = 0; opening < 2; ++opening) {
+            MenuPopupPanel* panel = OpenMenuPopup(kSubRubricPopup);
+            ASSERT_NE(panel, nullptr);
+            ASSERT_EQ(panel->menu().itemCount(), 2);
+            EXPECT_EQ(panel->menu().itemAt(0)->text, u"Illuminance");
+            EXPECT_EQ(panel->menu().commandAt(1), 32901);
+            DeviceScreen::Instance().menuBarWidget().CloseMenus();
+        }
+        EXPECT_EQ(MarkedCommands(kSubRubricPopup), std::vector<int>{32900});
+
+        Tap(screen, u"2");
+        Pick(screen, Dlg::kFromList, u"kilolux");
+        Pick(screen, Dlg::kToList, u"lux");
+        EXPECT_EQ(Text(screen, Dlg::kResult), u"2000");
+
+        ChooseMenuItem(kSubRubricPopup, 1);
+        EXPECT_EQ(screen.currentSubRubric(), 1);
+        EXPECT_EQ(Text(screen, Dlg::kTitle), u"Light\n(Luminance)");
+        EXPECT_EQ(EntriesOf(List(screen, Dlg::kToList)),
+                  (std::vector<std::u16string>{u"nit", u"stilb"}));
+        EXPECT_EQ(List(screen, Dlg::kFromList).selectedIndex(), -1);
+        EXPECT_EQ(Text(screen, Dlg::kResult), u"");
+        EXPECT_EQ(MarkedCommands(kSubRubricPopup), std::vector<int>{32901});
+        EXPECT_EQ(Stored(u"LUX.From.0"), u"kilolux");
+        EXPECT_EQ(Stored(u"LUX.To.0"), u"lux");
+
+        Pick(screen, Dlg::kFromList, u"stilb");
+        Pick(screen, Dlg::kToList, u"nit");
+        EXPECT_EQ(Text(screen, Dlg::kResult), u"20000");
+
+        ChooseMenuItem(kSubRubricPopup, 0);
+        EXPECT_EQ(Selected(screen, Dlg::kFromList), u"kilolux");
+        EXPECT_EQ(Selected(screen, Dlg::kToList), u"lux");
+        EXPECT_EQ(Text(screen, Dlg::kResult), u"2000");
+        ChooseMenuItem(kSubRubricPopup, 1);
+        EXPECT_EQ(Selected(screen, Dlg::kFromList), u"stilb");
+        EXPECT_EQ(Selected(screen, Dlg::kToList), u"nit");
+        EXPECT_EQ(Text(screen, Dlg::kEntry), u"2");
+    });
+    EXPECT_EQ(settings.ReadInt(kSection, u"LUX.CurrentSousRubric", -1), 1);
+    EXPECT_EQ(Stored(u"LUX.From.1"), u"stilb");
+    EXPECT_EQ(Stored(u"LUX.From"), u"<absent>");
+
+    // Reopened on the stored sub-rubric, with a title that names it.
+    Run(rubric, [&](Dlg& screen) {
+        EXPECT_EQ(screen.currentSubRubric(), 1);
+        EXPECT_EQ(Text(screen, Dlg::kTitle), u"Light\n(Luminance)");
+        EXPECT_EQ(Selected(screen, Dlg::kFromList), u"stilb");
+        EXPECT_EQ(MarkedCommands(kSubRubricPopup), std::vector<int>{32901});
+    });
+}
+
+TEST_F(ConvertDlgTest, OkAndCancelStoreTheSameChoicesThatTheNextOpeningRestores) {
+    for (bool withOk : {true, false}) {
+        SCOPED_TRACE(withOk ? "OK" : "Cancel");
+        test::TempFolder own;
+        Registry ownHive(own / "user.sqlite");
+        SettingsStore store(ownHive);
+        Rubric rubric = LengthFixture();
+        {
+            Dlg screen(rubric, store);
+            ModalScript script;
+            script.Then([&](Dialog&) {
+                Tap(screen, u"12");
+                Pick(screen, Dlg::kFromList, u"Foot");
+                Pick(screen, Dlg::kToList, u"inch");
+                ChooseMenuItem(kNotationPopup, 2);
+                ChooseMenuItem(kPrecisionPopup, 3);
+                if (withOk)
+                    DeviceScreen::Instance().doneButton()->click();
+                else
+                    screen.SendCommand(kIdCancel);
+            });
+            screen.DoModal();
+        }
+        EXPECT_EQ(store.ReadString(kSection, u"LEN.From"), u"Foot");
+        EXPECT_EQ(store.ReadString(kSection, u"LEN.To"), u"inch");
+        EXPECT_EQ(store.ReadInt(kSection, u"LEN.ViewResult", -1), 2);
+        EXPECT_EQ(store.ReadInt(kSection, u"LEN.PrecisionResult", -1), 3);
+        EXPECT_EQ(store.ReadInt(kSection, u"LEN.CurrentSousRubric", -1), -1);
+
+        Dlg again(rubric, store);
+        ModalScript script;
+        script.Then([&](Dialog&) {
+            EXPECT_EQ(Text(again, Dlg::kEntry), u"");
+            EXPECT_EQ(Selected(again, Dlg::kFromList), u"Foot");
+            EXPECT_EQ(Selected(again, Dlg::kToList), u"inch");
+            EXPECT_EQ(again.notation(), ResultNotation::Fixed);
+            EXPECT_EQ(again.precision(), 3);
+            Tap(again, u"1.25");
+            EXPECT_EQ(Text(again, Dlg::kResult), u"15");
+        });
+        again.DoModal();
+    }
+}
+
+TEST_F(ConvertDlgTest,
+       StoredChoicesSelectTheFirstUnitInListOrderAndOutOfRangeValuesReadAsDefaults) {
+    struct Case {
+        std::u16string_view from;
+        std::u16string_view to;
+        int32_t notation;
+        int32_t precision;
+        std::u16string_view selectedFrom;
+        std::u16string_view selectedTo;
+        ResultNotation expectedNotation;
+        int expectedPrecision;
+    };
+    const Case cases[] = {
+        // "mI" begins "Mile" and "millimetre"; "Mile" comes first in the list,
+        // "millimetre" first in the rubric.
+        {u"mI", u"INCH", 1, 0, u"Mile", u"inch", ResultNotation::Exponent, 0},
+        // A hidden unit and an unknown name leave their lists without a choice.
+        {u"Yard", u"Furlong", 3, 11, u"", u"", ResultNotation::General, 8},
+        {u"metre", u"Foot", -1, -1, u"metre", u"Foot", ResultNotation::General, 8},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(ToUtf8(c.from));
+        settings.WriteString(kSection, u"LEN.From", c.from);
+        settings.WriteString(kSection, u"LEN.To", c.to);
+        settings.WriteInt(kSection, u"LEN.ViewResult", c.notation);
+        settings.WriteInt(kSection, u"LEN.PrecisionResult", c.precision);
+        Rubric rubric = LengthFixture();
+        Run(rubric, [&](Dlg& screen) {
+            EXPECT_EQ(Selected(screen, Dlg::kFromList), c.selectedFrom);
+            EXPECT_EQ(Selected(screen, Dlg::kToList), c.selectedTo);
+            EXPECT_EQ(screen.notation(), c.expectedNotation);
+            EXPECT_EQ(screen.precision(), c.expectedPrecision);
+        });
+    }
+
+    // A sub-rubric beyond the rubric's reads as the first one.
+    settings.WriteInt(kSection, u"LUX.CurrentSousRubric", 5);
+    settings.WriteString(kSection, u"LUX.From.0", u"phot");
+    Rubric light = LightFixture();
+    Run(light, [&](Dlg& screen) {
+        EXPECT_EQ(screen.currentSubRubric(), 0);
+        EXPECT_EQ(Text(screen, Dlg::kTitle), u"Light\n(Illuminance)");
+        EXPECT_EQ(Selected(screen, Dlg::kFromList), u"phot");
+    });
+}
+
+TEST_F(ConvertDlgTest, TurningTheScreenKeepsTheConversionAndRelaysTheKeypad) {
+    struct Turn {
+        int width;
+        int height;
+        uint16_t templateId;
+    };
+    const Turn turns[] = {{480, 640, 104}, {640, 480, 105}, {480, 480, 136}, {480, 640, 104}};
+    Rubric rubric = LengthFixture();
+    Run(rubric, [&](Dlg& screen) {
+        Tap(screen, u"12");
+        Pick(screen, Dlg::kFromList, u"Foot");
+        Pick(screen, Dlg::kToList, u"metre");
+        for (const Turn& turn : turns) {
+            SCOPED_TRACE(turn.templateId);
+            ResizeScreen(turn.width, turn.height);
+            EXPECT_EQ(screen.templateId(), turn.templateId);
+            EXPECT_EQ(Text(screen, Dlg::kEntry), u"12");
+            EXPECT_EQ(Selected(screen, Dlg::kFromList), u"Foot");
+            EXPECT_EQ(Selected(screen, Dlg::kToList), u"metre");
+            EXPECT_EQ(Text(screen, Dlg::kResult), u"3.6576");
+            EXPECT_EQ(Text(screen, Dlg::kTitle), u"Length");
+            EXPECT_EQ(Text(screen, Dlg::kFromLabel), u"From:");
+            EXPECT_EQ(Text(screen, Dlg::kToLabel), u"To:");
+            EXPECT_EQ(Text(screen, Dlg::kDecimalKey), u".");
+
+            // Read row by row, the keys make the keypad; no control covers another.
+            std::vector<int> keys;
+            for (int id = Dlg::kFirstKey; id <= Dlg::kLastKey; ++id)
+                keys.push_back(id);
+            std::sort(keys.begin(), keys.end(), [&](int a, int b) {
+                const QRect ra = screen.control(a)->geometry();
+                const QRect rb = screen.control(b)->geometry();
+                return std::pair(ra.top(), ra.left()) < std::pair(rb.top(), rb.left());
+            });
+            std::u16string labels;
+            for (int id : keys)
+                labels += Text(screen, id);
+            EXPECT_EQ(labels, u"123-456.7890+*/e");
+            const std::vector<int> ids = screen.controlIds();
+            EXPECT_EQ(ids.size(), 26u);
+            for (size_t i = 0; i < ids.size(); ++i) {
+                const QRect a = screen.control(ids[i])->geometry();
+                EXPECT_TRUE(screen.rect().contains(a)) << ids[i];
+                for (size_t j = i + 1; j < ids.size(); ++j)
+                    EXPECT_FALSE(a.intersects(screen.control(ids[j])->geometry()))
+                        << ids[i] << " and " << ids[j];
+            }
+        }
+    });
+}
+
+} // namespace
+} // namespace kvx
