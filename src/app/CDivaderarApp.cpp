@@ -1,5 +1,7 @@
 #include "app/CDivaderarApp.h"
 
+#include "language/CLangueDlg.h"
+#include "language/InstallLanguageFiles.h"
 #include "language/LanguageModule.h"
 #include "platform/Files.h"
 #include "platform/Shell.h"
@@ -115,8 +117,10 @@ void CDivaderarApp::RunConnectUpdate() {
 }
 
 void CDivaderarApp::InstallLanguageFiles() {
-    // The language picker and the removal of the other languages join here once
-    // they are built.
+    kvx::InstallLanguageFiles(settings_, paths_.programFolder, [this] {
+        CLangueDlg picker(settings_, paths_.programFolder);
+        picker.DoModal();
+    });
 }
 
 void CDivaderarApp::RunMainWindow() {

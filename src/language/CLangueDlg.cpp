@@ -1,0 +1,250 @@
+#include "language/CLangueDlg.h"
+
+#include "app/SettingsStore.h"
+#include "language/LanguageIdentifiers.h"
+#include "language/LanguageModule.h"
+#include "platform/MessageBox.h"
+#include "platform/ui/OwnerDrawButton.h"
+#include "platform/ui/ScrollBar.h"
+#include "platform/ui/TemplateRegistry.h"
+#include "resources/LanguagePickerTemplate.h"
+
+#include <QPainter>
+#include <algorithm>
+
+namespace kvx {
+
+namespace {
+
+constexpr int kBannerWidth = 200;
+constexpr int kBannerHeight = 18;
+constexpr int kLinePage = 4; // paging moves by 4 entries although 5 are visible
+constexpr uint16_t kFallbackLanguage = 1033;
+
+// The picker's template is registered on first use, beside the program's
+// localised templates.
+uint16_t RegisteredTemplate() {
+    static const bool registered = [] {
+        RegisterDialogTemplates(LanguagePickerTemplates());
+        return true;
+    }();
+    (void)registered;
+    return CLangueDlg::kTemplate;
+}
+
+void InvertColours(QImage& image, const QRect& area) {
+    const QRect inside = area.intersected(image.rect());
+    for (int y = inside.top(); y <= inside.bottom(); ++y) {
+        auto* line = reinterpret_cast<QRgb*>(image.scanLine(y));
+        for (int x = inside.left(); x <= inside.right(); ++x)
+            line[x] ^= 0x00FFFFFFu;
+    }
+}
+
+} // namespace
+
+DeviceLanguages DeviceLanguages::OfThisComputer() {
+    return {[] { return UserDefaultLanguageId(); }, [] { return SystemDefaultLanguageId(); }};
+}
+
+CLangueDlg::CLangueDlg(SettingsStore& settings, std::filesystem::path programFolder,
+                       DeviceLanguages languages)
+    : Dialog(RegisteredTemplate()), settings_(settings), programFolder_(std::move(programFolder)),
+      languages_(std::move(languages)) {
+    for (int k = 0; k < kSlotCount; ++k) {
+        if (auto* slot = controlAs<OwnerDrawButton>(kFirstSlot + k))
+            slot->SetItemDrawer([this, k](QPainter& painter, const QRect& item,
+                                          const ButtonDrawState&) { DrawSlot(k, painter, item); });
+    }
+}
+
+bool CLangueDlg::OnInitDialog() {
+    Dialog::OnInitDialog();
+    SetCaption(u"KVX Divaderar");
+    ComputeBannerScale();
+
+    entries_ = CollectLanguageEntries(programFolder_);
+    for (const LanguageEntry& entry : entries_) {
+        QImage banner;
+        banner.loadFromData(entry.banner.data(), static_cast<int>(entry.banner.size()));
+        banners_.push_back(banner.convertToFormat(QImage::Format_RGB32));
+    }
+
+    if (entries_.empty()) {
+        ShowMessageBox({std::u16string(kDamagedMessage), u"KVX Divaderar", MessageIcon::Error,
+                        MessageButtons::Ok});
+        OnOK();
+        return true;
+    }
+    // A single language is no choice: it is recorded without the user seeing the
+    // dialog.
+    if (entries_.size() == 1) {
+        selection_ = 0;
+        OnOK();
+        return true;
+    }
+
+    const int count = static_cast<int>(entries_.size());
+    for (int k = 0; k < std::min(count, kSlotCount); ++k)
+        if (QWidget* slot = control(kFirstSlot + k))
+            slot->show();
+    if (count > kSlotCount) {
+        if (auto* bar = controlAs<ScrollBar>(kScrollBar)) {
+            bar->show();
+            bar->SetScrollInfo(count, kSlotCount, 0);
+        }
+    }
+
+    uint16_t language = languages_.user ? languages_.user() : 0;
+    if (language == 0)
+        language = languages_.system ? languages_.system() : 0;
+    if (language == 0)
+        language = kFallbackLanguage;
+    selection_ = PreselectedLanguageEntry(entries_, language);
+    // The preselected entry shows in the last slot.
+    if (selection_ >= kSlotCount) {
+        if (auto* bar = controlAs<ScrollBar>(kScrollBar))
+            bar->SetPosition(selection_ - (kSlotCount - 1));
+    }
+    return true;
+}
+
+void CLangueDlg::OnOK() {
+    if (hasEnded())
+        return;
+    if (entries_.empty()) {
+        settings_.DeleteValue(u"Settings", u"LanguageDLLName");
+        EndDialog(kIdOk);
+        return;
+    }
+    // Without a selection the dialog can't be dismissed.
+    if (selection_ < 0)
+        return;
+    const std::u16string chosen = entries_[static_cast<size_t>(selection_)].fileName;
+    banners_.clear();
+    entries_.clear();
+    settings_.WriteString(u"Settings", u"LanguageDLLName", chosen);
+    EndDialog(kIdOk);
+}
+
+void CLangueDlg::OnCancel() {
+    OnOK();
+}
+
+void CLangueDlg::OnSize(int, int) {
+    ApplyTemplate(kTemplate);
+    ComputeBannerScale();
+    if (selection_ >= 0)
+        ShowSelectedTexts();
+    RepaintSlots();
+}
+
+bool CLangueDlg::HandleEvent(const Event& event) {
+    static const EventTable<CLangueDlg> table{
+        OnCommandRange(kFirstSlot, kFirstSlot + kSlotCount, &CLangueDlg::OnSlot),
+        OnScroll(kScrollBar, &CLangueDlg::OnVScroll),
+    };
+    return table.Dispatch(*this, event) || Dialog::HandleEvent(event);
+}
+
+std::vector<std::u16string> CLangueDlg::entryFileNames() const {
+    std::vector<std::u16string> names;
+    for (const LanguageEntry& entry : entries_)
+        names.push_back(entry.fileName);
+    return names;
+}
+
+int CLangueDlg::topIndex() const {
+    const auto* bar = controlAs<ScrollBar>(kScrollBar);
+    return bar ? bar->position() : 0;
+}
+
+void CLangueDlg::OnSlot(int id) {
+    const int index = topIndex() + (id - kFirstSlot);
+    if (index < 0 || index >= static_cast<int>(entries_.size()))
+        return;
+    selection_ = index;
+    RepaintSlots();
+    ShowSelectedTexts();
+}
+
+void CLangueDlg::OnVScroll(const Event& event) {
+    auto* bar = controlAs<ScrollBar>(kScrollBar);
+    if (!bar)
+        return;
+    int position = bar->position();
+    switch (event.scroll) {
+    case ScrollRequest::LineUp:
+        position -= 1;
+        break;
+    case ScrollRequest::LineDown:
+        position += 1;
+        break;
+    case ScrollRequest::PageUp:
+        position -= kLinePage;
+        break;
+    case ScrollRequest::PageDown:
+        position += kLinePage;
+        break;
+    case ScrollRequest::ThumbPosition:
+        position = event.value;
+        break;
+    case ScrollRequest::Top:
+        position = 0;
+        break;
+    case ScrollRequest::Bottom:
+        position = bar->rangeMaximum();
+        break;
+    case ScrollRequest::ThumbTrack:
+    case ScrollRequest::EndScroll:
+        // The list moves when the thumb is released, not while it is dragged.
+        return;
+    }
+    // The bar keeps the position within 0 … count − 5 itself.
+    bar->SetPosition(std::clamp(position, 0, bar->rangeMaximum()));
+    RepaintSlots();
+}
+
+void CLangueDlg::DrawSlot(int k, QPainter& painter, const QRect& item) const {
+    painter.fillRect(item, Qt::white);
+    const int index = topIndex() + k;
+    if (index < 0 || index >= static_cast<int>(banners_.size()))
+        return;
+
+    QImage slot(item.size(), QImage::Format_RGB32);
+    slot.fill(Qt::white);
+    {
+        QPainter canvas(&slot);
+        // The whole bitmap, stretched by s without smoothing: the slot is narrower
+        // than the banner and shows its left part.
+        canvas.drawImage(QRect(0, 0, kBannerWidth * scale_, kBannerHeight * scale_),
+                         banners_[static_cast<size_t>(index)]);
+    }
+    if (index == selection_) {
+        // Inverse colours, except the inner rectangle (4, 3)-(22, 15) of the banner.
+        InvertColours(slot, slot.rect());
+        InvertColours(slot, QRect(4 * scale_, 3 * scale_, 18 * scale_, 12 * scale_));
+    }
+    painter.drawImage(item.topLeft(), slot);
+}
+
+void CLangueDlg::RepaintSlots() {
+    for (int k = 0; k < kSlotCount; ++k)
+        if (QWidget* slot = control(kFirstSlot + k))
+            slot->update();
+}
+
+void CLangueDlg::ShowSelectedTexts() {
+    if (selection_ < 0 || selection_ >= static_cast<int>(entries_.size()))
+        return;
+    const LanguageEntry& entry = entries_[static_cast<size_t>(selection_)];
+    SetControlText(kHeader, entry.header);
+    SetControlText(kFooter, entry.footer);
+}
+
+void CLangueDlg::ComputeBannerScale() {
+    const QWidget* slot = control(kFirstSlot);
+    scale_ = std::max(1, slot ? slot->height() / kBannerHeight : 1);
+}
+
+} // namespace kvx

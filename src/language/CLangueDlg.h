@@ -1,0 +1,75 @@
+#pragma once
+
+// The language picker of the first start. It lists every language module of the
+// program folder, five at a time, each drawn as the module's own banner, with the
+// header and footer texts of the selected one; it preselects the language of the
+// user (or of the system), and records the chosen module's file name as
+// "LanguageDLLName" in section "Settings". It takes no wording from a language
+// module of its own: none is in use yet.
+
+#include "language/LanguageEntry.h"
+#include "platform/ui/Dialog.h"
+
+#include <QImage>
+#include <cstdint>
+#include <filesystem>
+#include <functional>
+#include <vector>
+
+namespace kvx {
+
+class SettingsStore;
+
+// Where the picker learns the device's language; tests give their own.
+struct DeviceLanguages {
+    std::function<uint16_t()> user;
+    std::function<uint16_t()> system;
+
+    // The user's locale from the environment, the system's from its locale files.
+    static DeviceLanguages OfThisComputer();
+};
+
+class CLangueDlg : public Dialog {
+public:
+    static constexpr uint16_t kTemplate = 90;
+    static constexpr int kHeader = 90;
+    static constexpr int kScrollBar = 91;
+    static constexpr int kFirstSlot = 92;
+    static constexpr int kSlotCount = 5;
+    static constexpr int kFooter = 98;
+
+    CLangueDlg(SettingsStore& settings, std::filesystem::path programFolder,
+               DeviceLanguages languages = DeviceLanguages::OfThisComputer());
+
+    bool OnInitDialog() override;
+    void OnOK() override;
+    void OnCancel() override;
+    void OnSize(int screenWidth, int screenHeight) override;
+    bool HandleEvent(const Event& event) override;
+
+    // The file names of the entries in list order; empty once OK released them.
+    std::vector<std::u16string> entryFileNames() const;
+    int selection() const { return selection_; }
+    // The entry shown in the first slot.
+    int topIndex() const;
+    // Pixels of the banner per pixel of its bitmap.
+    int bannerScale() const { return scale_; }
+
+private:
+    void OnSlot(int id);
+    void OnVScroll(const Event& event);
+    void DrawSlot(int k, QPainter& painter, const QRect& item) const;
+    void RepaintSlots();
+    void ShowSelectedTexts();
+    void ComputeBannerScale();
+
+    SettingsStore& settings_;
+    std::filesystem::path programFolder_;
+    DeviceLanguages languages_;
+    std::vector<LanguageEntry> entries_;
+    std::vector<QImage> banners_; // decoded once, beside the entries
+    int selection_ = -1;
+    int scale_ = 1;
+};
+
+} // namespace kvx

@@ -1,0 +1,289 @@
+#include "language/CLangueDlg.h"
+
+#include "app/SettingsStore.h"
+#include "language/LanguageModule.h"
+#include "platform/Module.h"
+#include "platform/Registry.h"
+#include "platform/Text.h"
+#include "platform/ui/ScrollBar.h"
+#include "platform/ui/UiDriver.h"
+#include "support/Recorders.h"
+#include "support/TempFolder.h"
+
+#include <QApplication>
+#include <QImage>
+#include <QPixmap>
+#include <functional>
+#include <gtest/gtest.h>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace kvx {
+namespace {
+
+const std::filesystem::path kFixtures = KVX_FIRSTSTART_FIXTURE_DIR;
+
+class GuiEnvironment : public ::testing::Environment {
+public:
+    void SetUp() override {
+        static int argc = 1;
+        static char name[] = "kvx-language-picker-tests";
+        static char* argv[] = {name, nullptr};
+        if (!QApplication::instance())
+            new QApplication(argc, argv);
+    }
+};
+::testing::Environment* const kGuiEnvironment =
+    ::testing::AddGlobalTestEnvironment(new GuiEnvironment);
+
+// The fixture modules sorted by their names (text 1).
+const std::vector<std::string> kAllByName{"de_de", "en_us", "en_gb", "es_es",
+                                          "fr_fr", "fr_ca", "it_it", "nl_nl"};
+
+std::vector<std::u16string> FileNames(const std::vector<std::string>& stems) {
+    std::vector<std::u16string> names;
+    for (const std::string& stem : stems)
+        names.push_back(FromUtf8(stem + ".so"));
+    return names;
+}
+
+class CLangueDlgTest : public ::testing::Test {
+protected:
+    void SetUp() override { ResizeScreen(480, 640); }
+
+    void addModules(const std::vector<std::string>& stems) {
+        for (const std::string& stem : stems)
+            std::filesystem::copy_file(kFixtures / (stem + ".so"), program / (stem + ".so"));
+    }
+    std::optional<std::u16string> recorded() const {
+        const std::u16string value = settings.ReadString(u"Settings", u"LanguageDLLName", u"?");
+        return value == u"?" ? std::nullopt : std::optional(value);
+    }
+    // Runs the picker with the device's languages; `whileOpen` acts on it while it
+    // is shown. Returns whether it was shown at all.
+    bool runPicker(uint16_t user, uint16_t system, std::function<void(CLangueDlg&)> whileOpen) {
+        CLangueDlg picker(settings, program.path(),
+                          DeviceLanguages{[user] { return user; }, [system] { return system; }});
+        bool shown = false;
+        ModalScript script;
+        script.Then([&](Dialog&) {
+            shown = true;
+            if (whileOpen)
+                whileOpen(picker);
+        });
+        picker.DoModal();
+        return shown;
+    }
+
+    test::TempFolder program;
+    test::TempFolder user;
+    Registry hive{user / "user.sqlite"};
+    SettingsStore settings{hive};
+};
+
+bool IsShown(const Dialog& dialog, int id) {
+    const QWidget* widget = dialog.control(id);
+    return widget && !widget->isHidden();
+}
+
+TEST_F(CLangueDlgTest, PreselectsTheDevicesLanguageThenItsPrimaryLanguageThenEnglish) {
+    struct Case {
+        uint16_t user;
+        uint16_t system;
+        std::vector<std::string> modules;
+        std::optional<std::string> preselected;
+    };
+    const Case cases[] = {
+        {1036, 0, {"en_us", "fr_fr", "fr_ca"}, "fr_fr"},
+        {2060, 0, {"en_us", "fr_fr"}, "fr_fr"},
+        {1031, 0, {"fr_fr", "en_gb"}, "en_gb"},
+        {1031, 0, {"fr_fr", "it_it"}, std::nullopt},
+        // Without a user language the system's counts, and without either 1033.
+        {0, 3084, {"en_us", "fr_fr", "fr_ca"}, "fr_ca"},
+        {0, 0, {"fr_fr", "en_gb", "en_us"}, "en_us"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.user) + " " + std::to_string(c.system) + " " + c.modules[0] +
+                     "...");
+        std::filesystem::remove_all(program.path());
+        std::filesystem::create_directories(program.path());
+        addModules(c.modules);
+        std::optional<std::u16string> selected;
+        const bool shown = runPicker(c.user, c.system, [&](CLangueDlg& picker) {
+            if (picker.selection() >= 0)
+                selected = picker.entryFileNames().at(picker.selection());
+            EXPECT_EQ(picker.caption(), u"KVX Divaderar");
+            for (int k = 0; k < CLangueDlg::kSlotCount; ++k)
+                EXPECT_EQ(IsShown(picker, CLangueDlg::kFirstSlot + k),
+                          k < static_cast<int>(c.modules.size()));
+            EXPECT_FALSE(IsShown(picker, CLangueDlg::kScrollBar));
+            // The texts of the preselected language wait for a tap or a re-layout.
+            EXPECT_EQ(picker.controlText(CLangueDlg::kHeader), u"");
+            EXPECT_EQ(picker.controlText(CLangueDlg::kFooter), u"");
+        });
+        EXPECT_TRUE(shown);
+        EXPECT_EQ(selected,
+                  c.preselected ? std::optional(FromUtf8(*c.preselected + ".so")) : std::nullopt);
+    }
+}
+
+TEST_F(CLangueDlgTest, WithoutASelectionOkAndCancelDoNothingUntilAnEntryIsTapped) {
+    addModules({"fr_fr", "it_it"});
+    runPicker(1031, 0, [&](CLangueDlg& picker) {
+        picker.SendCommand(kIdOk);
+        picker.SendCommand(kIdCancel);
+        EXPECT_FALSE(picker.hasEnded());
+        EXPECT_EQ(recorded(), std::nullopt);
+
+        ASSERT_TRUE(TapControl(picker, CLangueDlg::kFirstSlot + 1));
+        EXPECT_EQ(picker.selection(), 1);
+        EXPECT_EQ(picker.controlText(CLangueDlg::kHeader), u"Header of Italiano");
+        EXPECT_EQ(picker.controlText(CLangueDlg::kFooter), u"Footer of Italiano");
+
+        picker.SendCommand(kIdOk);
+        EXPECT_TRUE(picker.hasEnded());
+    });
+    EXPECT_EQ(recorded(), u"it_it.so");
+}
+
+TEST_F(CLangueDlgTest, OrdersByNameWithoutRegardToCaseAndListsOnlyThisVersionsModules) {
+    addModules({"en_us", "en_gb", "fr_fr", "fr_ca", "de_de", "it_it", "es_es", "nl_nl", "other_key",
+                "no_key_export", "not-a-module"});
+    // Two modules of the same name: the one found later comes first.
+    std::filesystem::copy_file(kFixtures / "en_us.so", program / "zz_english.so");
+    std::vector<std::u16string> expected = FileNames(kAllByName);
+    expected.insert(expected.begin() + 1, u"zz_english.so");
+
+    runPicker(1033, 0, [&](CLangueDlg& picker) {
+        EXPECT_EQ(picker.entryFileNames(), expected);
+        EXPECT_EQ(picker.selection(), 1);
+    });
+}
+
+TEST_F(CLangueDlgTest, SevenEntriesScrollWithTheBarAndPageByFour) {
+    addModules({"de_de", "en_us", "en_gb", "es_es", "fr_fr", "fr_ca", "it_it"});
+    runPicker(1031, 0, [&](CLangueDlg& picker) {
+        auto* bar = picker.controlAs<ScrollBar>(CLangueDlg::kScrollBar);
+        ASSERT_NE(bar, nullptr);
+        EXPECT_TRUE(IsShown(picker, CLangueDlg::kScrollBar));
+        for (int k = 0; k < CLangueDlg::kSlotCount; ++k)
+            EXPECT_TRUE(IsShown(picker, CLangueDlg::kFirstSlot + k));
+        EXPECT_EQ(picker.topIndex(), 0);
+
+        struct Step {
+            ScrollRequest request;
+            int thumb;
+            int top;
+        };
+        const Step steps[] = {
+            {ScrollRequest::Bottom, 0, 2},        {ScrollRequest::Top, 0, 0},
+            {ScrollRequest::PageDown, 0, 2},      {ScrollRequest::LineUp, 0, 1},
+            {ScrollRequest::PageUp, 0, 0},        {ScrollRequest::LineUp, 0, 0},
+            {ScrollRequest::LineDown, 0, 1},      {ScrollRequest::ThumbTrack, 2, 1},
+            {ScrollRequest::ThumbPosition, 2, 2}, {ScrollRequest::LineDown, 0, 2},
+        };
+        for (const Step& step : steps) {
+            bar->Request(step.request, step.thumb);
+            EXPECT_EQ(picker.topIndex(), step.top) << static_cast<int>(step.request);
+        }
+
+        // The first slot now shows entry 2.
+        ASSERT_TRUE(TapControl(picker, CLangueDlg::kFirstSlot));
+        EXPECT_EQ(picker.selection(), 2);
+        EXPECT_EQ(picker.controlText(CLangueDlg::kHeader), u"Header of English (United Kingdom)");
+        picker.SendCommand(kIdOk);
+    });
+    EXPECT_EQ(recorded(), u"en_gb.so");
+}
+
+// The banner of a fixture module, decoded.
+QImage BannerOf(const std::string& stem) {
+    const auto module = Module::Load(kFixtures / (stem + ".so"));
+    const auto bytes = module->loadBitmap(127);
+    QImage banner;
+    banner.loadFromData(bytes.data(), static_cast<int>(bytes.size()));
+    return banner.convertToFormat(QImage::Format_RGB32);
+}
+
+QRgb Inverted(QRgb colour) {
+    return qRgb(255 - qRed(colour), 255 - qGreen(colour), 255 - qBlue(colour));
+}
+
+TEST_F(CLangueDlgTest, APreselectionBeyondTheFifthShowsInTheLastSlotDrawnInverseBesideItsBadge) {
+    addModules(kAllByName);
+    const QImage selectedBanner = BannerOf("it_it");
+    const QImage otherBanner = BannerOf("fr_ca");
+    runPicker(1040, 0, [&](CLangueDlg& picker) {
+        EXPECT_EQ(picker.selection(), 6);
+        EXPECT_EQ(picker.topIndex(), 2);
+
+        struct Screen {
+            QSize size;
+            bool showsTheBadgeAndName; // a tiny screen cuts the banner
+        };
+        for (const Screen& screen : {Screen{{640, 480}, true}, Screen{{480, 640}, true},
+                                     Screen{{1200, 1600}, true}, Screen{{120, 160}, false}}) {
+            SCOPED_TRACE(std::to_string(screen.size.width()) + "x" +
+                         std::to_string(screen.size.height()));
+            ResizeScreen(screen.size.width(), screen.size.height());
+            // The laid-out dialog shows the selection's texts.
+            EXPECT_EQ(picker.controlText(CLangueDlg::kHeader), u"Header of Italiano");
+            EXPECT_EQ(picker.controlText(CLangueDlg::kFooter), u"Footer of Italiano");
+
+            const int s = picker.bannerScale();
+            const int slotHeight = picker.control(CLangueDlg::kFirstSlot)->height();
+            EXPECT_GE(s, 1);
+            EXPECT_TRUE(s == 1 || (s * 18 <= slotHeight && slotHeight < (s + 1) * 18))
+                << s << " for a slot " << slotHeight << " high";
+
+            const QImage last = picker.control(CLangueDlg::kFirstSlot + 4)->grab().toImage();
+            const QImage before = picker.control(CLangueDlg::kFirstSlot + 3)->grab().toImage();
+            // Banner pixel (x, y) covers slot pixels (x·s … x·s + s − 1, …).
+            const auto at = [&](const QImage& slot, int x, int y) {
+                return slot.pixel(x * s + s / 2, y * s + s / 2) & 0xFFFFFF;
+            };
+            if (!screen.showsTheBadgeAndName)
+                continue;
+            ASSERT_GE(last.width(), 41 * s);
+            ASSERT_GE(last.height(), 18 * s);
+            for (const QPoint inner : {QPoint(5, 4), QPoint(12, 9), QPoint(21, 14)}) {
+                EXPECT_EQ(at(last, inner.x(), inner.y()), selectedBanner.pixel(inner) & 0xFFFFFF);
+            }
+            for (const QPoint outer : {QPoint(2, 1), QPoint(23, 9), QPoint(40, 17)}) {
+                EXPECT_EQ(at(last, outer.x(), outer.y()),
+                          Inverted(selectedBanner.pixel(outer)) & 0xFFFFFF);
+                EXPECT_EQ(at(before, outer.x(), outer.y()), otherBanner.pixel(outer) & 0xFFFFFF);
+            }
+        }
+        picker.SendCommand(kIdCancel);
+    });
+    // Cancel records the selection as OK does.
+    EXPECT_EQ(recorded(), u"it_it.so");
+}
+
+TEST_F(CLangueDlgTest, ASingleLanguageIsRecordedWithoutShowingTheDialog) {
+    addModules({"fr_fr", "other_key", "no_key_export", "not-a-module"});
+    settings.WriteString(u"Settings", u"LanguageDLLName", u"earlier.so");
+
+    EXPECT_FALSE(runPicker(1031, 0, nullptr));
+
+    EXPECT_EQ(recorded(), u"fr_fr.so");
+}
+
+TEST_F(CLangueDlgTest, WithoutALanguageModuleTheDamagedMessageShowsAndTheChoiceIsRemoved) {
+    addModules({"other_key", "no_key_export", "not-a-module"});
+    settings.WriteString(u"Settings", u"LanguageDLLName", u"earlier.so");
+    test::MessageBoxScript boxes;
+    boxes.setNextAnswer(MessageAnswer::Ok);
+
+    EXPECT_FALSE(runPicker(1033, 0, nullptr));
+
+    ASSERT_EQ(boxes.shown().size(), 1u);
+    EXPECT_EQ(boxes.shown()[0].text, kDamagedMessage);
+    EXPECT_EQ(boxes.shown()[0].icon, MessageIcon::Error);
+    EXPECT_EQ(recorded(), std::nullopt);
+}
+
+} // namespace
+} // namespace kvx

@@ -1,0 +1,135 @@
+// The first start through the application's start-up, with the real language
+// picker, on a program folder of fixture modules.
+
+#include "app/CDivaderarApp.h"
+#include "language/CLangueDlg.h"
+#include "language/LanguageModule.h"
+#include "platform/Registry.h"
+#include "platform/ui/UiDriver.h"
+#include "support/Recorders.h"
+#include "support/TempFolder.h"
+
+#include <QApplication>
+#include <cstdlib>
+#include <fstream>
+#include <gtest/gtest.h>
+#include <set>
+#include <string>
+
+namespace kvx {
+namespace {
+
+const std::filesystem::path kFixtures = KVX_FIRSTSTART_FIXTURE_DIR;
+constexpr std::u16string_view kProgramKey = u"Software\\Tervaluna\\KVX Divaderar";
+
+class GuiEnvironment : public ::testing::Environment {
+public:
+    void SetUp() override {
+        static int argc = 1;
+        static char name[] = "kvx-first-start-tests";
+        static char* argv[] = {name, nullptr};
+        if (!QApplication::instance())
+            new QApplication(argc, argv);
+        // The picker preselects by the user's locale.
+        ::setenv("LC_ALL", "fr_FR.UTF-8", 1);
+    }
+};
+::testing::Environment* const kGuiEnvironment =
+    ::testing::AddGlobalTestEnvironment(new GuiEnvironment);
+
+class FirstStartTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        std::filesystem::create_directories(program.path());
+        Registry(paths().localMachineHiveFile).writeInt(kProgramKey, u"NewInstall", 1);
+    }
+    void TearDown() override { Language().Release(); }
+
+    StartupPaths paths() const {
+        return {program.path() / "", user / "user.sqlite", program / "local-machine.sqlite"};
+    }
+    void addModule(const std::string& stem) {
+        std::filesystem::copy_file(kFixtures / (stem + ".so"), program / (stem + ".so"));
+    }
+    void addFile(const std::filesystem::path& relative) {
+        std::filesystem::create_directories((program / relative).parent_path());
+        std::ofstream(program / relative) << "content\n";
+    }
+    std::set<std::string> files() const {
+        std::set<std::string> found;
+        for (const auto& entry : std::filesystem::recursive_directory_iterator(program.path()))
+            if (entry.is_regular_file() &&
+                !entry.path().filename().string().starts_with("local-machine.sqlite"))
+                found.insert(entry.path().lexically_relative(program.path()).string());
+        return found;
+    }
+
+    test::TempFolder program;
+    test::TempFolder user;
+};
+
+TEST_F(FirstStartTest, TheChosenLanguageStaysAndIsLoadedAndASecondStartChangesNothing) {
+    for (const char* stem : {"en_us", "fr_fr", "other_key", "no_key_export"})
+        addModule(stem);
+    for (const char* file : {"en_us.dat", "FR_FR.dat", "Help/en_us.html", "Help/fr_fr.html"})
+        addFile(file);
+    {
+        CDivaderarApp app(u"", paths());
+        ModalScript script;
+        script.Then([](Dialog& picker) {
+            // French is preselected: the user confirms it.
+            EXPECT_EQ(dynamic_cast<CLangueDlg&>(picker).selection(), 1);
+            picker.SendCommand(kIdOk);
+        });
+
+        EXPECT_FALSE(app.InitInstance());
+
+        EXPECT_EQ(app.exitStatus(), 0);
+        EXPECT_EQ(script.unscripted(), 0);
+        EXPECT_EQ(app.settings().ReadString(u"Settings", u"LanguageDLLName"), u"fr_fr.so");
+        EXPECT_EQ(Language().GetText(1), u"Français");
+    }
+    const std::set<std::string> kept{"fr_fr.so", "no_key_export.so", "FR_FR.dat",
+                                     "Help/fr_fr.html"};
+    EXPECT_EQ(files(), kept);
+    EXPECT_EQ(Registry(paths().localMachineHiveFile).readInt(kProgramKey, u"NewInstall"),
+              std::nullopt);
+
+    // Files of another language that appear later are not the start-up's business.
+    addModule("en_us");
+    Language().Release();
+    CDivaderarApp again(u"", paths());
+    ModalScript none;
+    EXPECT_FALSE(again.InitInstance());
+    EXPECT_EQ(again.exitStatus(), 0);
+    EXPECT_EQ(none.unscripted(), 0);
+    EXPECT_EQ(files(), (std::set<std::string>{"fr_fr.so", "en_us.so", "no_key_export.so",
+                                              "FR_FR.dat", "Help/fr_fr.html"}));
+}
+
+TEST_F(FirstStartTest, WithoutALanguageModuleEveryModuleWithTheExportGoesAndStartUpEndsDamaged) {
+    for (const char* stem : {"other_key", "no_key_export", "not-a-module"})
+        addModule(stem);
+    addFile("en_us.dat");
+    addFile("Help/en_us.html");
+    test::MessageBoxScript boxes;
+    boxes.setNextAnswer(MessageAnswer::Ok); // the picker's
+    boxes.setNextAnswer(MessageAnswer::Ok); // the start-up's
+    CDivaderarApp app(u"", paths());
+    ModalScript script;
+
+    EXPECT_FALSE(app.InitInstance());
+
+    EXPECT_NE(app.exitStatus(), 0);
+    EXPECT_EQ(script.unscripted(), 0);
+    ASSERT_EQ(boxes.shown().size(), 2u);
+    for (const MessageRequest& box : boxes.shown()) {
+        EXPECT_EQ(box.text, kDamagedMessage);
+        EXPECT_EQ(box.icon, MessageIcon::Error);
+    }
+    EXPECT_EQ(files(), (std::set<std::string>{"no_key_export.so", "not-a-module.so", "en_us.dat",
+                                              "Help/en_us.html"}));
+}
+
+} // namespace
+} // namespace kvx
