@@ -195,18 +195,27 @@ Utf16LineReader::~Utf16LineReader() {
         std::fclose(file_);
 }
 
+bool Utf16LineReader::refill() {
+    // An odd byte left over from the last block is the first half of a unit.
+    const size_t leftover = end_ - position_;
+    if (buffer_.empty())
+        buffer_.resize(64 * 1024);
+    if (leftover > 0)
+        buffer_[0] = buffer_[position_];
+    position_ = 0;
+    end_ = leftover + std::fread(buffer_.data() + leftover, 1, buffer_.size() - leftover, file_);
+    return end_ >= 2;
+}
+
 bool Utf16LineReader::readLine(std::u16string& line, size_t maxUnits) {
     line.clear();
     if (file_ == nullptr)
         return false;
     while (line.size() < maxUnits) {
-        const int low = std::getc(file_);
-        if (low == EOF)
-            break;
-        const int high = std::getc(file_);
-        if (high == EOF)
-            break; // the odd last byte of a damaged file
-        const auto unit = static_cast<char16_t>(low | (high << 8));
+        if (end_ - position_ < 2 && !refill())
+            break; // end of file; an odd last byte of a damaged file is dropped
+        const auto unit = static_cast<char16_t>(buffer_[position_] | (buffer_[position_ + 1] << 8));
+        position_ += 2;
         line.push_back(unit);
         if (unit == u'\n')
             break;

@@ -45,7 +45,14 @@ public:
     bool readLine(std::u16string& line, size_t maxUnits);
 
 private:
+    bool refill();
+
     std::FILE* file_ = nullptr;
+    // Read in blocks: a definitions file of 100,000 lines is read byte by byte
+    // otherwise, which dominates its parse.
+    std::vector<unsigned char> buffer_;
+    size_t position_ = 0;
+    size_t end_ = 0;
 };
 
 // Converts a UTF-16 path text of the program to a file system path and back.
