@@ -43,6 +43,7 @@ target_compile_definitions(install_language_files_tests PRIVATE ${KVX_FIRSTSTART
 add_dependencies(install_language_files_tests ${KVX_FIRSTSTART_MODULES})
 
 kvx_add_test(language_identifiers_tests SOURCES LanguageIdentifiersTest.cpp LIBS kvx_language)
+kvx_add_test(language_entry_tests SOURCES LanguageEntryTest.cpp LIBS kvx_language)
 
 # Installs the whole build into temporary prefixes: it needs the program, every
 # language and the marker tool built.
