@@ -11,6 +11,7 @@
 
 #include <QFontMetrics>
 #include <array>
+#include <cmath>
 #include <gtest/gtest.h>
 
 namespace kvx {
@@ -18,28 +19,38 @@ namespace {
 
 using K = ControlKind;
 
-TEST(DialogScaleTest, OneScaleForBothAxesFitsTheTemplateOnItsTighterSide) {
-    const FontUnits tahoma{6, 13};
-    struct Case {
-        QSize area;
-        bool widthBound;
-    };
-    for (const Case& c : {Case{{240, 280}, true}, Case{{480, 560}, true}, Case{{480, 300}, false},
-                          Case{{1000, 268}, false}}) {
-        const DialogScale scale = FitDialogScale(160, 165, c.area, tahoma, 11);
-        // The ratio of the font's base units survives whatever the area.
-        EXPECT_DOUBLE_EQ(scale.unitX / scale.unitY, (6.0 / 4) / (13.0 / 8));
-        EXPECT_LE(160 * scale.unitX, c.area.width() + 1e-9);
-        EXPECT_LE(165 * scale.unitY, c.area.height() + 1e-9);
-        if (c.widthBound)
-            EXPECT_DOUBLE_EQ(160 * scale.unitX, c.area.width());
-        else
-            EXPECT_DOUBLE_EQ(165 * scale.unitY, c.area.height());
+// Tahoma's base units, 6 × 13 at 11 pixels, growing in proportion.
+FontUnits Proportional(int size) {
+    return {6.0 * size / 11, 13.0 * size / 11};
+}
+
+// Small sizes round up, as hinted fonts do.
+FontUnits RoundedUp(int size) {
+    return {std::ceil(0.6 * size), std::ceil(1.17 * size) + 1};
+}
+
+bool Fits(int cx, int cy, QSize area, const FontUnits& units) {
+    return cx * units.averageWidth / 4 <= area.width() && cy * units.height / 8 <= area.height();
+}
+
+TEST(DialogScaleTest, LargestFontAtWhichTheTemplateFitsSetsOneScaleForBothAxes) {
+    for (const FontMeasure& measure : {FontMeasure(Proportional), FontMeasure(RoundedUp)}) {
+        for (QSize area : {QSize(240, 280), QSize(239, 280), QSize(1000, 268), QSize(480, 536),
+                           QSize(320, 188), QSize(100, 2000), QSize(3000, 90)}) {
+            const DialogScale scale = FitDialogScale(160, 165, area, measure);
+            const FontUnits units = measure(scale.fontPixelSize);
+            // Dialog units are those of the font the dialog gets.
+            EXPECT_DOUBLE_EQ(scale.unitX, units.averageWidth / 4);
+            EXPECT_DOUBLE_EQ(scale.unitY, units.height / 8);
+            EXPECT_TRUE(Fits(160, 165, area, units)) << area.width() << "x" << area.height();
+            EXPECT_FALSE(Fits(160, 165, area, measure(scale.fontPixelSize + 1)))
+                << area.width() << "x" << area.height();
+        }
     }
-    // 240 pixels across hold the 160 units of a template exactly at 11 pixels:
-    // the font follows the scale, rounded down so that no text outgrows its room.
-    EXPECT_EQ(FitDialogScale(160, 165, {240, 280}, tahoma, 11).fontPixelSize, 11);
-    EXPECT_EQ(FitDialogScale(160, 165, {239, 280}, tahoma, 11).fontPixelSize, 10);
+    // 240 pixels across hold the 160 units of a template at 11 pixels, not one less.
+    EXPECT_EQ(FitDialogScale(160, 165, {240, 280}, Proportional).fontPixelSize, 11);
+    EXPECT_EQ(FitDialogScale(160, 165, {239, 280}, Proportional).fontPixelSize, 10);
+    EXPECT_EQ(FitDialogScale(160, 165, {1000, 268}, Proportional).fontPixelSize, 10);
 }
 
 TEST(DialogScaleTest, AdjacentControlsStayAdjacentAtAnyScale) {

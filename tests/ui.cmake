@@ -13,7 +13,7 @@ while(KVX_UI_TESTS)
     list(POP_FRONT KVX_UI_TESTS name source library)
     if(EXISTS "${CMAKE_CURRENT_SOURCE_DIR}/${source}")
         kvx_add_test(${name} SOURCES ${source} LIBS ${library} kvx_language)
-        add_dependencies(${name} kvx_language_english)
+        add_dependencies(${name} kvx_language_english kvx_language_french kvx_language_german)
     endif()
 endwhile()
 

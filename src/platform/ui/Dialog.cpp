@@ -25,7 +25,6 @@ namespace {
 // The size a dialog without a template is laid out for: a portrait screen.
 constexpr int kFallbackWidth = 160;
 constexpr int kFallbackHeight = 165;
-constexpr int kReferencePixelSize = 100;
 
 ModalHook& CurrentModalHook() {
     static ModalHook hook;
@@ -252,11 +251,14 @@ void Dialog::ApplyScreen(QSize screen, QSize area, bool deliverSize) {
     screen_ = screen;
     area_ = area;
     resize(area);
-    QFont reference = DialogFont(template_ ? template_->fontFace : nullptr);
-    reference.setPixelSize(kReferencePixelSize);
+    const QFont face = DialogFont(template_ ? template_->fontFace : nullptr);
     const int cx = template_ ? template_->cx : kFallbackWidth;
     const int cy = template_ ? template_->cy : kFallbackHeight;
-    scale_ = FitDialogScale(cx, cy, area, MeasureFontUnits(reference), kReferencePixelSize);
+    scale_ = FitDialogScale(cx, cy, area, [&face](int pixelSize) {
+        QFont sized = face;
+        sized.setPixelSize(pixelSize);
+        return MeasureFontUnits(sized);
+    });
     ApplyFonts();
     LayOut();
     if (deliverSize)

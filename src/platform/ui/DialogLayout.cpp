@@ -3,27 +3,43 @@
 #include "platform/ui/QtText.h"
 
 #include <QApplication>
-#include <QFontMetricsF>
+#include <QFontMetrics>
 #include <algorithm>
 #include <cmath>
 #include <string_view>
 
 namespace kvx {
 
-DialogScale FitDialogScale(int cx, int cy, QSize area, FontUnits reference,
-                           int referencePixelSize) {
+DialogScale FitDialogScale(int cx, int cy, QSize area, const FontMeasure& measure) {
+    constexpr int kReferenceSize = 100;
     DialogScale scale;
-    if (cx <= 0 || cy <= 0 || reference.averageWidth <= 0 || reference.height <= 0 ||
-        referencePixelSize <= 0)
+    if (cx <= 0 || cy <= 0)
         return scale;
-    const double unitX = reference.averageWidth / 4;
-    const double unitY = reference.height / 8;
-    const double across = std::max(area.width(), 1) / (cx * unitX);
-    const double down = std::max(area.height(), 1) / (cy * unitY);
-    const double factor = std::min(across, down);
-    scale.unitX = unitX * factor;
-    scale.unitY = unitY * factor;
-    scale.fontPixelSize = std::max(1, static_cast<int>(std::floor(referencePixelSize * factor)));
+    const auto fits = [&](const FontUnits& units) {
+        return cx * units.averageWidth / 4 <= area.width() &&
+               cy * units.height / 8 <= area.height();
+    };
+    // Fonts grow nearly in proportion to their size: start from the proportional
+    // guess, then step to the largest size that really fits.
+    const FontUnits reference = measure(kReferenceSize);
+    if (reference.averageWidth <= 0 || reference.height <= 0)
+        return scale;
+    const double across = area.width() / (cx * reference.averageWidth / 4);
+    const double down = area.height() / (cy * reference.height / 8);
+    int size = std::max(1, static_cast<int>(std::floor(kReferenceSize * std::min(across, down))));
+    FontUnits units = measure(size);
+    while (fits(units)) {
+        const FontUnits larger = measure(size + 1);
+        if (!fits(larger))
+            break;
+        ++size;
+        units = larger;
+    }
+    while (size > 1 && !fits(units))
+        units = measure(--size);
+    scale.unitX = units.averageWidth / 4;
+    scale.unitY = units.height / 8;
+    scale.fontPixelSize = size;
     return scale;
 }
 
@@ -36,9 +52,16 @@ QRect MapDialogRect(const DialogScale& scale, int x, int y, int cx, int cy) {
 }
 
 FontUnits MeasureFontUnits(const QFont& font) {
-    const QFontMetricsF metrics(font);
+    const QFontMetrics metrics(font);
     const QString letters = QStringLiteral("ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz");
-    return FontUnits{metrics.horizontalAdvance(letters) / letters.size(), metrics.height()};
+    // A line as labels lay it out, which may be a pixel taller than the font.
+    const int line =
+        metrics
+            .boundingRect(QRect(0, 0, 1 << 16, 1 << 16), Qt::AlignLeft | Qt::TextWordWrap, letters)
+            .height();
+    return FontUnits{
+        static_cast<double>(metrics.horizontalAdvance(letters)) / letters.size(),
+        static_cast<double>(std::max({metrics.height(), metrics.lineSpacing(), line}))};
 }
 
 QFont DialogFont(const char16_t* face) {

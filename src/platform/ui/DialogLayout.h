@@ -11,6 +11,7 @@
 #include <QRect>
 #include <QSize>
 #include <cstdint>
+#include <functional>
 
 namespace kvx {
 
@@ -27,17 +28,20 @@ struct DialogScale {
     int fontPixelSize = 1;
 };
 
-// The largest scale at which a template of cx × cy dialog units fits the area.
-// `reference` are the font's units at `referencePixelSize`; the font size is
-// rounded down, so texts never outgrow their controls.
-DialogScale FitDialogScale(int cx, int cy, QSize area, FontUnits reference, int referencePixelSize);
+// The dialog font's units at a pixel size.
+using FontMeasure = std::function<FontUnits(int pixelSize)>;
+
+// The largest font size at which a template of cx × cy dialog units fits the area,
+// and the dialog units of that font: texts then have the room the template gave
+// them, whatever the rounding of small fonts.
+DialogScale FitDialogScale(int cx, int cy, QSize area, const FontMeasure& measure);
 
 // A template rectangle in pixels. Edges are rounded, not sizes, so that adjacent
 // controls (the keys of a keypad) stay adjacent.
 QRect MapDialogRect(const DialogScale& scale, int x, int y, int cx, int cy);
 
 // Measures a font the way dialog units are defined: the average width of the 52
-// Latin letters, and the line height.
+// Latin letters, and the line height, as text is laid out with them.
 FontUnits MeasureFontUnits(const QFont& font);
 
 // The font of dialogs: the desktop's user-interface face for the templates'

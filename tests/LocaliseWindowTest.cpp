@@ -1,0 +1,124 @@
+#include "language/LocaliseWindow.h"
+
+#include "fixtures/ui/GuiTestEnvironment.h"
+#include "platform/Text.h"
+#include "platform/ui/Dialog.h"
+#include "platform/ui/TemplateRegistry.h"
+
+#include <array>
+#include <gtest/gtest.h>
+#include <map>
+#include <string>
+
+namespace kvx {
+namespace {
+
+TEST(LocaliseWindowNumbersTest, CaptionIsReadAsTheNumberItBeginsWith) {
+    struct Case {
+        const char16_t* caption;
+        long long number;
+    };
+    for (const Case& c :
+         {Case{u"250", 250}, Case{u"  250 KVX", 250}, Case{u"+12", 12}, Case{u"-5", -5},
+          Case{u"KVX Divaderar", 0}, Case{u"0", 0}, Case{u"", 0}, Case{u"-", 0}, Case{u"\t7x", 7},
+          // Only the first 15 characters are read.
+          Case{u"0000000000000250", 25}, Case{u"999999999999999999", 999999999999999}})
+        EXPECT_EQ(ReadLeadingNumber(c.caption), c.number);
+}
+
+TEST(LocaliseWindowNumbersTest, ControlTextMustBeAWholeUnsignedNumber) {
+    struct Case {
+        const char16_t* text;
+        unsigned long long number;
+    };
+    for (const Case& c : {Case{u"201", 201}, Case{u"  201", 201}, Case{u"201 ", 0}, Case{u"20a", 0},
+                          Case{u"-201", 0}, Case{u"+201", 0}, Case{u"", 0}, Case{u"GOMME", 0},
+                          Case{u"4294967295", 4294967295ull}, Case{u"4294967296", 0},
+                          Case{u"99999999999999999999999", 0}})
+        EXPECT_EQ(ReadWholeNumber(c.text), c.number);
+}
+
+using K = ControlKind;
+constexpr std::array kControls{
+    ControlTemplate{1501, K::Static, StyleNone, u"102", 2, 2, 100, 8},
+    ControlTemplate{1502, K::Static, StyleNone, u"From", 2, 12, 100, 8},
+    ControlTemplate{1503, K::PushButton, StyleNone, u"104", 2, 22, 40, 14},
+    ControlTemplate{1504, K::Static, StyleNone, u"105", 2, 40, 100, 8},
+    ControlTemplate{1505, K::Static, StyleNone, u"0", 2, 50, 100, 8},
+    ControlTemplate{1506, K::PushButton, StyleNone, u"106", 2, 60, 40, 14},
+};
+constexpr std::array kTemplates{
+    DialogTemplate{9501, 160, 165, u"250", u"MS Shell Dlg", 8, kControls},
+};
+
+const std::map<uint16_t, std::u16string> kTexts{
+    {100, u"About"}, {102, u"Converts units."}, {104, u"Write"}, {105, u"Thanks"},
+    {106, u"Six"},   {250, u"KVX Divaderar"},
+};
+
+std::u16string Lookup(uint16_t id) {
+    const auto it = kTexts.find(id);
+    return it == kTexts.end() ? std::u16string() : it->second;
+}
+
+class LocaliseWindowTest : public ::testing::Test {
+protected:
+    void SetUp() override { RegisterDialogTemplates(kTemplates); }
+    void TearDown() override { UnregisterDialogTemplates(kTemplates); }
+};
+
+TEST_F(LocaliseWindowTest, CaptionBecomesItsTextOnlyWhenItBeginsWithANumberOtherThanZero) {
+    struct Case {
+        const char16_t* caption;
+        const char16_t* shown;
+    };
+    for (const Case& c : {Case{u"250", u"KVX Divaderar"}, Case{u"100 (old)", u"About"},
+                          Case{u"KVX Divaderar", u"KVX Divaderar"}, Case{u"0", u"0"},
+                          Case{u"3333", u""}, Case{u"-5", u""}, Case{u"70000", u""}}) {
+        Dialog dialog(9501);
+        dialog.SetCaption(c.caption);
+        LocaliseWindow(dialog, true, nullptr, Lookup);
+        EXPECT_EQ(dialog.caption(), c.shown) << ToUtf8(c.caption);
+    }
+    // Without the title flag the caption stays.
+    Dialog dialog(9501);
+    LocaliseWindow(dialog, false, nullptr, Lookup);
+    EXPECT_EQ(dialog.caption(), u"250");
+}
+
+TEST_F(LocaliseWindowTest, ListIsWalkedUpToTheFirstControlThatIsNotANumber) {
+    struct Case {
+        std::array<uint16_t, 5> list;
+        std::array<const char16_t*, 6> texts; // of 1501 to 1506 afterwards
+    };
+    for (const Case& c : {
+             // 1502 shows a word: 1501 is localised, the rest keep their numbers.
+             Case{{1501, 1502, 1503, 1504, 0},
+                  {u"Converts units.", u"From", u"104", u"105", u"0", u"106"}},
+             Case{{1503, 1504, 0}, {u"102", u"From", u"Write", u"Thanks", u"0", u"106"}},
+             // A control that reads 0, or doesn't exist, stops the pass too.
+             Case{{1504, 1505, 1506, 0}, {u"102", u"From", u"104", u"Thanks", u"0", u"106"}},
+             Case{{1504, 4444, 1506, 0}, {u"102", u"From", u"104", u"Thanks", u"0", u"106"}},
+         }) {
+        Dialog dialog(9501);
+        LocaliseWindow(dialog, false, c.list.data(), Lookup);
+        for (int i = 0; i < 6; ++i)
+            EXPECT_EQ(dialog.controlText(1501 + i), c.texts[static_cast<size_t>(i)])
+                << "control " << 1501 + i;
+    }
+}
+
+TEST_F(LocaliseWindowTest, NumberTheModuleLacksShowsAnEmptyText) {
+    test::UseEnglishModule();
+    Dialog dialog(9501);
+    dialog.SetControlText(1501, u"4321");
+    const uint16_t list[] = {1501, 1503, 0};
+    LocaliseWindow(dialog, true, list);
+    EXPECT_EQ(dialog.caption(), Language().GetText(250));
+    EXPECT_EQ(dialog.controlText(1501), u"");
+    EXPECT_EQ(dialog.controlText(1503), Language().GetText(104));
+    EXPECT_FALSE(dialog.controlText(1503)->empty());
+}
+
+} // namespace
+} // namespace kvx
