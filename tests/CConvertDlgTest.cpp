@@ -17,6 +17,7 @@
 #include "support/TempFolder.h"
 
 #include <QClipboard>
+#include <QFontMetrics>
 #include <QGuiApplication>
 #include <QToolButton>
 #include <algorithm>
@@ -259,7 +260,6 @@ TEST_F(ConvertDlgTest, KeysTypeAtTheCaretAndReplaceTheSelection) {
         EXPECT_EQ(Text(screen, Dlg::kEntry), u"");
         Tap(screen, u"b");
         EXPECT_EQ(Text(screen, Dlg::kEntry), u"");
-
     });
 }
 
@@ -546,6 +546,24 @@ TEST_F(ConvertDlgTest, TurningTheScreenKeepsTheConversionAndRelaysTheKeypad) {
                         << ids[i] << " and " << ids[j];
             }
         }
+    });
+}
+
+TEST_F(ConvertDlgTest, SquareTitleNamesTheSubRubricOnItsOneLine) {
+    Rubric rubric = LightFixture();
+    rubric.name = u"Magnétisme";
+    rubric.subRubrics = {u"Flux magnétique", u"Induction magnétique"};
+    ResizeScreen(480, 480);
+    Run(rubric, [&](Dlg& screen) {
+        ChooseMenuItem(kSubRubricPopup, 1);
+        auto* title = screen.controlAs<StaticControl>(Dlg::kTitle);
+        EXPECT_EQ(Text(screen, Dlg::kTitle), u"Magnétisme (Induction magnétique)");
+        EXPECT_LE(QFontMetrics(title->font()).horizontalAdvance(title->text()), title->width());
+        EXPECT_EQ(title->font().weight(), QFont::Bold);
+
+        ResizeScreen(480, 640);
+        EXPECT_EQ(Text(screen, Dlg::kTitle), u"Magnétisme\n(Induction magnétique)");
+        EXPECT_EQ(title->font().pixelSize(), screen.dialogFont().pixelSize());
     });
 }
 

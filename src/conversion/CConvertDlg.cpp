@@ -9,9 +9,13 @@
 #include "platform/ui/DropDownList.h"
 #include "platform/ui/EditControl.h"
 #include "platform/ui/Menu.h"
+#include "platform/ui/QtText.h"
 #include "platform/ui/StaticControl.h"
+#include "platform/ui/TemplateRegistry.h"
 
 #include <QColor>
+#include <QFont>
+#include <QFontMetrics>
 #include <algorithm>
 #include <string>
 
@@ -32,6 +36,9 @@ constexpr std::u16string_view kKeyCharacters = u"0123456789.-+*/e";
 constexpr char16_t kBackspace = 8;
 
 constexpr int kBoldWeight = 700;
+// A dialog unit is an eighth of the font's height.
+constexpr int kDialogUnitsPerLine = 8;
+constexpr int kSmallestTitlePercent = 70;
 const QColor kTitleColour(0, 160, 0);
 const QColor kResultColour(192, 0, 0);
 
@@ -211,11 +218,32 @@ void CConvertDlg::ReadStoredChoices() {
     currentSubRubric_ = subRubric >= 0 && subRubric < choosable ? subRubric : 0;
 }
 
+// The title names the sub-rubric on a second line. A layout whose title holds one
+// line only (the square one) gets "name (sub-rubric)" on one line instead, in a
+// smaller font when it would not fit, so that the sub-rubric stays in sight.
 void CConvertDlg::SetTitle() {
-    std::u16string title = rubric_.name;
-    if (hasSubRubrics())
-        title += u"\n(" + rubric_.subRubricAt(currentSubRubric_) + u")";
-    SetControlText(kTitle, title);
+    if (!hasSubRubrics()) {
+        SetControlText(kTitle, rubric_.name);
+        return;
+    }
+    const std::u16string& subRubric = rubric_.subRubricAt(currentSubRubric_);
+    auto* title = controlAs<StaticControl>(kTitle);
+    const DialogTemplate* layout = FindDialogTemplate(templateId());
+    const ControlTemplate* place = layout ? layout->findControl(kTitle) : nullptr;
+    if (!title || !place || place->cy >= 2 * kDialogUnitsPerLine) {
+        SetControlText(kTitle, rubric_.name + u"\n(" + subRubric + u")");
+        return;
+    }
+    const std::u16string line = rubric_.name + u" (" + subRubric + u")";
+    QFont font = dialogFont();
+    font.setWeight(static_cast<QFont::Weight>(kBoldWeight));
+    const QString shown = ToQString(line);
+    const int smallest = std::max(1, font.pixelSize() * kSmallestTitlePercent / 100);
+    while (font.pixelSize() > smallest &&
+           QFontMetrics(font).horizontalAdvance(shown) > title->width())
+        font.setPixelSize(font.pixelSize() - 1);
+    title->setFont(font);
+    SetControlText(kTitle, line);
 }
 
 const UnitDef* CConvertDlg::selectedUnit(const DropDownList& list) const {
