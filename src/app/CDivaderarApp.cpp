@@ -1,5 +1,6 @@
 #include "app/CDivaderarApp.h"
 
+#include "app/CRubricsDlg.h"
 #include "language/CLangueDlg.h"
 #include "language/InstallLanguageFiles.h"
 #include "language/LanguageModule.h"
@@ -124,7 +125,12 @@ void CDivaderarApp::InstallLanguageFiles() {
 }
 
 void CDivaderarApp::RunMainWindow() {
-    // The rubric grid window joins here once it is built.
+    auto grid = std::make_unique<CRubricsDlg>(*this);
+    mainWindow_ = grid.get();
+    grid->DoModal();
+    mainWindow_ = nullptr;
+    // The window goes, and the catalogue with it, before the program ends.
+    grid.reset();
 }
 
 void CDivaderarApp::ShowHelp(std::u16string_view anchor) {

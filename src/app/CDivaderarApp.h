@@ -10,6 +10,8 @@
 
 namespace kvx {
 
+class Dialog;
+
 // Where a run of the program finds its files: the program folder (ending with
 // '/') and the databases of the two registry hives. A test gives its own.
 struct StartupPaths {
@@ -52,6 +54,8 @@ public:
     const StartupPaths& paths() const { return paths_; }
     const std::filesystem::path& programFolder() const { return paths_.programFolder; }
     const std::u16string& commandLine() const { return commandLine_; }
+    // The grid window while it runs, null otherwise.
+    Dialog* mainWindow() const { return mainWindow_; }
 
 protected:
     // The steps that other parts of the program fill in. The silent currency
@@ -73,6 +77,7 @@ private:
     Registry userHive_;
     SettingsStore settings_;
     std::unique_ptr<Registry> localMachine_;
+    Dialog* mainWindow_ = nullptr;
     int exitStatus_ = 0;
 };
 

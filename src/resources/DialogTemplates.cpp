@@ -156,10 +156,66 @@ constexpr auto kConvertSquare = ConvertControls(ConvertPlaces{
     ControlTemplate{1032, K::PushButton, StyleNone, u"<<", 86, 27, 14, 14},
     ControlTemplate{1054, K::OwnerDrawButton, StyleNone, u"REVERT", 2, 27, 21, 20}, 104, 2, 14});
 
+// Rubric grid. Nineteen picture buttons row by row in id order, the next-page
+// button in the last cell; the buttons carry no text, their pictures come from
+// the rubric codes.
+constexpr ControlTemplate RubricButton(uint16_t id, int16_t x, int16_t y, int16_t size) {
+    return ControlTemplate{id, K::OwnerDrawButton, StyleNone, u"", x, y, size, size};
+}
+constexpr ControlTemplate NextPageButton(int16_t x, int16_t y, int16_t size) {
+    return ControlTemplate{3020, K::OwnerDrawButton, StyleNone, u"NEXTPAGE", x, y, size, size};
+}
+
+// Portrait: four buttons a row, five rows. Button 1418 stands one unit left of
+// its column.
+constexpr std::array kGridPortrait{
+    RubricButton(1401, 2, 1, 30),    RubricButton(1402, 44, 1, 30),
+    RubricButton(1403, 86, 1, 30),   RubricButton(1404, 128, 1, 30),
+    RubricButton(1405, 2, 34, 30),   RubricButton(1406, 44, 34, 30),
+    RubricButton(1407, 86, 34, 30),  RubricButton(1408, 128, 34, 30),
+    RubricButton(1409, 2, 67, 30),   RubricButton(1410, 44, 67, 30),
+    RubricButton(1411, 86, 67, 30),  RubricButton(1412, 128, 67, 30),
+    RubricButton(1413, 2, 100, 30),  RubricButton(1414, 44, 100, 30),
+    RubricButton(1415, 86, 100, 30), RubricButton(1416, 128, 100, 30),
+    RubricButton(1417, 2, 133, 30),  RubricButton(1418, 43, 133, 30),
+    RubricButton(1419, 86, 133, 30), NextPageButton(128, 133, 30),
+};
+
+// Landscape: five buttons a row, four rows.
+constexpr std::array kGridLandscape{
+    RubricButton(1401, 3, 0, 28),    RubricButton(1402, 48, 0, 28),
+    RubricButton(1403, 93, 0, 28),   RubricButton(1404, 138, 0, 28),
+    RubricButton(1405, 183, 0, 28),  RubricButton(1406, 3, 29, 28),
+    RubricButton(1407, 48, 29, 28),  RubricButton(1408, 93, 29, 28),
+    RubricButton(1409, 138, 29, 28), RubricButton(1410, 183, 29, 28),
+    RubricButton(1411, 3, 58, 28),   RubricButton(1412, 48, 58, 28),
+    RubricButton(1413, 93, 58, 28),  RubricButton(1414, 138, 58, 28),
+    RubricButton(1415, 183, 58, 28), RubricButton(1416, 3, 87, 28),
+    RubricButton(1417, 48, 87, 28),  RubricButton(1418, 93, 87, 28),
+    RubricButton(1419, 138, 87, 28), NextPageButton(183, 87, 28),
+};
+
+// Square: five buttons a row, four rows, packed closer.
+constexpr std::array kGridSquare{
+    RubricButton(1401, 0, 0, 28),    RubricButton(1402, 33, 0, 28),
+    RubricButton(1403, 66, 0, 28),   RubricButton(1404, 99, 0, 28),
+    RubricButton(1405, 131, 0, 28),  RubricButton(1406, 0, 29, 28),
+    RubricButton(1407, 33, 29, 28),  RubricButton(1408, 66, 29, 28),
+    RubricButton(1409, 99, 29, 28),  RubricButton(1410, 131, 29, 28),
+    RubricButton(1411, 0, 58, 28),   RubricButton(1412, 33, 58, 28),
+    RubricButton(1413, 66, 58, 28),  RubricButton(1414, 99, 58, 28),
+    RubricButton(1415, 131, 58, 28), RubricButton(1416, 0, 87, 28),
+    RubricButton(1417, 33, 87, 28),  RubricButton(1418, 66, 87, 28),
+    RubricButton(1419, 99, 87, 28),  NextPageButton(131, 87, 28),
+};
+
 constexpr std::array kTemplates{
     DialogTemplate{100, 160, 165, u"100", kDialogFont, kDialogFontPoints, kAboutPortrait},
     DialogTemplate{101, 214, 116, u"100", kDialogFont, kDialogFontPoints, kAboutLandscape},
     DialogTemplate{134, 160, 132, u"100", kDialogFont, kDialogFontPoints, kAboutSquare},
+    DialogTemplate{102, 160, 165, u"250", kDialogFont, kDialogFontPoints, kGridPortrait},
+    DialogTemplate{103, 214, 116, u"250", kDialogFont, kDialogFontPoints, kGridLandscape},
+    DialogTemplate{137, 160, 114, u"250", kDialogFont, kDialogFontPoints, kGridSquare},
     DialogTemplate{104, 160, 165, u"200", kDialogFont, kDialogFontPoints, kConvertPortrait},
     DialogTemplate{105, 214, 116, u"200", kDialogFont, kDialogFontPoints, kConvertLandscape},
     DialogTemplate{136, 160, 114, u"200", kDialogFont, kDialogFontPoints, kConvertSquare},

@@ -1,0 +1,263 @@
+#include "app/CRubricsDlg.h"
+
+#include "app/CDivaderarApp.h"
+#include "app/CatalogueBuilder.h"
+#include "conversion/CConvertDlg.h"
+#include "currencies/CurrencyRates.h"
+#include "dialogs/CAboutDlg.h"
+#include "language/CreateMenuBar.h"
+#include "language/LanguageModule.h"
+#include "language/LocaliseWindow.h"
+#include "platform/Files.h"
+#include "platform/ui/Cursors.h"
+#include "platform/ui/DeviceScreen.h"
+#include "platform/ui/Menu.h"
+#include "platform/ui/Picture.h"
+
+#include <algorithm>
+#include <cmath>
+#include <vector>
+
+namespace kvx {
+
+namespace {
+
+// The commands whose dialogs the program does not have yet: shown grayed.
+constexpr uint16_t kMissingDialogs[] = {
+    CRubricsDlg::kHideUnits,    CRubricsDlg::kSortRubrics, CRubricsDlg::kCustomUnits,
+    CRubricsDlg::kCheckVersion, CRubricsDlg::kUpdateRates, CRubricsDlg::kManualRates,
+};
+
+// The templates were drawn for a 3:4 screen.
+constexpr double kTemplateShort = 480.0;
+constexpr double kTemplateLong = 640.0;
+
+QIcon ProgramIcon() {
+    QIcon icon;
+    if (const auto large = Picture::Load(u"ICON128"))
+        icon.addPixmap(QPixmap::fromImage(large->Render(QSize(64, 64))));
+    if (const auto small = Picture::Load(u"ICON148")) {
+        icon.addPixmap(QPixmap::fromImage(small->Render(QSize(16, 16))));
+        icon.addPixmap(QPixmap::fromImage(small->Render(QSize(32, 32))));
+    }
+    return icon;
+}
+
+// The largest factor at which the control, moved from `position`, still ends
+// inside `extent`; no limit for a control at 0.
+double FittingFactor(int position, int size, int extent) {
+    if (position <= 0)
+        return HUGE_VAL;
+    return static_cast<double>(extent - size) / position;
+}
+
+} // namespace
+
+std::optional<GridStretch> ComputeGridStretch(int screenWidth, int screenHeight) {
+    if (screenWidth <= 0 || screenHeight <= 0 || screenWidth == screenHeight)
+        return std::nullopt;
+    const double width = screenWidth;
+    const double height = screenHeight;
+    GridStretch stretch;
+    double& factor = screenWidth < screenHeight ? stretch.vertical : stretch.horizontal;
+    factor = screenWidth < screenHeight ? (height * kTemplateShort) / (width * kTemplateLong)
+                                        : (width * kTemplateShort) / (height * kTemplateLong);
+    // A screen closer to square than 3:4 would pull the rows into each other.
+    if (factor <= 1.0)
+        return std::nullopt;
+    return stretch;
+}
+
+QPoint StretchPosition(QPoint position, const GridStretch& stretch) {
+    return QPoint(static_cast<int>(position.x() * stretch.horizontal),
+                  static_cast<int>(position.y() * stretch.vertical));
+}
+
+CRubricsDlg::CRubricsDlg(CDivaderarApp& app)
+    : Dialog(kPortraitTemplate), app_(app), icon_(ProgramIcon()) {}
+
+CRubricsDlg::~CRubricsDlg() = default;
+
+bool CRubricsDlg::OnInitDialog() {
+    LocaliseWindow(*this, true, nullptr);
+    Dialog::OnInitDialog();
+    if (!icon_.isNull())
+        DeviceScreen::Instance().setWindowIcon(icon_);
+    // The main window has no OK button: the title bar's close button ends the
+    // program instead.
+    SetDoneButtonVisible(false);
+
+    nextPage_.Bind(kNextPageButton, *this);
+    pageStart_ = 0;
+    nextPage_.SetToolTipText(Language().GetText(kNextPageToolTipText));
+    CreateMenuBar(*this, kMenuBarFromMenuResource | kMenuBarHideInputPanel, kMenuBar);
+    GrayMissingDialogs();
+
+    BuildCatalogue();
+    for (int i = 0; i < kButtonsPerPage; ++i)
+        rubricButtons_[static_cast<size_t>(i)].Attach(kFirstRubricButton + i, *this);
+    order_ = LoadRubricOrder(app_.settings());
+    FillPage();
+    return true;
+}
+
+void CRubricsDlg::OnSize(int screenWidth, int screenHeight) {
+    ApplyGridLayout(screenWidth, screenHeight);
+}
+
+bool CRubricsDlg::HandleEvent(const Event& event) {
+    static const EventTable<CRubricsDlg> table{
+        OnCommandRange(kFirstRubricButton, kLastRubricButton, &CRubricsDlg::OnRubricButton),
+        OnCommandRange(kFirstRubricCommand, kLastRubricCommand, &CRubricsDlg::OnRubricCommand),
+        OnCommand(kNextPageButton, &CRubricsDlg::NextPage),
+        OnCommand(kHelp, &CRubricsDlg::OnHelp),
+        OnCommand(kAbout, &CRubricsDlg::OnAbout),
+        OnMessage(kApplyRatesMessage, &CRubricsDlg::OnApplyRatesMessage),
+        OnMenuPopup(&CRubricsDlg::OnPopupOpening),
+    };
+    return table.Dispatch(*this, event) || Dialog::HandleEvent(event);
+}
+
+void CRubricsDlg::BuildCatalogue() {
+    const CatalogueSources sources{
+        [](uint16_t id) { return Language().GetText(id); },
+        app_.programFolder(),
+        UserDocumentsFolder(),
+    };
+    if (kvx::BuildCatalogue(catalogue_, sources, app_.settings()))
+        PostEvent(Event{EventKind::Message, kApplyRatesMessage});
+}
+
+void CRubricsDlg::ApplyCurrencyRates() {
+    WaitCursor wait;
+    kvx::ApplyCurrencyRates(catalogue_[kCurrencyRubric], app_.settings());
+}
+
+void CRubricsDlg::ReadRubricOrderAgain() {
+    order_ = ReadRubricOrder(app_.settings());
+    FillPage();
+}
+
+void CRubricsDlg::FillPage() {
+    for (int i = 0; i < kButtonsPerPage; ++i) {
+        CToolTipBitmapButton& button = rubricButtons_[static_cast<size_t>(i)];
+        OwnerDrawButton* widget = button.button();
+        if (!widget)
+            continue;
+        const int position = pageStart_ + i;
+        if (position >= kRubricCount) {
+            widget->hide();
+            continue;
+        }
+        const Rubric& rubric = catalogue_[order_[static_cast<size_t>(position)]];
+        button.LoadImages(rubric.code);
+        button.SetToolTipText(rubric.name);
+        widget->show();
+        widget->update();
+    }
+}
+
+void CRubricsDlg::NextPage() {
+    pageStart_ += kButtonsPerPage;
+    if (pageStart_ >= kRubricCount)
+        pageStart_ = 0;
+    FillPage();
+}
+
+void CRubricsDlg::FillRubricMenu(Menu& popup) {
+    if (menuRebuildPending_) {
+        // The bar's other popups begin with Exit and with the rates update; any
+        // other popup is the rubric popup.
+        const MenuItem* first = popup.itemAt(0);
+        const bool isExitPopup = first && !first->popup && first->command == kExit;
+        if (!isExitPopup && popup.commandAt(0) != kUpdateRates) {
+            while (popup.itemCount() > 0)
+                popup.DeleteAt(0);
+            popup.AppendItem(u"#", kRubricPlaceholder);
+            menuRebuildPending_ = false;
+        }
+    }
+
+    const MenuItem* first = popup.itemAt(0);
+    if (!first || first->popup || first->command != kRubricPlaceholder)
+        return;
+    popup.DeleteCommand(kRubricPlaceholder);
+    for (int position = 0; position < kRubricCount; ++position) {
+        const int index = order_[static_cast<size_t>(position)];
+        popup.AppendItem(catalogue_[index].name, static_cast<uint16_t>(kFirstRubricCommand + index),
+                         position == kRubricMenuBreak ? MenuAppendBreak : MenuAppendNone);
+    }
+}
+
+void CRubricsDlg::ApplyGridLayout(int screenWidth, int screenHeight) {
+    ApplyTemplate(ChooseTemplateByShape(QSize(screenWidth, screenHeight), kPortraitTemplate,
+                                        kLandscapeTemplate, kSquareTemplate));
+    auto stretch = ComputeGridStretch(screenWidth, screenHeight);
+    if (!stretch)
+        return;
+
+    std::vector<QWidget*> buttons;
+    for (int id = kFirstRubricButton; id <= kLastRubricButton; ++id)
+        buttons.push_back(control(id));
+    buttons.push_back(control(kNextPageButton));
+    std::erase(buttons, nullptr);
+
+    // The re-layout above has put every button back at its template position, so
+    // the stretch never accumulates. It stops where a button would leave the
+    // dialog, on a screen much longer than any the grid was drawn for.
+    for (const QWidget* button : buttons) {
+        const QRect place = button->geometry();
+        stretch->horizontal =
+            std::min(stretch->horizontal, FittingFactor(place.left(), place.width(), width()));
+        stretch->vertical =
+            std::min(stretch->vertical, FittingFactor(place.top(), place.height(), height()));
+    }
+    stretch->horizontal = std::max(1.0, stretch->horizontal);
+    stretch->vertical = std::max(1.0, stretch->vertical);
+    for (QWidget* button : buttons) {
+        button->move(StretchPosition(button->pos(), *stretch));
+        button->update();
+    }
+}
+
+void CRubricsDlg::OpenConversion(int rubricIndex) {
+    CConvertDlg convert(catalogue_[rubricIndex], app_.settings());
+    convert.DoModal();
+}
+
+void CRubricsDlg::OnRubricButton(int id) {
+    const int position = pageStart_ + (id - kFirstRubricButton);
+    if (position >= kRubricCount)
+        return;
+    OpenConversion(order_[static_cast<size_t>(position)]);
+}
+
+void CRubricsDlg::OnRubricCommand(int id) {
+    OpenConversion(id - kFirstRubricCommand);
+}
+
+void CRubricsDlg::OnApplyRatesMessage() {
+    ApplyCurrencyRates();
+}
+
+void CRubricsDlg::OnPopupOpening(const Event& event) {
+    if (event.popup)
+        FillRubricMenu(*event.popup);
+}
+
+void CRubricsDlg::OnHelp() {
+    app_.ShowHelp();
+}
+
+void CRubricsDlg::OnAbout() {
+    CAboutDlg about;
+    about.DoModal();
+}
+
+void CRubricsDlg::GrayMissingDialogs() {
+    if (Menu* bar = menuBar())
+        for (const uint16_t command : kMissingDialogs)
+            bar->EnableCommand(command, false);
+}
+
+} // namespace kvx

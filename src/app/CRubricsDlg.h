@@ -1,0 +1,133 @@
+#pragma once
+
+// The program's main window: the rubrics as a grid of picture buttons, 19 a page
+// with a next-page button, and a menu bar whose rubric popup lists all 23 rubrics
+// in the user's order. A button or a rubric menu item opens the conversion screen
+// of that rubric; the other commands open the program's dialogs. The window owns
+// the catalogue: it builds it when it starts and after the dialogs that change
+// its sources, and has the stored currency rates applied to it once the build's
+// caller has returned. Closing the window ends the program.
+
+#include "app/RubricOrder.h"
+#include "catalogue/UnitCatalogue.h"
+#include "controls/CToolTipBitmapButton.h"
+#include "platform/ui/Dialog.h"
+
+#include <QIcon>
+#include <QPoint>
+#include <array>
+#include <cstdint>
+#include <optional>
+
+namespace kvx {
+
+class CDivaderarApp;
+class Menu;
+
+// How far the grid's buttons move apart on a screen longer than the 3:4 shape
+// the templates were drawn for: each position is multiplied by its axis' factor.
+struct GridStretch {
+    double horizontal = 1.0;
+    double vertical = 1.0;
+};
+
+// Nothing for a square screen and for a 3:4 or 4:3 one; otherwise the factor of
+// the screen's long axis, (long × 480) / (short × 640), the other one 1.0.
+std::optional<GridStretch> ComputeGridStretch(int screenWidth, int screenHeight);
+// The position multiplied by the factors, each coordinate cut toward zero.
+QPoint StretchPosition(QPoint position, const GridStretch& stretch);
+
+class CRubricsDlg : public Dialog {
+public:
+    static constexpr uint16_t kPortraitTemplate = 102;
+    static constexpr uint16_t kLandscapeTemplate = 103;
+    static constexpr uint16_t kSquareTemplate = 137;
+
+    static constexpr int kButtonsPerPage = 19;
+    static constexpr int kFirstRubricButton = 1401;
+    static constexpr int kLastRubricButton = kFirstRubricButton + kButtonsPerPage - 1;
+    static constexpr int kNextPageButton = 3020;
+
+    // Menu bar and commands.
+    static constexpr uint16_t kMenuBar = 128;
+    static constexpr uint16_t kFirstRubricCommand = 10401;
+    static constexpr uint16_t kLastRubricCommand = kFirstRubricCommand + kRubricCount - 1;
+    static constexpr uint16_t kRubricPlaceholder = 32816;
+    // The item of the rubric popup that starts its second column.
+    static constexpr int kRubricMenuBreak = 12;
+    static constexpr uint16_t kExit = 2;
+    static constexpr uint16_t kAbout = 32772;
+    static constexpr uint16_t kHelp = 57670;
+    static constexpr uint16_t kHideUnits = 32773;
+    static constexpr uint16_t kCheckVersion = 32776;
+    static constexpr uint16_t kUpdateRates = 32787;
+    static constexpr uint16_t kManualRates = 32820;
+    static constexpr uint16_t kSortRubrics = 40002;
+    static constexpr uint16_t kCustomUnits = 40003;
+
+    // Posted by the end of a catalogue build: apply the stored rates.
+    static constexpr int kApplyRatesMessage = 1024;
+
+    static constexpr uint16_t kTitleText = 250;
+    static constexpr uint16_t kNextPageToolTipText = 5015;
+
+    explicit CRubricsDlg(CDivaderarApp& app);
+    ~CRubricsDlg() override;
+
+    bool OnInitDialog() override;
+    void OnSize(int screenWidth, int screenHeight) override;
+    bool HandleEvent(const Event& event) override;
+
+    // Refills the catalogue from the language texts and the definitions files.
+    // When the build reaches its end, the stored rates are applied from the
+    // window's loop, after the caller has returned.
+    void BuildCatalogue();
+    // Rewrites the currency formulas from the stored rates, under the wait cursor.
+    virtual void ApplyCurrencyRates();
+    // The order the sort dialog stored, read as it is, and the page shown again.
+    void ReadRubricOrderAgain();
+    // The rubric popup is emptied and refilled at its next opening.
+    void RequestRubricMenuRebuild() { menuRebuildPending_ = true; }
+
+    // Shows the rubrics from the page start on; buttons past the last rubric are
+    // hidden.
+    void FillPage();
+    void NextPage();
+    // Run for every popup that is about to open: fills the rubric popup.
+    void FillRubricMenu(Menu& popup);
+    // Picks the template by the screen's shape and stretches the grid into a
+    // screen longer than 3:4.
+    void ApplyGridLayout(int screenWidth, int screenHeight);
+
+    UnitCatalogue& catalogue() { return catalogue_; }
+    const UnitCatalogue& catalogue() const { return catalogue_; }
+    const RubricOrder& rubricOrder() const { return order_; }
+    int pageStart() const { return pageStart_; }
+    bool isRubricMenuRebuildPending() const { return menuRebuildPending_; }
+    CToolTipBitmapButton& rubricButton(int index) { return rubricButtons_.at(index); }
+    CToolTipBitmapButton& nextPageButton() { return nextPage_; }
+
+protected:
+    // Runs the conversion screen of the rubric with that index.
+    virtual void OpenConversion(int rubricIndex);
+
+private:
+    void OnRubricButton(int id);
+    void OnRubricCommand(int id);
+    void OnApplyRatesMessage();
+    void OnPopupOpening(const Event& event);
+    void OnHelp();
+    void OnAbout();
+    void GrayMissingDialogs();
+
+    CDivaderarApp& app_;
+    UnitCatalogue catalogue_;
+    RubricOrder order_{};
+    int pageStart_ = 0;
+    std::array<CToolTipBitmapButton, kButtonsPerPage> rubricButtons_;
+    CToolTipBitmapButton nextPage_;
+    bool menuRebuildPending_ = false;
+    QIcon icon_;
+};
+
+} // namespace kvx

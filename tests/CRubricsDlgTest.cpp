@@ -1,0 +1,519 @@
+#include "app/CRubricsDlg.h"
+
+#include "app/CDivaderarApp.h"
+#include "app/RubricOrder.h"
+#include "conversion/CConvertDlg.h"
+#include "currencies/CurrencyRates.h"
+#include "dialogs/CAboutDlg.h"
+#include "fixtures/ui/GuiTestEnvironment.h"
+#include "platform/ui/Cursors.h"
+#include "platform/ui/DeviceScreen.h"
+#include "platform/ui/DialogLayout.h"
+#include "platform/ui/Menu.h"
+#include "platform/ui/MenuBarWidget.h"
+#include "platform/ui/Picture.h"
+#include "platform/ui/TemplateRegistry.h"
+#include "platform/ui/UiDriver.h"
+#include "support/Recorders.h"
+#include "support/TempFolder.h"
+
+#include <QApplication>
+#include <QPainter>
+#include <QToolButton>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <gtest/gtest.h>
+#include <string>
+#include <vector>
+
+namespace kvx {
+namespace {
+
+constexpr int kRubricsPopup = 2;
+
+// A small definitions file: two currencies with their built-in rates and one
+// length unit.
+constexpr std::u16string_view kDefinitions = u"CNY;Euro;$;$;EUR\n"
+                                             u"CNY;US dollar;$/1.1;$*1.1;USD\n"
+                                             u"CNY;Pound;$/0.85;$*0.85;GBP\n"
+                                             u"LEN;Metre;$;$\n";
+
+void WriteUtf16File(const std::filesystem::path& file, std::u16string_view text) {
+    std::ofstream out(file, std::ios::binary);
+    for (const char16_t unit : text) {
+        out.put(static_cast<char>(unit & 0xFF));
+        out.put(static_cast<char>(unit >> 8));
+    }
+}
+
+RubricOrder Reversed() {
+    RubricOrder order{};
+    for (int p = 0; p < kRubricCount; ++p)
+        order[static_cast<size_t>(p)] = kRubricCount - 1 - p;
+    return order;
+}
+
+std::string Where(QSize screen) {
+    return std::to_string(screen.width()) + "x" + std::to_string(screen.height());
+}
+
+// The grid with the conversion screen recorded instead of run, and the rate
+// application counted.
+class TestGrid : public CRubricsDlg {
+public:
+    using CRubricsDlg::CRubricsDlg;
+
+    std::vector<int> opened;
+    int ratesApplied = 0;
+    int ratesAppliedDuringInit = -1;
+    std::u16string dollarAfterInit;
+
+    bool OnInitDialog() override {
+        CRubricsDlg::OnInitDialog();
+        ratesAppliedDuringInit = ratesApplied;
+        if (catalogue()[kCurrencyRubric].unitCount() > 1)
+            dollarAfterInit = catalogue()[kCurrencyRubric].unitAt(1).toBase();
+        return true;
+    }
+    void ApplyCurrencyRates() override {
+        ++ratesApplied;
+        CRubricsDlg::ApplyCurrencyRates();
+    }
+
+protected:
+    void OpenConversion(int rubricIndex) override { opened.push_back(rubricIndex); }
+};
+
+class RubricsDlgTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        test::UseEnglishModule();
+        ResizeScreen(480, 640);
+        std::filesystem::create_directories(program_);
+        WriteUtf16File(program_ / "KVX Divaderar English.dat", kDefinitions);
+    }
+
+    // Runs the grid modally with the action inside its loop; the grid is ended
+    // afterwards unless the action ended it.
+    int run(CRubricsDlg& grid, const std::function<void()>& action,
+            const std::vector<std::function<void(Dialog&)>>& nested = {}) {
+        ModalScript script;
+        script.Then([&](Dialog&) { action(); });
+        for (const auto& step : nested)
+            script.Then(step);
+        const int result = grid.DoModal();
+        EXPECT_EQ(script.unscripted(), 0) << "a dialog opened that the test did not expect";
+        return result;
+    }
+
+    void storeOrder(const RubricOrder& order) { WriteRubricOrder(app_.settings(), order); }
+
+    std::vector<std::u16string> toolTips(CRubricsDlg& grid) const {
+        std::vector<std::u16string> tips;
+        for (int i = 0; i < CRubricsDlg::kButtonsPerPage; ++i) {
+            CToolTipBitmapButton& button = grid.rubricButton(i);
+            if (!button.button()->isHidden())
+                tips.push_back(button.toolTip().text());
+        }
+        return tips;
+    }
+    std::vector<std::u16string> names(const CRubricsDlg& grid, const RubricOrder& order, int first,
+                                      int last) {
+        std::vector<std::u16string> result;
+        for (int p = first; p <= last; ++p)
+            result.push_back(grid.catalogue()[order[static_cast<size_t>(p)]].name);
+        return result;
+    }
+
+    test::TempFolder folder_;
+    std::filesystem::path program_ = folder_ / "program";
+    CDivaderarApp app_{u"", StartupPaths{program_.native() + "/", folder_ / "user.sqlite",
+                                         folder_ / "local-machine.sqlite"}};
+};
+
+TEST_F(RubricsDlgTest, PagesShowNineteenRubricsOfTheOrderAndTheSecondPageTheLastFour) {
+    const RubricOrder order = Reversed();
+    storeOrder(order);
+    TestGrid grid(app_);
+    run(grid, [&] {
+        EXPECT_EQ(grid.pageStart(), 0);
+        EXPECT_EQ(toolTips(grid), names(grid, order, 0, 18));
+        EXPECT_EQ(grid.nextPageButton().toolTip().text(), u"Next page");
+        EXPECT_TRUE(grid.nextPageButton().hasNormalImage());
+
+        TapControl(grid, CRubricsDlg::kNextPageButton);
+        EXPECT_EQ(grid.pageStart(), 19);
+        EXPECT_EQ(toolTips(grid), names(grid, order, 19, 22));
+        for (int i = 0; i < CRubricsDlg::kButtonsPerPage; ++i)
+            EXPECT_EQ(grid.rubricButton(i).button()->isHidden(), i >= 4) << "button " << i;
+        EXPECT_FALSE(grid.nextPageButton().button()->isHidden());
+
+        TapControl(grid, CRubricsDlg::kFirstRubricButton + 2);
+        EXPECT_EQ(grid.opened, std::vector<int>{order[21]});
+
+        TapControl(grid, CRubricsDlg::kNextPageButton);
+        EXPECT_EQ(grid.pageStart(), 0);
+        EXPECT_EQ(toolTips(grid), names(grid, order, 0, 18));
+        TapControl(grid, CRubricsDlg::kFirstRubricButton);
+        EXPECT_EQ(grid.opened, (std::vector<int>{order[21], order[0]}));
+    });
+}
+
+TEST_F(RubricsDlgTest, EachButtonDrawsThePictureOfItsRubricsCode) {
+    storeOrder(Reversed());
+    TestGrid grid(app_);
+    run(grid, [&] {
+        for (const auto& [button, code] : {std::pair{0, u"CUS"}, {1, u"CON"}, {18, u"MAS"}}) {
+            QWidget* widget = grid.rubricButton(button).button();
+            QImage expected(widget->size(), QImage::Format_ARGB32_Premultiplied);
+            expected.fill(Qt::white);
+            {
+                QPainter painter(&expected);
+                painter.setRenderHint(QPainter::Antialiasing);
+                Picture::Load(code)->Draw(painter, QRectF(widget->rect()));
+            }
+            const QImage drawn =
+                widget->grab().toImage().convertToFormat(QImage::Format_ARGB32_Premultiplied);
+            EXPECT_EQ(drawn, expected) << "button " << button;
+        }
+    });
+}
+
+TEST_F(RubricsDlgTest, RubricMenuItemsOpenTheirRubricWhateverTheOrder) {
+    storeOrder(Reversed());
+    TestGrid grid(app_);
+    run(grid, [&] {
+        MenuPopupPanel* panel = OpenMenuPopup(kRubricsPopup);
+        ASSERT_NE(panel, nullptr);
+        const Menu& popup = panel->menu();
+        int position = -1;
+        for (int i = 0; i < popup.itemCount(); ++i)
+            if (popup.commandAt(i) == CRubricsDlg::kFirstRubricCommand + 5)
+                position = i;
+        EXPECT_EQ(position, 17); // the order is reversed
+        panel->ActivateItem(position);
+        EXPECT_EQ(grid.opened, std::vector<int>{5});
+    });
+}
+
+TEST_F(RubricsDlgTest, TheRubricPopupIsFilledAtItsFirstOpeningInTwoColumns) {
+    const RubricOrder order = Reversed();
+    storeOrder(order);
+    TestGrid grid(app_);
+    run(grid, [&] {
+        for (int opening = 0; opening < 2; ++opening) {
+            MenuPopupPanel* panel = OpenMenuPopup(kRubricsPopup);
+            ASSERT_NE(panel, nullptr);
+            const Menu& popup = panel->menu();
+            ASSERT_EQ(popup.itemCount(), kRubricCount) << "opening " << opening;
+            for (int k = 0; k < kRubricCount; ++k) {
+                const int index = order[static_cast<size_t>(k)];
+                EXPECT_EQ(popup.commandAt(k), CRubricsDlg::kFirstRubricCommand + index);
+                EXPECT_EQ(popup.itemAt(k)->text, grid.catalogue()[index].name);
+                EXPECT_EQ(popup.itemAt(k)->columnBreak, k == 12) << "item " << k;
+            }
+            EXPECT_EQ(panel->columnCount(), 2);
+            EXPECT_GT(panel->itemRect(12).left(), panel->itemRect(11).right());
+            EXPECT_EQ(panel->itemRect(12).top(), panel->itemRect(0).top());
+        }
+    });
+}
+
+TEST_F(RubricsDlgTest, OnlyTheRubricPopupIsRebuiltAndOnlyWhileARebuildIsPending) {
+    TestGrid grid(app_);
+    run(grid, [&] {
+        ASSERT_NE(OpenMenuPopup(kRubricsPopup), nullptr); // the first filling
+        grid.RequestRubricMenuRebuild();
+
+        // The popups that begin with Exit (2) and with the rates update (32787).
+        for (int bar : {0, 1}) {
+            MenuPopupPanel* panel = OpenMenuPopup(bar);
+            ASSERT_NE(panel, nullptr);
+            const int count = panel->menu().itemCount();
+            EXPECT_EQ(panel->menu().commandAt(0), bar == 0 ? 2 : 32787);
+            EXPECT_GT(count, 1);
+            EXPECT_TRUE(grid.isRubricMenuRebuildPending());
+        }
+
+        // As after the sort dialog's OK: the new order is read, and the page and
+        // the popup follow it.
+        TapControl(grid, CRubricsDlg::kNextPageButton);
+        RubricOrder sorted = Reversed();
+        std::swap(sorted[0], sorted[22]);
+        storeOrder(sorted);
+        grid.ReadRubricOrderAgain();
+        EXPECT_EQ(grid.rubricOrder(), sorted);
+        EXPECT_EQ(grid.pageStart(), 19);
+        EXPECT_EQ(toolTips(grid), names(grid, sorted, 19, 22));
+
+        MenuPopupPanel* panel = OpenMenuPopup(kRubricsPopup);
+        ASSERT_NE(panel, nullptr);
+        EXPECT_FALSE(grid.isRubricMenuRebuildPending());
+        ASSERT_EQ(panel->menu().itemCount(), kRubricCount);
+        for (int k = 0; k < kRubricCount; ++k)
+            EXPECT_EQ(panel->menu().commandAt(k),
+                      CRubricsDlg::kFirstRubricCommand + sorted[static_cast<size_t>(k)]);
+    });
+}
+
+TEST_F(RubricsDlgTest, FillRubricMenuLeavesEveryOtherPopupAlone) {
+    TestGrid grid(app_);
+    grid.RequestRubricMenuRebuild();
+    struct Case {
+        const char* what;
+        std::function<void(Menu&)> build;
+        int countAfter;
+        bool stillPending;
+    };
+    const Case cases[] = {
+        {"exit first",
+         [](Menu& m) {
+             m.AppendItem(u"Exit", 2);
+             m.AppendItem(u"About", 32772);
+         },
+         2, true},
+        {"rates first", [](Menu& m) { m.AppendItem(u"Update", 32787); }, 1, true},
+        // A submenu with command 2 is no Exit item: this popup is taken for the
+        // rubric popup and refilled.
+        {"submenu first", [](Menu& m) { m.AppendPopup(u"Sub", std::make_unique<Menu>()); },
+         kRubricCount, false},
+    };
+    for (const Case& c : cases) {
+        grid.RequestRubricMenuRebuild();
+        Menu popup;
+        c.build(popup);
+        grid.FillRubricMenu(popup);
+        EXPECT_EQ(popup.itemCount(), c.countAfter) << c.what;
+        EXPECT_EQ(grid.isRubricMenuRebuildPending(), c.stillPending) << c.what;
+    }
+    // Without a pending rebuild only the placeholder is replaced.
+    Menu plain;
+    plain.AppendItem(u"Other", 1234);
+    grid.FillRubricMenu(plain);
+    EXPECT_EQ(plain.itemCount(), 1);
+}
+
+TEST(GridStretchTest, TheLongAxisStretchesFromTheThreeToFourShape) {
+    struct Case {
+        int width, height;
+        bool stretched;
+        double horizontal, vertical;
+    };
+    const Case cases[] = {
+        {240, 400, true, 1.0, 1.25},
+        {480, 800, true, 1.0, 1.25},
+        {400, 240, true, 1.25, 1.0},
+        {240, 320, false, 1, 1},
+        {480, 640, false, 1, 1},
+        {320, 240, false, 1, 1},
+        {240, 240, false, 1, 1},
+        // Closer to square than 3:4: the rows would be pulled into each other.
+        {480, 560, false, 1, 1},
+        {560, 480, false, 1, 1},
+    };
+    for (const Case& c : cases) {
+        const auto stretch = ComputeGridStretch(c.width, c.height);
+        ASSERT_EQ(stretch.has_value(), c.stretched) << c.width << "x" << c.height;
+        if (!stretch)
+            continue;
+        EXPECT_DOUBLE_EQ(stretch->horizontal, c.horizontal);
+        EXPECT_DOUBLE_EQ(stretch->vertical, c.vertical);
+    }
+    EXPECT_EQ(StretchPosition({10, 100}, {1.0, 1.25}), QPoint(10, 125));
+    EXPECT_EQ(StretchPosition({101, 7}, {1.25, 1.0}), QPoint(126, 7)); // 126.25 cut
+}
+
+TEST_F(RubricsDlgTest, TheLayoutFollowsTheScreensShapeWithoutAccumulatingTheStretch) {
+    TestGrid grid(app_);
+    run(grid, [&] {
+        struct Case {
+            QSize screen;
+            uint16_t layout;
+            GridStretch stretch;
+        };
+        const Case cases[] = {
+            {{240, 400}, 102, {1.0, 1.25}}, {{400, 240}, 103, {1.25, 1.0}},
+            {{240, 240}, 137, {1.0, 1.0}},  {{240, 320}, 102, {1.0, 1.0}},
+            {{480, 640}, 102, {1.0, 1.0}},  {{640, 480}, 103, {1.0, 1.0}},
+            {{240, 400}, 102, {1.0, 1.25}}, // again, after other shapes
+        };
+        for (const Case& c : cases) {
+            ResizeScreen(c.screen.width(), c.screen.height());
+            // A second size change at the same size must not stretch again.
+            grid.OnSize(c.screen.width(), c.screen.height());
+            EXPECT_EQ(grid.templateId(), c.layout) << Where(c.screen);
+            const DialogTemplate* layout = FindDialogTemplate(c.layout);
+            ASSERT_NE(layout, nullptr);
+            for (const ControlTemplate& place : layout->controls) {
+                const QRect mapped =
+                    MapDialogRect(grid.scale(), place.x, place.y, place.cx, place.cy);
+                const QRect actual = grid.control(place.id)->geometry();
+                EXPECT_EQ(actual.topLeft(), StretchPosition(mapped.topLeft(), c.stretch))
+                    << Where(c.screen) << " control " << place.id;
+                EXPECT_EQ(actual.size(), mapped.size());
+            }
+        }
+    });
+}
+
+TEST_F(RubricsDlgTest, ButtonsStayInsideTheScreenAndApartAtAnyShape) {
+    TestGrid grid(app_);
+    run(grid, [&] {
+        for (const QSize screen :
+             {QSize(480, 640), QSize(480, 800), QSize(480, 560), QSize(200, 900), QSize(900, 200),
+              QSize(640, 480), QSize(800, 480), QSize(480, 480), QSize(1000, 620), QSize(700, 500),
+              QSize(660, 480), QSize(500, 690)}) {
+            ResizeScreen(screen.width(), screen.height());
+            std::vector<QRect> places;
+            for (int id = CRubricsDlg::kFirstRubricButton; id <= CRubricsDlg::kLastRubricButton;
+                 ++id)
+                places.push_back(grid.control(id)->geometry());
+            places.push_back(grid.control(CRubricsDlg::kNextPageButton)->geometry());
+            for (size_t i = 0; i < places.size(); ++i) {
+                EXPECT_TRUE(grid.rect().contains(places[i])) << Where(screen) << " button " << i;
+                for (size_t j = i + 1; j < places.size(); ++j)
+                    EXPECT_FALSE(places[i].intersects(places[j]))
+                        << Where(screen) << " buttons " << i << " and " << j;
+            }
+        }
+    });
+}
+
+TEST_F(RubricsDlgTest, StoredRatesAreAppliedFromTheLoopAfterEachBuild) {
+    app_.settings().WriteString(kCurrenciesSection, u"USD", u"0.75");
+    TestGrid grid(app_);
+    run(grid, [&] {
+        // Not during the initialisation, once its loop runs.
+        EXPECT_EQ(grid.ratesAppliedDuringInit, 0);
+        EXPECT_EQ(grid.dollarAfterInit, u"$*1.1");
+        EXPECT_EQ(grid.ratesApplied, 1);
+        const Rubric& currencies = grid.catalogue()[kCurrencyRubric];
+        EXPECT_EQ(currencies.unitAt(1).fromBase(), u"$/0.75");
+        EXPECT_EQ(currencies.unitAt(1).toBase(), u"$*0.75");
+        EXPECT_EQ(currencies.unitAt(2).toBase(), u"$*0.85"); // no stored rate
+        EXPECT_FALSE(isWaitCursorShown());
+
+        // A rebuild brings the definitions back, and the rates follow later.
+        app_.settings().WriteString(kCurrenciesSection, u"GBP", u"-0.9");
+        grid.BuildCatalogue();
+        EXPECT_EQ(grid.catalogue()[kCurrencyRubric].unitAt(1).toBase(), u"$*1.1");
+        QCoreApplication::processEvents();
+        EXPECT_EQ(grid.ratesApplied, 2);
+        EXPECT_EQ(grid.catalogue()[kCurrencyRubric].unitAt(1).toBase(), u"$*0.75");
+        EXPECT_EQ(grid.catalogue()[kCurrencyRubric].unitAt(2).toBase(), u"$*0.9");
+    });
+}
+
+TEST_F(RubricsDlgTest, AMissingDefinitionsFileIsReportedOnceAndNoRatesAreApplied) {
+    std::filesystem::remove(program_ / "KVX Divaderar English.dat");
+    app_.settings().WriteString(kCurrenciesSection, u"USD", u"0.75");
+    test::MessageBoxScript boxes;
+    boxes.setNextAnswer(MessageAnswer::Ok);
+    TestGrid grid(app_);
+    run(grid, [&] {
+        QCoreApplication::processEvents();
+        EXPECT_EQ(grid.ratesApplied, 0);
+        ASSERT_EQ(boxes.shown().size(), 1u);
+        EXPECT_EQ(boxes.shown()[0].text, Language().GetText(5005));
+        EXPECT_EQ(boxes.shown()[0].icon, MessageIcon::Warning);
+        // The grid goes on with the rubrics' names and no units.
+        EXPECT_EQ(toolTips(grid).front(), u"Currencies");
+        EXPECT_EQ(grid.catalogue()[kCurrencyRubric].unitCount(), 0);
+    });
+}
+
+TEST_F(RubricsDlgTest, TheCloseButtonAndExitEndTheWindowWhichHasNoOkButton) {
+    const std::pair<const char*, std::function<void()>> ways[] = {
+        {"close button", [] { DeviceScreen::Instance().close(); }},
+        {"Exit", [] { ChooseMenuItem(0, 0); }},
+    };
+    for (const auto& [what, close] : ways) {
+        TestGrid grid(app_);
+        bool ended = false;
+        run(grid, [&] {
+            EXPECT_EQ(DeviceScreen::Instance().titleText(), QStringLiteral("KVX Divaderar"));
+            EXPECT_FALSE(grid.isDoneButtonVisible());
+            EXPECT_TRUE(DeviceScreen::Instance().doneButton()->isHidden());
+            close();
+            ended = grid.hasEnded();
+        });
+        EXPECT_TRUE(ended) << what;
+        EXPECT_TRUE(grid.opened.empty());
+    }
+}
+
+TEST_F(RubricsDlgTest, MenuOpensTheAboutBoxAndTheHelpAndGraysTheMissingDialogs) {
+    test::ShellRecorder shell;
+    TestGrid grid(app_);
+    bool aboutShown = false;
+    run(grid,
+        [&] {
+            Menu* bar = grid.menuBar();
+            ASSERT_NE(bar, nullptr);
+            for (uint16_t command : {32773, 40002, 40003, 32776, 32787, 32820}) {
+                ASSERT_NE(bar->findCommand(command), nullptr) << command;
+                EXPECT_TRUE(bar->findCommand(command)->grayed) << command;
+            }
+            for (uint16_t command : {2, 57670, 32772})
+                EXPECT_FALSE(bar->findCommand(command)->grayed) << command;
+
+            MenuPopupPanel* panel = OpenMenuPopup(0);
+            ASSERT_NE(panel, nullptr);
+            for (int i = 0; i < panel->menu().itemCount(); ++i)
+                if (panel->menu().commandAt(i) == CRubricsDlg::kHideUnits)
+                    panel->ActivateItem(i); // grayed: nothing opens
+            grid.SendCommand(CRubricsDlg::kHelp);
+            grid.SendCommand(CRubricsDlg::kAbout);
+            EXPECT_TRUE(grid.isRunning());
+        },
+        {[&](Dialog& shown) { aboutShown = dynamic_cast<CAboutDlg*>(&shown) != nullptr; }});
+    EXPECT_TRUE(aboutShown);
+    ASSERT_EQ(shell.requests().size(), 1u);
+    EXPECT_EQ(shell.requests()[0].kind, ShellRequest::Kind::OpenInBrowser);
+    EXPECT_EQ(shell.requests()[0].target,
+              HelpPageAddress(app_.programFolder(), Language().GetText(2), u""));
+}
+
+TEST_F(RubricsDlgTest, AButtonOpensTheConversionScreenOfItsRubric) {
+    storeOrder(Reversed());
+    CRubricsDlg grid(app_);
+    std::u16string title;
+    run(grid, [&] { TapControl(grid, CRubricsDlg::kFirstRubricButton + 1); }, {[&](Dialog& shown) {
+            ASSERT_NE(dynamic_cast<CConvertDlg*>(&shown), nullptr);
+            title = shown.controlText(CConvertDlg::kTitle).value_or(u"");
+        }});
+    EXPECT_EQ(title, grid.catalogue()[21].name);
+}
+
+// The program from its start: the language, the grid as the main window, and
+// nothing left once it has closed.
+TEST_F(RubricsDlgTest, StartUpRunsTheGridAsTheMainWindowAndCleansUpAfterIt) {
+    const StartupPaths paths{KVX_PROGRAM_DIR, folder_ / "start-user.sqlite",
+                             folder_ / "start-local-machine.sqlite"};
+    CDivaderarApp app(u"", paths);
+    app.settings().WriteString(u"Settings", u"LanguageDLLName", u"english.so");
+    bool wasMainWindow = false;
+    int rubricsWithUnits = 0;
+    {
+        ModalScript script;
+        script.Then([&](Dialog& shown) {
+            auto* grid = dynamic_cast<CRubricsDlg*>(&shown);
+            ASSERT_NE(grid, nullptr);
+            wasMainWindow = app.mainWindow() == grid;
+            for (const Rubric& rubric : grid->catalogue().rubrics())
+                rubricsWithUnits += rubric.unitCount() > 0;
+            ChooseMenuItem(0, 0);
+        });
+        EXPECT_FALSE(app.InitInstance());
+        EXPECT_EQ(script.unscripted(), 0);
+    }
+    EXPECT_EQ(app.exitStatus(), 0);
+    EXPECT_TRUE(wasMainWindow);
+    EXPECT_EQ(rubricsWithUnits, kRubricCount - 1); // all but the custom units
+    EXPECT_EQ(app.mainWindow(), nullptr);
+    EXPECT_TRUE(DeviceScreen::Instance().dialogs().empty());
+}
+
+} // namespace
+} // namespace kvx
