@@ -89,14 +89,18 @@ TEST_F(DeviceScreenTest, StackedDialogReturnsItsResultAndTheOneBelowKeepsItsStat
 
     ModalScript script;
     script.Then([&](Dialog& shown) {
+        QApplication::setActiveWindow(&screen);
+        EXPECT_EQ(shown.focusWidget(), shown.control(20)); // the first control takes it
         TypeText(shown, 20, u"12.5");
         EXPECT_EQ(screen.titleText(), "Lower");
+        shown.control(21)->setFocus();
         TapControl(shown, 21); // runs the upper dialog to its end
         EXPECT_EQ(lower.upperResult, 7);
         EXPECT_EQ(screen.topDialog(), &lower);
         EXPECT_EQ(screen.titleText(), "Lower");
         EXPECT_TRUE(lower.isVisible());
         EXPECT_EQ(lower.controlText(20), u"12.5");
+        EXPECT_EQ(screen.focusWidget(), shown.control(21));
         shown.EndDialog(kIdOk);
     });
     script.Then([&](Dialog& shown) {
@@ -104,6 +108,7 @@ TEST_F(DeviceScreenTest, StackedDialogReturnsItsResultAndTheOneBelowKeepsItsStat
         EXPECT_EQ(screen.dialogs().size(), 2u);
         EXPECT_EQ(screen.titleText(), "Upper");
         EXPECT_FALSE(lower.isVisible());
+        shown.control(20)->setFocus();
         shown.EndDialog(7);
     });
     EXPECT_EQ(lower.DoModal(), kIdOk);

@@ -118,6 +118,9 @@ QString DeviceScreen::titleText() const {
 void DeviceScreen::Push(Dialog& dialog) {
     Remove(dialog);
     menuBar_->CloseMenus();
+    // The dialog below gets its focus back when it is on top again.
+    if (Dialog* below = topDialog())
+        coveredFocus_[below] = below->focusWidget();
     dialog.setParent(content_);
     dialog.setGeometry(QRect(QPoint(0, 0), content_->size()));
     dialogs_.push_back(&dialog);
@@ -129,7 +132,6 @@ void DeviceScreen::Push(Dialog& dialog) {
 
 void DeviceScreen::Pop(Dialog& dialog) {
     Remove(dialog);
-    ShowTop();
     if (!closing_)
         return;
     if (dialogs_.empty()) {
@@ -146,11 +148,19 @@ void DeviceScreen::Remove(Dialog& dialog) {
         return;
     const bool wasTop = &dialog == topDialog();
     dialogs_.erase(it);
+    coveredFocus_.erase(&dialog);
     dialog.hide();
     // A dialog belongs to whoever made it, never to the screen.
     dialog.setParent(nullptr);
-    if (wasTop)
-        menuBar_->CloseMenus();
+    if (!wasTop)
+        return;
+    menuBar_->CloseMenus();
+    ShowTop();
+    if (Dialog* top = topDialog()) {
+        const auto saved = coveredFocus_.find(top);
+        if (saved != coveredFocus_.end() && saved->second)
+            saved->second->setFocus(Qt::OtherFocusReason);
+    }
 }
 
 void DeviceScreen::RefreshChrome(const Dialog& dialog) {

@@ -8,8 +8,10 @@
 // close button plays the device's: the stacked dialogs are closed from the top
 // down through their Cancel, the main window last.
 
+#include <QPointer>
 #include <QSize>
 #include <QWidget>
+#include <map>
 #include <vector>
 
 class QLabel;
@@ -66,6 +68,7 @@ private:
     QWidget* layer_;
     MenuBarWidget* menuBar_;
     std::vector<Dialog*> dialogs_;
+    std::map<const Dialog*, QPointer<QWidget>> coveredFocus_;
     QSize laidOut_;
     bool closing_ = false;
 };

@@ -77,9 +77,12 @@ int Dialog::DoModal() {
     ended_ = false;
     fullScreen_ = false;
     result_ = 0;
+    const int run = ++runs_;
     DeviceScreen& screen = DeviceScreen::Instance();
     screen.Push(*this);
-    OnInitDialog();
+    // True asks the framework to give the focus to the first control that takes it.
+    if (OnInitDialog())
+        FocusFirstControl();
     if (!fullScreen_) {
         fullScreen_ = true;
         OnSize(screen_.width(), screen_.height());
@@ -88,8 +91,8 @@ int Dialog::DoModal() {
         QEventLoop loop;
         loop_ = &loop;
         if (CurrentModalHook())
-            QTimer::singleShot(0, this, [this] {
-                if (running_ && !ended_ && CurrentModalHook())
+            QTimer::singleShot(0, this, [this, run] {
+                if (run == runs_ && running_ && !ended_ && CurrentModalHook())
                     CurrentModalHook()(*this);
             });
         loop.exec(QEventLoop::DialogExec);
@@ -99,6 +102,16 @@ int Dialog::DoModal() {
     running_ = false;
     screen.Pop(*this);
     return result_;
+}
+
+void Dialog::FocusFirstControl() {
+    for (const ControlRecord& record : controls_) {
+        QWidget* widget = record.widget;
+        if ((widget->focusPolicy() & Qt::TabFocus) && widget->isEnabled() && !widget->isHidden()) {
+            widget->setFocus(Qt::OtherFocusReason);
+            return;
+        }
+    }
 }
 
 void Dialog::EndDialog(int result) {

@@ -51,7 +51,8 @@ public:
     bool hasEnded() const { return ended_; }
 
     // The dialog's initialisation; this base makes the dialog full-screen, which
-    // delivers its first size change. Returns true.
+    // delivers its first size change. Returns true; a dialog that set the focus
+    // itself returns false, else the first control that takes the focus gets it.
     virtual bool OnInitDialog();
     virtual void OnOK();     // ends with kIdOk
     virtual void OnCancel(); // ends with kIdCancel
@@ -117,6 +118,7 @@ private:
     };
 
     void ApplyScreen(QSize screen, QSize area, bool deliverSize);
+    void FocusFirstControl();
     void CreateControls(const DialogTemplate& from);
     QWidget* CreateControl(const ControlTemplate& from);
     void LayOut();
@@ -139,6 +141,7 @@ private:
     bool ended_ = false;
     bool fullScreen_ = false;
     int result_ = 0;
+    int runs_ = 0;
     QEventLoop* loop_ = nullptr;
 };
 
