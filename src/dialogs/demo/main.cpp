@@ -1,19 +1,24 @@
 // Shows the about box on the device screen, with the English language module when
-// it has been built. With --screenshot, the screen is drawn into PNG files at each
-// of the given sizes instead, and the program ends.
+// it has been built. With --menu, the box gets a menu bar from the module (and with
+// --popup, one of its popups is open). With --screenshot, the screen is drawn into
+// PNG files at each of the given sizes instead, and the program ends.
 //
-//   kvx_about_demo [--module <file>] [--size <w>x<h>] [--screenshot <prefix> <w>x<h>...]
+//   kvx_about_demo [--module <file>] [--size <w>x<h>] [--menu <id> [--popup <index>]]
+//                  [--screenshot <prefix> <w>x<h>...]
 
 #include "dialogs/CAboutDlg.h"
+#include "language/CreateMenuBar.h"
 #include "language/LanguageModule.h"
 #include "platform/ui/DesktopHandlers.h"
 #include "platform/ui/DeviceScreen.h"
+#include "platform/ui/UiDriver.h"
 
 #include <QApplication>
 #include <QImage>
 #include <QPixmap>
 #include <QTimer>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -31,7 +36,7 @@ bool ParseSize(const char* text, QSize& size) {
 
 int Usage() {
     std::fprintf(stderr, "usage: kvx_about_demo [--module <file>] [--size <w>x<h>] "
-                         "[--screenshot <prefix> <w>x<h>...]\n");
+                         "[--menu <id> [--popup <index>]] [--screenshot <prefix> <w>x<h>...]\n");
     return 2;
 }
 
@@ -45,12 +50,18 @@ int main(int argc, char** argv) {
     QSize size = kvx::DeviceScreen::kDefaultSize;
     std::string prefix;
     std::vector<QSize> shots;
+    int menu = -1;
+    int popup = -1;
     for (int i = 1; i < argc; ++i) {
         if (!std::strcmp(argv[i], "--module") && i + 1 < argc) {
             module = argv[++i];
         } else if (!std::strcmp(argv[i], "--size") && i + 1 < argc) {
             if (!ParseSize(argv[++i], size))
                 return Usage();
+        } else if (!std::strcmp(argv[i], "--menu") && i + 1 < argc) {
+            menu = std::atoi(argv[++i]);
+        } else if (!std::strcmp(argv[i], "--popup") && i + 1 < argc) {
+            popup = std::atoi(argv[++i]);
         } else if (!std::strcmp(argv[i], "--screenshot") && i + 1 < argc) {
             prefix = argv[++i];
             QSize shot;
@@ -73,10 +84,14 @@ int main(int argc, char** argv) {
     screen.ResizeScreen(shots.empty() ? size : shots.front());
 
     kvx::CAboutDlg about;
+    if (menu >= 0)
+        kvx::CreateMenuBar(about, kvx::kMenuBarFromMenuResource, static_cast<uint16_t>(menu));
     if (!shots.empty()) {
         kvx::SetModalHook([&](kvx::Dialog& dialog) {
             for (const QSize& shot : shots) {
                 screen.ResizeScreen(shot);
+                if (popup >= 0)
+                    kvx::OpenMenuPopup(popup);
                 // Let the window system catch up with the new size before drawing.
                 QTimer pause;
                 pause.setSingleShot(true);
