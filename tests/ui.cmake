@@ -1,5 +1,6 @@
 # The device screen, dialogs, controls, menus, localisation of dialogs, tooltips
-# and the about box: GUI tests with real widgets on the offscreen platform.
+# and the about box: GUI tests with real widgets on the offscreen platform. Some
+# read the texts and menus of the language modules of the build.
 
 set(KVX_UI_TESTS
     dialog_layout_tests DialogLayoutTest.cpp kvx_platform_ui
@@ -11,17 +12,13 @@ set(KVX_UI_TESTS
     about_dlg_tests AboutDlgTest.cpp kvx_dialogs)
 while(KVX_UI_TESTS)
     list(POP_FRONT KVX_UI_TESTS name source library)
-    if(EXISTS "${CMAKE_CURRENT_SOURCE_DIR}/${source}")
-        kvx_add_test(${name} SOURCES ${source} LIBS ${library} kvx_language)
-        add_dependencies(${name} kvx_language_english kvx_language_french kvx_language_german)
-    endif()
+    kvx_add_test(${name} SOURCES ${source} LIBS ${library} kvx_language)
+    add_dependencies(${name} kvx_language_english kvx_language_french kvx_language_german)
 endwhile()
 
 # Pictures that only the tests know, beside the program's own.
-if(TARGET tool_tip_tests)
-    qt_add_resources(tool_tip_tests kvx_test_pictures
-        PREFIX "/kvx"
-        BASE "${CMAKE_CURRENT_SOURCE_DIR}/fixtures/ui"
-        FILES fixtures/ui/pictures/TESTPICU.svg fixtures/ui/pictures/TESTPICD.svg
-              fixtures/ui/pictures/TESTPICX.svg)
-endif()
+qt_add_resources(tool_tip_tests kvx_test_pictures
+    PREFIX "/kvx"
+    BASE "${CMAKE_CURRENT_SOURCE_DIR}/fixtures/ui"
+    FILES fixtures/ui/pictures/TESTPICU.svg fixtures/ui/pictures/TESTPICD.svg
+          fixtures/ui/pictures/TESTPICX.svg)

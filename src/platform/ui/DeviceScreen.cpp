@@ -10,6 +10,7 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QMouseEvent>
+#include <QPainter>
 #include <QTimer>
 #include <QToolButton>
 #include <algorithm>
@@ -34,6 +35,24 @@ protected:
 
 private:
     std::function<void()> close_;
+};
+
+// The caption of the top dialog, cut with an ellipsis where the title bar ends
+// rather than pushing the OK button off the screen.
+class CaptionLabel : public QLabel {
+public:
+    explicit CaptionLabel(QWidget* parent) : QLabel(parent) {
+        setTextFormat(Qt::PlainText);
+        setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+    }
+
+protected:
+    void paintEvent(QPaintEvent*) override {
+        QPainter painter(this);
+        painter.setPen(palette().color(QPalette::WindowText));
+        const QString shown = fontMetrics().elidedText(text(), Qt::ElideRight, width());
+        painter.drawText(rect(), Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine, shown);
+    }
 };
 
 QPixmap ProgramIcon() {
@@ -77,8 +96,7 @@ DeviceScreen::DeviceScreen() : QWidget(nullptr) {
                        "QToolButton { color: white; border: 1px solid rgba(255,255,255,150);"
                        " border-radius: 4px; padding: 0px 8px; }"
                        "QToolButton:pressed { background: rgba(255,255,255,60); }"));
-    caption_ = new QLabel(titleBar_);
-    caption_->setTextFormat(Qt::PlainText);
+    caption_ = new CaptionLabel(titleBar_);
     done_ = new QToolButton(titleBar_);
     done_->setText(QStringLiteral("ok"));
     done_->hide();
