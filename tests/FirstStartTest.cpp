@@ -37,6 +37,16 @@ public:
 ::testing::Environment* const kGuiEnvironment =
     ::testing::AddGlobalTestEnvironment(new GuiEnvironment);
 
+// The application with the real first start; the grid window is only counted.
+class FirstStartApp : public CDivaderarApp {
+public:
+    using CDivaderarApp::CDivaderarApp;
+    int mainWindowRuns = 0;
+
+protected:
+    void RunMainWindow() override { ++mainWindowRuns; }
+};
+
 class FirstStartTest : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -74,7 +84,7 @@ TEST_F(FirstStartTest, TheChosenLanguageStaysAndIsLoadedAndASecondStartChangesNo
     for (const char* file : {"en_us.dat", "FR_FR.dat", "Help/en_us.html", "Help/fr_fr.html"})
         addFile(file);
     {
-        CDivaderarApp app(u"", paths());
+        FirstStartApp app(u"", paths());
         ModalScript script;
         script.Then([](Dialog& picker) {
             // French is preselected: the user confirms it.
@@ -85,6 +95,7 @@ TEST_F(FirstStartTest, TheChosenLanguageStaysAndIsLoadedAndASecondStartChangesNo
         EXPECT_FALSE(app.InitInstance());
 
         EXPECT_EQ(app.exitStatus(), 0);
+        EXPECT_EQ(app.mainWindowRuns, 1);
         EXPECT_EQ(script.unscripted(), 0);
         EXPECT_EQ(app.settings().ReadString(u"Settings", u"LanguageDLLName"), u"fr_fr.so");
         EXPECT_EQ(Language().GetText(1), u"Français");
@@ -98,10 +109,11 @@ TEST_F(FirstStartTest, TheChosenLanguageStaysAndIsLoadedAndASecondStartChangesNo
     // Files of another language that appear later are not the start-up's business.
     addModule("en_us");
     Language().Release();
-    CDivaderarApp again(u"", paths());
+    FirstStartApp again(u"", paths());
     ModalScript none;
     EXPECT_FALSE(again.InitInstance());
     EXPECT_EQ(again.exitStatus(), 0);
+    EXPECT_EQ(again.mainWindowRuns, 1);
     EXPECT_EQ(none.unscripted(), 0);
     EXPECT_EQ(files(), (std::set<std::string>{"fr_fr.so", "en_us.so", "no_key_export.so",
                                               "FR_FR.dat", "Help/fr_fr.html"}));
@@ -115,12 +127,13 @@ TEST_F(FirstStartTest, WithoutALanguageModuleEveryModuleWithTheExportGoesAndStar
     test::MessageBoxScript boxes;
     boxes.setNextAnswer(MessageAnswer::Ok); // the picker's
     boxes.setNextAnswer(MessageAnswer::Ok); // the start-up's
-    CDivaderarApp app(u"", paths());
+    FirstStartApp app(u"", paths());
     ModalScript script;
 
     EXPECT_FALSE(app.InitInstance());
 
     EXPECT_NE(app.exitStatus(), 0);
+    EXPECT_EQ(app.mainWindowRuns, 0);
     EXPECT_EQ(script.unscripted(), 0);
     ASSERT_EQ(boxes.shown().size(), 2u);
     for (const MessageRequest& box : boxes.shown()) {
