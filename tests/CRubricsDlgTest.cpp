@@ -18,6 +18,7 @@
 #include "support/TempFolder.h"
 
 #include <QApplication>
+#include <QMouseEvent>
 #include <QPainter>
 #include <QToolButton>
 #include <filesystem>
@@ -56,6 +57,24 @@ RubricOrder Reversed() {
 
 std::string Where(QSize screen) {
     return std::to_string(screen.width()) + "x" + std::to_string(screen.height());
+}
+
+// A press and a release of the mouse on the item of a popup of the menu bar.
+void ClickMenuItem(int barIndex, uint16_t command) {
+    MenuPopupPanel* panel = OpenMenuPopup(barIndex);
+    ASSERT_NE(panel, nullptr);
+    int position = -1;
+    for (int i = 0; i < panel->menu().itemCount(); ++i)
+        if (panel->menu().commandAt(i) == command)
+            position = i;
+    ASSERT_GE(position, 0) << command;
+    const QPointF at = panel->itemRect(position).center();
+    for (const auto& [type, buttons] : {std::pair{QEvent::MouseButtonPress, Qt::LeftButton},
+                                        {QEvent::MouseButtonRelease, Qt::NoButton}}) {
+        QMouseEvent event(type, at, panel->mapToGlobal(at), Qt::LeftButton, buttons,
+                          Qt::NoModifier);
+        QApplication::sendEvent(panel, &event);
+    }
 }
 
 // The grid with the conversion screen recorded instead of run, and the rate
@@ -463,8 +482,8 @@ TEST_F(RubricsDlgTest, MenuOpensTheAboutBoxAndTheHelpAndGraysTheMissingDialogs) 
             for (int i = 0; i < panel->menu().itemCount(); ++i)
                 if (panel->menu().commandAt(i) == CRubricsDlg::kHideUnits)
                     panel->ActivateItem(i); // grayed: nothing opens
-            grid.SendCommand(CRubricsDlg::kHelp);
-            grid.SendCommand(CRubricsDlg::kAbout);
+            ClickMenuItem(0, CRubricsDlg::kHelp);
+            ClickMenuItem(0, CRubricsDlg::kAbout);
             EXPECT_TRUE(grid.isRunning());
         },
         {[&](Dialog& shown) { aboutShown = dynamic_cast<CAboutDlg*>(&shown) != nullptr; }});

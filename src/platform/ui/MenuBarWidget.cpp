@@ -114,6 +114,10 @@ void MenuPopupPanel::ActivateItem(int position) {
     onTap_(*this, position);
 }
 
+void MenuPopupPanel::mousePressEvent(QMouseEvent* event) {
+    event->accept();
+}
+
 void MenuPopupPanel::mouseMoveEvent(QMouseEvent* event) {
     const int hovered = itemAt(event->position().toPoint());
     if (hovered != highlighted_) {
