@@ -31,8 +31,10 @@ struct GridStretch {
     double vertical = 1.0;
 };
 
-// Nothing for a square screen and for a 3:4 or 4:3 one; otherwise the factor of
-// the screen's long axis, (long × 480) / (short × 640), the other one 1.0.
+// The factor of the screen's long axis is (long × 480) / (short × 640), the other
+// one 1.0. Nothing when that factor is not above 1.0: a square screen, a 3:4 or
+// 4:3 one, and any shape closer to square, where stretching by less than 1.0
+// would pull the rows of buttons into each other.
 std::optional<GridStretch> ComputeGridStretch(int screenWidth, int screenHeight);
 // The position multiplied by the factors, each coordinate cut toward zero.
 QPoint StretchPosition(QPoint position, const GridStretch& stretch);
@@ -96,7 +98,7 @@ public:
     // Run for every popup that is about to open: fills the rubric popup.
     void FillRubricMenu(Menu& popup);
     // Picks the template by the screen's shape and stretches the grid into a
-    // screen longer than 3:4.
+    // screen longer than 3:4, never so far that a button leaves the dialog.
     void ApplyGridLayout(int screenWidth, int screenHeight);
 
     UnitCatalogue& catalogue() { return catalogue_; }
