@@ -1,5 +1,7 @@
 #include "platform/Text.h"
 
+#include <utility>
+
 namespace kvx {
 
 namespace {
@@ -34,51 +36,66 @@ void AppendUtf8(std::string& out, char32_t cp) {
     }
 }
 
+// Decodes one UTF-8 sequence at text[i]: its code point and length, or nothing
+// when the sequence is broken, overlong, a surrogate or beyond U+10FFFF.
+std::optional<std::pair<char32_t, size_t>> DecodeSequence(std::string_view text, size_t i) {
+    const auto lead = static_cast<unsigned char>(text[i]);
+    size_t length = 0;
+    char32_t cp = 0;
+    if (lead < 0x80) {
+        return std::pair<char32_t, size_t>{lead, 1};
+    } else if ((lead & 0xE0) == 0xC0) {
+        length = 2;
+        cp = lead & 0x1F;
+    } else if ((lead & 0xF0) == 0xE0) {
+        length = 3;
+        cp = lead & 0x0F;
+    } else if ((lead & 0xF8) == 0xF0) {
+        length = 4;
+        cp = lead & 0x07;
+    } else {
+        return std::nullopt;
+    }
+    if (i + length > text.size())
+        return std::nullopt;
+    for (size_t k = 1; k < length; ++k) {
+        const auto next = static_cast<unsigned char>(text[i + k]);
+        if ((next & 0xC0) != 0x80)
+            return std::nullopt;
+        cp = (cp << 6) | (next & 0x3F);
+    }
+    static constexpr char32_t kSmallest[] = {0, 0, 0x80, 0x800, 0x10000};
+    if (cp < kSmallest[length] || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF))
+        return std::nullopt;
+    return std::pair<char32_t, size_t>{cp, length};
+}
+
 } // namespace
 
 std::u16string FromUtf8(std::string_view text) {
     std::u16string out;
     out.reserve(text.size());
-    size_t i = 0;
-    while (i < text.size()) {
-        const auto lead = static_cast<unsigned char>(text[i]);
-        int length = 0;
-        char32_t cp = 0;
-        if (lead < 0x80) {
-            length = 1;
-            cp = lead;
-        } else if ((lead & 0xE0) == 0xC0) {
-            length = 2;
-            cp = lead & 0x1F;
-        } else if ((lead & 0xF0) == 0xE0) {
-            length = 3;
-            cp = lead & 0x0F;
-        } else if ((lead & 0xF8) == 0xF0) {
-            length = 4;
-            cp = lead & 0x07;
+    for (size_t i = 0; i < text.size();) {
+        if (const auto decoded = DecodeSequence(text, i)) {
+            AppendUtf16(out, decoded->first);
+            i += decoded->second;
         } else {
             out.push_back(static_cast<char16_t>(kReplacement));
             ++i;
-            continue;
         }
-        bool valid = i + length <= text.size();
-        for (int k = 1; valid && k < length; ++k) {
-            const auto next = static_cast<unsigned char>(text[i + k]);
-            if ((next & 0xC0) != 0x80) {
-                valid = false;
-                break;
-            }
-            cp = (cp << 6) | (next & 0x3F);
-        }
-        const bool overlong = (length == 2 && cp < 0x80) || (length == 3 && cp < 0x800) ||
-                              (length == 4 && cp < 0x10000);
-        if (!valid || overlong || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF)) {
-            out.push_back(static_cast<char16_t>(kReplacement));
-            ++i;
-            continue;
-        }
-        AppendUtf16(out, cp);
-        i += length;
+    }
+    return out;
+}
+
+std::optional<std::u16string> FromUtf8Strictly(std::string_view text) {
+    std::u16string out;
+    out.reserve(text.size());
+    for (size_t i = 0; i < text.size();) {
+        const auto decoded = DecodeSequence(text, i);
+        if (!decoded)
+            return std::nullopt;
+        AppendUtf16(out, decoded->first);
+        i += decoded->second;
     }
     return out;
 }

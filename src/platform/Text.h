@@ -1,5 +1,6 @@
 #pragma once
 
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -10,6 +11,10 @@ namespace kvx {
 // become U+FFFD rather than being dropped, so a damaged text stays visible.
 std::u16string FromUtf8(std::string_view text);
 std::string ToUtf8(std::u16string_view text);
+
+// Strict decoding for the build's own sources: a broken byte sequence is a fault
+// to report, not something to paper over in a shipped file.
+std::optional<std::u16string> FromUtf8Strictly(std::string_view text);
 
 // Case folding for the ASCII letters only: codes, keys and file name
 // comparisons of the program never depend on the user's locale.

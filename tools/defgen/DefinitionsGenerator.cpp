@@ -1,5 +1,7 @@
 #include "DefinitionsGenerator.h"
 
+#include "platform/Text.h"
+
 #include <array>
 #include <map>
 #include <set>
@@ -48,58 +50,6 @@ std::vector<std::string_view> SplitColumns(std::string_view line) {
             return columns;
         line.remove_prefix(tab + 1);
     }
-}
-
-void AppendUtf16(std::u16string& out, char32_t cp) {
-    if (cp < 0x10000) {
-        out.push_back(static_cast<char16_t>(cp));
-        return;
-    }
-    cp -= 0x10000;
-    out.push_back(static_cast<char16_t>(0xD800 + (cp >> 10)));
-    out.push_back(static_cast<char16_t>(0xDC00 + (cp & 0x3FF)));
-}
-
-// Strict decoding: a table with a broken byte sequence is a fault to report, not
-// something to paper over with replacement characters in a shipped file.
-std::optional<std::u16string> DecodeUtf8(std::string_view text) {
-    std::u16string out;
-    size_t i = 0;
-    while (i < text.size()) {
-        const auto lead = static_cast<unsigned char>(text[i]);
-        int length = 0;
-        char32_t cp = 0;
-        if (lead < 0x80) {
-            length = 1;
-            cp = lead;
-        } else if ((lead & 0xE0) == 0xC0) {
-            length = 2;
-            cp = lead & 0x1F;
-        } else if ((lead & 0xF0) == 0xE0) {
-            length = 3;
-            cp = lead & 0x0F;
-        } else if ((lead & 0xF8) == 0xF0) {
-            length = 4;
-            cp = lead & 0x07;
-        } else {
-            return std::nullopt;
-        }
-        if (i + length > text.size())
-            return std::nullopt;
-        for (int k = 1; k < length; ++k) {
-            const auto next = static_cast<unsigned char>(text[i + k]);
-            if ((next & 0xC0) != 0x80)
-                return std::nullopt;
-            cp = (cp << 6) | (next & 0x3F);
-        }
-        const bool overlong = (length == 2 && cp < 0x80) || (length == 3 && cp < 0x800) ||
-                              (length == 4 && cp < 0x10000);
-        if (overlong || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF))
-            return std::nullopt;
-        AppendUtf16(out, cp);
-        i += length;
-    }
-    return out;
 }
 
 // Lower case for the letters the unit names of the shipped languages use: ASCII,
@@ -188,7 +138,7 @@ std::vector<FormulaRow> ReadFormulas(const SourceText& source, Collector& errors
         bool valid = true;
         auto field = [&](std::string_view what, std::string_view text, size_t limit, bool required,
                          std::u16string& target) {
-            const auto decoded = DecodeUtf8(text);
+            const auto decoded = kvx::FromUtf8Strictly(text);
             if (!decoded) {
                 errors.report(source, line.number, std::string(what) + " is not valid UTF-8");
                 valid = false;
@@ -234,7 +184,7 @@ std::map<std::string, NameRow> ReadNames(const SourceText& source, Collector& er
             continue;
         }
         const std::string key(columns[0]);
-        const auto name = DecodeUtf8(columns[1]);
+        const auto name = kvx::FromUtf8Strictly(columns[1]);
         if (!name) {
             errors.report(source, line.number, "the name is not valid UTF-8");
             continue;

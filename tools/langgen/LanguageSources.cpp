@@ -1,5 +1,7 @@
 #include "LanguageSources.h"
 
+#include "platform/Text.h"
+
 #include <charconv>
 #include <fstream>
 #include <sstream>
@@ -99,7 +101,7 @@ bool SplitFlags(std::string& rest, MenuItem& item, std::string& fault) {
 }
 
 std::optional<std::u16string> DecodeText(std::string_view text, std::string& fault) {
-    const auto decoded = DecodeUtf8(text);
+    const auto decoded = kvx::FromUtf8Strictly(text);
     if (!decoded) {
         fault = "invalid UTF-8";
         return std::nullopt;
@@ -111,50 +113,6 @@ std::optional<std::u16string> DecodeText(std::string_view text, std::string& fau
 }
 
 } // namespace
-
-std::optional<std::u16string> DecodeUtf8(std::string_view text) {
-    std::u16string out;
-    for (size_t i = 0; i < text.size();) {
-        const auto lead = static_cast<unsigned char>(text[i]);
-        size_t length = 0;
-        char32_t code = 0;
-        if (lead < 0x80) {
-            length = 1;
-            code = lead;
-        } else if ((lead & 0xE0) == 0xC0) {
-            length = 2;
-            code = lead & 0x1F;
-        } else if ((lead & 0xF0) == 0xE0) {
-            length = 3;
-            code = lead & 0x0F;
-        } else if ((lead & 0xF8) == 0xF0) {
-            length = 4;
-            code = lead & 0x07;
-        } else {
-            return std::nullopt;
-        }
-        if (i + length > text.size())
-            return std::nullopt;
-        for (size_t k = 1; k < length; ++k) {
-            const auto next = static_cast<unsigned char>(text[i + k]);
-            if ((next & 0xC0) != 0x80)
-                return std::nullopt;
-            code = (code << 6) | (next & 0x3F);
-        }
-        static constexpr char32_t kSmallest[] = {0, 0, 0x80, 0x800, 0x10000};
-        if (code < kSmallest[length] || code > 0x10FFFF || (code >= 0xD800 && code <= 0xDFFF))
-            return std::nullopt;
-        if (code >= 0x10000) {
-            code -= 0x10000;
-            out.push_back(static_cast<char16_t>(0xD800 + (code >> 10)));
-            out.push_back(static_cast<char16_t>(0xDC00 + (code & 0x3FF)));
-        } else {
-            out.push_back(static_cast<char16_t>(code));
-        }
-        i += length;
-    }
-    return out;
-}
 
 std::optional<std::u16string> Unescape(std::u16string_view text) {
     std::u16string out;

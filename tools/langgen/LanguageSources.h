@@ -42,9 +42,6 @@ using MenuTable = std::map<uint16_t, Menu>;
 std::optional<TextTable> ReadTexts(const std::filesystem::path& file, SourceError& error);
 std::optional<MenuTable> ReadMenus(const std::filesystem::path& file, SourceError& error);
 
-// Shared by the readers: UTF-8 to UTF-16 (nothing for invalid UTF-8) and the
-// text escapes (nothing for an unknown escape).
-std::optional<std::u16string> DecodeUtf8(std::string_view text);
 std::optional<std::u16string> Unescape(std::u16string_view text);
 
 } // namespace langgen

@@ -6,6 +6,7 @@
 
 #include "LanguageSources.h"
 #include "ModuleSourceWriter.h"
+#include "platform/Text.h"
 
 #include <charconv>
 #include <fstream>
@@ -66,7 +67,7 @@ int main(int argc, char** argv) {
         } else if (option == "--output") {
             outputFile = value;
         } else if (option == "--key") {
-            auto key = langgen::DecodeUtf8(value);
+            auto key = kvx::FromUtf8Strictly(value);
             if (!key)
                 return Usage("the key is not UTF-8");
             module.key = std::move(*key);
