@@ -25,8 +25,11 @@ TEST(TextTest, InvalidSequencesBecomeReplacementCharacters) {
         {"\xE2\x82", u"\uFFFD\uFFFD"}, // cut short
         {"\xED\xA0\x80", u"\uFFFD\uFFFD\uFFFD"}, // encoded surrogate
     };
-    for (const auto& c : cases)
+    for (const auto& c : cases) {
         EXPECT_EQ(FromUtf8(c.input), c.expected) << c.input;
+        EXPECT_FALSE(FromUtf8Strictly(c.input)) << c.input;
+    }
+    EXPECT_EQ(FromUtf8Strictly("Réaumur \xF0\x9D\x84\x9E"), u"Réaumur \U0001D11E");
     EXPECT_EQ(ToUtf8(u"x\xD800y"), "x\xEF\xBF\xBDy"); // lone surrogate
 }
 
