@@ -71,7 +71,9 @@ INSTANTIATE_TEST_SUITE_P(
                       RefusedModule{"NoKeyExport", u"no-key-export.so"},
                       RefusedModule{"KeyInLowerCase", u"lower-case-key.so"},
                       RefusedModule{"KeyWithTrailingBlank", u"trailing-blank-key.so"},
-                      RefusedModule{"KeyCutShort", u"shortened-key.so"}),
+                      RefusedModule{"KeyCutShort", u"shortened-key.so"},
+                      // A real module, but outside the program folder.
+                      RefusedModule{"NameWithAFolder", u"../../program/english.so"}),
     [](const auto& info) { return std::string(info.param.label); });
 
 TEST_F(LanguageModuleTest, LoadsTheEnglishModuleAndReadsItsTexts) {

@@ -20,15 +20,6 @@ void DeleteFilesExcept(const std::filesystem::path& folder, std::u16string_view 
             DeleteFile(folder / PathFromText(name));
 }
 
-// The stored name is put after the folder as it stands, as the start-up does when
-// it loads the language: both must reach the same file.
-std::filesystem::path FileOfFolder(const std::filesystem::path& folder, std::u16string_view name) {
-    std::u16string path = TextFromPath(folder);
-    if (!path.empty() && path.back() != u'/')
-        path.push_back(u'/');
-    return PathFromText(path.append(name));
-}
-
 } // namespace
 
 void InstallLanguageFiles(SettingsStore& settings, const std::filesystem::path& programFolder,
@@ -46,10 +37,11 @@ void InstallLanguageFiles(SettingsStore& settings, const std::filesystem::path& 
             DeleteFile(file);
     }
 
-    // An empty name names no module: without a choice no other file is touched.
-    if (chosen.empty())
+    // Without a usable choice no other file is touched.
+    const auto chosenFile = LanguageModuleFile(programFolder, chosen);
+    if (!chosenFile)
         return;
-    const auto module = LoadLanguageModuleFile(FileOfFolder(programFolder, chosen));
+    const auto module = LoadLanguageModuleFile(*chosenFile);
     if (!module)
         return;
     const std::u16string definitions = module->loadText(5004).value_or(std::u16string());

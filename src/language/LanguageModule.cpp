@@ -50,18 +50,22 @@ std::unique_ptr<Module> LoadLanguageModuleFile(const std::filesystem::path& file
     return module;
 }
 
+std::optional<std::filesystem::path> LanguageModuleFile(const std::filesystem::path& programFolder,
+                                                        std::u16string_view name) {
+    const bool plainFileName = !name.empty() && name != u"." && name != u".." &&
+                               name.find(u'/') == std::u16string_view::npos &&
+                               name.find(u'\0') == std::u16string_view::npos;
+    if (!plainFileName)
+        return std::nullopt;
+    return programFolder / PathFromText(name);
+}
+
 bool LanguageModule::LoadLanguage(const SettingsStore& settings,
                                   const std::filesystem::path& programFolder) {
     Release();
     const std::u16string name = settings.ReadString(u"Settings", u"LanguageDLLName");
-    // The stored name is put after the program folder as it stands: a name is a
-    // file name, and an empty one names no module at all.
-    if (!name.empty()) {
-        std::u16string path = TextFromPath(programFolder);
-        if (!path.empty() && path.back() != u'/')
-            path.push_back(u'/');
-        module_ = LoadLanguageModuleFile(PathFromText(path + name));
-    }
+    if (const auto file = LanguageModuleFile(programFolder, name))
+        module_ = LoadLanguageModuleFile(*file);
     if (!module_) {
         ShowDamagedMessage();
         return false;

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <memory>
+#include <optional>
 #include <string>
 
 namespace kvx {
@@ -50,5 +51,11 @@ bool HasLanguageModuleKey(const Module& module);
 // A language module of this version: it loads, exports "GetModuleKey" and
 // returns the module key; nothing otherwise.
 std::unique_ptr<Module> LoadLanguageModuleFile(const std::filesystem::path& file);
+
+// The file of the program folder that a stored "LanguageDLLName" names. Only a
+// plain file name qualifies: a settings value must never make the program load
+// code from another folder. Nothing for an empty name or one with a '/'.
+std::optional<std::filesystem::path> LanguageModuleFile(const std::filesystem::path& programFolder,
+                                                        std::u16string_view name);
 
 } // namespace kvx
