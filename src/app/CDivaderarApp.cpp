@@ -1,6 +1,7 @@
 #include "app/CDivaderarApp.h"
 
 #include "app/CRubricsDlg.h"
+#include "currencies/RatesUpdate.h"
 #include "language/CLangueDlg.h"
 #include "language/InstallLanguageFiles.h"
 #include "language/LanguageModule.h"
@@ -141,6 +142,10 @@ void CDivaderarApp::ShowHelp(std::u16string_view anchor) {
 
 bool CDivaderarApp::OpenWithShell(std::u16string_view target) {
     return RunShellRequest({ShellRequest::Kind::OpenTarget, std::u16string(target)});
+}
+
+bool CDivaderarApp::UpdateCurrencyRates() {
+    return kvx::UpdateCurrencyRates(settings_, RatesFileUrl(), CurrentUnixTime());
 }
 
 CDivaderarApp* TheApp() {

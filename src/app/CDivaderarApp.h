@@ -47,6 +47,9 @@ public:
     void ShowHelp(std::u16string_view anchor = {});
     // Hands a file name or an address to the desktop's default handler.
     bool OpenWithShell(std::u16string_view target);
+    // Downloads the rates file from the maker's web server and stores its rates
+    // and the time; false, with nothing changed, when that fails.
+    virtual bool UpdateCurrencyRates();
 
     SettingsStore& settings() { return settings_; }
     // The local-machine hive, opened at its first use.
