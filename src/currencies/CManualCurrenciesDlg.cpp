@@ -1,0 +1,177 @@
+#include "currencies/CManualCurrenciesDlg.h"
+
+#include "app/SettingsStore.h"
+#include "catalogue/UnitCatalogue.h"
+#include "currencies/CurrencyRates.h"
+#include "language/CreateMenuBar.h"
+#include "language/LocaliseWindow.h"
+#include "platform/ui/CheckBox.h"
+#include "platform/ui/Cursors.h"
+#include "platform/ui/EditControl.h"
+#include "platform/ui/ListBox.h"
+#include "resources/CurrencyDialogTemplates.h"
+
+#include <algorithm>
+
+namespace kvx {
+
+namespace {
+
+constexpr std::u16string_view kBaseCurrency = u"EUR";
+// A stored value is read into a buffer of 58 characters: at most 57 of it count.
+constexpr size_t kStoredWidth = 57;
+// A default rate follows the "$*" of the currency's formula into the base currency.
+constexpr size_t kFormulaRateStart = 2;
+
+constexpr uint16_t kRelayoutList[] = {CManualCurrenciesDlg::kExplanation,
+                                      CManualCurrenciesDlg::kRateLabel, CManualCurrenciesDlg::kNote,
+                                      CManualCurrenciesDlg::kManualBox, 0};
+
+bool IsHighSurrogate(char16_t c) {
+    return c >= 0xD800 && c <= 0xDBFF;
+}
+
+// The first `width` code units, without a surrogate pair cut in half.
+std::u16string CutTo(std::u16string_view text, size_t width) {
+    if (text.size() <= width)
+        return std::u16string(text);
+    size_t end = width;
+    if (end > 0 && IsHighSurrogate(text[end - 1]))
+        --end;
+    return std::u16string(text.substr(0, end));
+}
+
+uint16_t RegisteredTemplate() {
+    RegisterCurrencyDialogTemplates();
+    return CManualCurrenciesDlg::kTemplate;
+}
+
+} // namespace
+
+std::u16string CleanRateInput(std::u16string_view typed) {
+    std::u16string cleaned;
+    for (char16_t c : typed) {
+        if (c == u',')
+            c = u'.';
+        if ((c >= u'0' && c <= u'9') || c == u'.')
+            cleaned.push_back(c);
+    }
+    return cleaned;
+}
+
+CManualCurrenciesDlg::CManualCurrenciesDlg(const Rubric& currencies, SettingsStore& settings)
+    : Dialog(RegisteredTemplate()), currencies_(currencies), settings_(settings) {}
+
+bool CManualCurrenciesDlg::OnInitDialog() {
+    LocaliseWindow(*this, true, nullptr);
+    Dialog::OnInitDialog();
+    WaitCursor wait;
+    CreateMenuBar(*this, kMenuBarFromMenuResource, kMenuBar);
+    LoadRows();
+    return true;
+}
+
+void CManualCurrenciesDlg::LoadRows() {
+    auto* list = controlAs<ListBox>(kCodeList);
+    for (const UnitDef& unit : currencies_.units) {
+        const std::u16string_view code = unit.extra();
+        const bool listed = std::any_of(rows_.begin(), rows_.end(),
+                                        [&](const auto& row) { return row.code == code; });
+        if (code == kBaseCurrency || listed)
+            continue;
+
+        CurrencyRateEntry row;
+        row.code = CutTo(code, CurrencyRateEntry::kCodeWidth);
+        const std::u16string stored =
+            CutTo(settings_.ReadString(kCurrenciesSection, code), kStoredWidth);
+        std::u16string_view rate = stored;
+        if (stored.empty()) {
+            const std::u16string_view formula = unit.toBase();
+            rate = formula.size() > kFormulaRateStart ? formula.substr(kFormulaRateStart) : u"";
+        } else if (stored.front() == kManualRateMark) {
+            rate.remove_prefix(1);
+            row.manual = true;
+        }
+        row.rateText = CutTo(rate, CurrencyRateEntry::kRateWidth);
+
+        rows_.push_back(std::move(row));
+        if (!list)
+            continue;
+        const int line = list->AddEntry(rows_.back().code);
+        if (line >= 0)
+            list->SetEntryData(line, static_cast<intptr_t>(rows_.size() - 1));
+    }
+}
+
+void CManualCurrenciesDlg::OnSize(int, int) {
+    LocaliseWindow(*this, false, kRelayoutList);
+}
+
+bool CManualCurrenciesDlg::HandleEvent(const Event& event) {
+    static const EventTable<CManualCurrenciesDlg> table{
+        kvx::OnSelectionChange(kCodeList, &CManualCurrenciesDlg::OnSelectionChange),
+        OnCommand(kManualBox, &CManualCurrenciesDlg::OnManualClick),
+        OnEditChange(kRateEdit, &CManualCurrenciesDlg::OnRateChange),
+    };
+    return table.Dispatch(*this, event) || Dialog::HandleEvent(event);
+}
+
+CurrencyRateEntry* CManualCurrenciesDlg::selectedRow() {
+    auto* list = controlAs<ListBox>(kCodeList);
+    if (!list)
+        return nullptr;
+    const int line = list->selectedIndex();
+    if (line < 0)
+        return nullptr;
+    const intptr_t index = list->entryData(line);
+    if (index < 0 || static_cast<size_t>(index) >= rows_.size())
+        return nullptr;
+    return &rows_[static_cast<size_t>(index)];
+}
+
+void CManualCurrenciesDlg::OnSelectionChange() {
+    const CurrencyRateEntry* row = selectedRow();
+    if (!row)
+        return;
+    if (auto* box = controlAs<CheckBox>(kManualBox))
+        box->setChecked(row->manual);
+    loading_ = true;
+    SetControlText(kRateEdit, row->rateText);
+    loading_ = false;
+}
+
+void CManualCurrenciesDlg::OnManualClick() {
+    CurrencyRateEntry* row = selectedRow();
+    const auto* box = controlAs<CheckBox>(kManualBox);
+    if (!row || !box)
+        return;
+    row->manual = box->isChecked();
+    row->modified = true;
+}
+
+void CManualCurrenciesDlg::OnRateChange() {
+    if (loading_)
+        return;
+    CurrencyRateEntry* row = selectedRow();
+    if (!row)
+        return;
+    row->rateText =
+        CutTo(CleanRateInput(controlText(kRateEdit).value_or(u"")), CurrencyRateEntry::kRateWidth);
+    row->modified = true;
+}
+
+void CManualCurrenciesDlg::OnOK() {
+    for (const CurrencyRateEntry& row : rows_) {
+        if (!row.modified)
+            continue;
+        if (row.rateText.empty()) {
+            settings_.DeleteValue(kCurrenciesSection, row.code);
+            continue;
+        }
+        std::u16string value = row.manual ? std::u16string(1, kManualRateMark) : u"";
+        settings_.WriteString(kCurrenciesSection, row.code, value + row.rateText);
+    }
+    Dialog::OnOK();
+}
+
+} // namespace kvx

@@ -1,0 +1,227 @@
+#include "currencies/CManualCurrenciesDlg.h"
+
+#include "app/SettingsStore.h"
+#include "catalogue/UnitCatalogue.h"
+#include "currencies/CurrencyRates.h"
+#include "fixtures/ui/GuiTestEnvironment.h"
+#include "platform/Registry.h"
+#include "platform/Text.h"
+#include "platform/ui/CheckBox.h"
+#include "platform/ui/DeviceScreen.h"
+#include "platform/ui/EditControl.h"
+#include "platform/ui/ListBox.h"
+#include "platform/ui/MenuBarWidget.h"
+#include "platform/ui/QtText.h"
+#include "platform/ui/UiDriver.h"
+#include "support/TempFolder.h"
+
+#include <functional>
+#include <gtest/gtest.h>
+#include <string>
+#include <vector>
+
+namespace kvx {
+namespace {
+
+using Dlg = CManualCurrenciesDlg;
+
+UnitDef Currency(std::u16string_view name, std::u16string_view toBase, std::u16string_view code) {
+    UnitDef unit;
+    unit.setName(name);
+    unit.setToBase(toBase);
+    unit.setFromBase(u"$");
+    unit.setExtra(code);
+    return unit;
+}
+
+// The base currency, a second unit with the dollar's code, and a unit whose
+// formula is too short to hold a default rate.
+Rubric CurrenciesFixture() {
+    Rubric rubric;
+    rubric.code = u"CNY";
+    rubric.appendUnit(Currency(u"Euro", u"$", u"EUR"));
+    rubric.appendUnit(Currency(u"US dollar", u"$*0.75", u"USD"));
+    rubric.appendUnit(Currency(u"Pound", u"$*1.15", u"GBP"));
+    rubric.appendUnit(Currency(u"Dollar (old)", u"$*0.5", u"USD"));
+    rubric.appendUnit(Currency(u"Yen", u"$", u"JPY"));
+    rubric.appendUnit(Currency(u"Swiss franc", u"$*1.05", u"usd"));
+    return rubric;
+}
+
+class ManualCurrenciesDlgTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        test::UseEnglishModule();
+        ResizeScreen(480, 640);
+    }
+
+    // Runs the dialog with the action inside its loop; a dialog the action left
+    // open is cancelled. Returns the dialog's result.
+    int Run(const std::function<void(Dlg&)>& act) {
+        Dlg dialog(currencies_, settings_);
+        ModalScript script;
+        script.Then([&](Dialog&) { act(dialog); });
+        const int result = dialog.DoModal();
+        EXPECT_EQ(script.unscripted(), 0);
+        return result;
+    }
+
+    static std::vector<std::u16string> Lines(Dlg& dialog) {
+        std::vector<std::u16string> lines;
+        auto* list = dialog.controlAs<ListBox>(Dlg::kCodeList);
+        for (int i = 0; i < list->entryCount(); ++i)
+            lines.push_back(list->entryText(i));
+        return lines;
+    }
+    static void Pick(Dlg& dialog, std::u16string_view code) {
+        const auto lines = Lines(dialog);
+        const auto found = std::find(lines.begin(), lines.end(), code);
+        ASSERT_NE(found, lines.end());
+        ASSERT_TRUE(PickEntry(dialog, Dlg::kCodeList, static_cast<int>(found - lines.begin())));
+    }
+    // Replaces the edit's whole text by typing, as the user does.
+    static void Retype(Dlg& dialog, std::u16string_view text) {
+        dialog.controlAs<LineEdit>(Dlg::kRateEdit)->SetSelection(0, 1000);
+        if (text.empty())
+            TypeText(dialog, Dlg::kRateEdit, u"\b");
+        else
+            TypeText(dialog, Dlg::kRateEdit, text);
+    }
+    static bool Checked(Dlg& dialog) {
+        return dialog.controlAs<CheckBox>(Dlg::kManualBox)->isChecked();
+    }
+    static std::u16string Edit(Dlg& dialog) { return dialog.controlText(Dlg::kRateEdit).value(); }
+
+    std::u16string Stored(std::u16string_view code) const {
+        return settings_.ReadString(kCurrenciesSection, code, u"<absent>");
+    }
+
+    Rubric currencies_ = CurrenciesFixture();
+    test::TempFolder folder_;
+    Registry hive_{folder_ / "user.sqlite"};
+    SettingsStore settings_{hive_};
+};
+
+TEST_F(ManualCurrenciesDlgTest, ListsEachCodeOnceWithItsStoredOrDefaultRate) {
+    settings_.WriteString(kCurrenciesSection, u"GBP", u"-0.80");
+    settings_.WriteString(kCurrenciesSection, u"JPY", u"0.0064");
+    const int result = Run([&](Dlg& dialog) {
+        EXPECT_EQ(ToU16String(DeviceScreen::Instance().titleText()), u"Enter rates");
+        EXPECT_EQ(dialog.controlText(Dlg::kRateLabel), u"Rate:");
+        EXPECT_EQ(dialog.controlText(Dlg::kManualBox), Language().GetText(402));
+        EXPECT_EQ(DeviceScreen::Instance().menuBarWidget().buttonCount(), 2);
+
+        // The base currency is never listed, a code only once (letter case counts).
+        EXPECT_EQ(Lines(dialog), (std::vector<std::u16string>{u"USD", u"GBP", u"JPY", u"usd"}));
+        EXPECT_EQ(dialog.controlAs<ListBox>(Dlg::kCodeList)->selectedIndex(), -1);
+        EXPECT_EQ(Edit(dialog), u"");
+        EXPECT_FALSE(Checked(dialog));
+
+        Pick(dialog, u"USD"); // the first unit's default rate
+        EXPECT_EQ(Edit(dialog), u"0.75");
+        EXPECT_FALSE(Checked(dialog));
+        Pick(dialog, u"GBP");
+        EXPECT_EQ(Edit(dialog), u"0.80");
+        EXPECT_TRUE(Checked(dialog));
+        Pick(dialog, u"JPY");
+        EXPECT_EQ(Edit(dialog), u"0.0064");
+        EXPECT_FALSE(Checked(dialog));
+        Pick(dialog, u"usd");
+        EXPECT_EQ(Edit(dialog), u"1.05");
+
+        // Showing rows touches none of them.
+        dialog.SendCommand(kIdOk);
+    });
+    EXPECT_EQ(result, kIdOk);
+    EXPECT_EQ(settings_.ValueNames(kCurrenciesSection),
+              (std::vector<std::u16string>{u"GBP", u"JPY"}));
+    EXPECT_EQ(Stored(u"GBP"), u"-0.80");
+    EXPECT_EQ(Stored(u"JPY"), u"0.0064");
+}
+
+TEST_F(ManualCurrenciesDlgTest, TypedRatesKeepOnlyDigitsAndPoints) {
+    const std::pair<std::u16string_view, std::u16string_view> cases[] = {
+        {u"1,25", u"1.25"},   {u"1a2b", u"12"}, {u"-3", u"3"},
+        {u"1.2.3", u"1.2.3"}, {u"x,y", u"."},   {u"1e5", u"15"},
+    };
+    for (const auto& [typed, stored] : cases) {
+        SCOPED_TRACE(ToUtf8(typed));
+        Run([&](Dlg& dialog) {
+            Pick(dialog, u"USD");
+            Retype(dialog, typed);
+            EXPECT_EQ(Edit(dialog), typed); // the edit keeps what was typed
+            Pick(dialog, u"GBP");
+            Pick(dialog, u"USD");
+            EXPECT_EQ(Edit(dialog), stored); // the row keeps it cleaned
+            dialog.SendCommand(kIdOk);
+        });
+        EXPECT_EQ(Stored(u"USD"), stored);
+        EXPECT_EQ(Stored(u"GBP"), u"<absent>");
+    }
+}
+
+TEST_F(ManualCurrenciesDlgTest, TheManualBoxDecidesTheMarkOfTheWrittenRate) {
+    settings_.WriteString(kCurrenciesSection, u"GBP", u"-0.80");
+    Run([&](Dlg& dialog) {
+        Pick(dialog, u"GBP");
+        TapControl(dialog, Dlg::kManualBox);
+        EXPECT_FALSE(Checked(dialog));
+        Pick(dialog, u"USD");
+        TapControl(dialog, Dlg::kManualBox);
+        dialog.SendCommand(kIdOk);
+    });
+    EXPECT_EQ(Stored(u"GBP"), u"0.80");
+    EXPECT_EQ(Stored(u"USD"), u"-0.75"); // the default rate, now stored as manual
+}
+
+TEST_F(ManualCurrenciesDlgTest, AnEmptiedRateDeletesTheStoredValueWithItsMark) {
+    settings_.WriteString(kCurrenciesSection, u"GBP", u"-0.80");
+    settings_.WriteString(kCurrenciesSection, u"JPY", u"0.0064");
+    Run([&](Dlg& dialog) {
+        Pick(dialog, u"GBP");
+        Retype(dialog, u"");
+        Pick(dialog, u"JPY");
+        Retype(dialog, u"abc"); // nothing of it is a rate
+        dialog.SendCommand(kIdOk);
+    });
+    EXPECT_TRUE(settings_.ValueNames(kCurrenciesSection).empty());
+}
+
+TEST_F(ManualCurrenciesDlgTest, NothingIsWrittenOnCancelOrForInputWithoutASelection) {
+    settings_.WriteString(kCurrenciesSection, u"GBP", u"0.80");
+    const int cancelled = Run([&](Dlg& dialog) {
+        Pick(dialog, u"GBP");
+        Retype(dialog, u"9");
+        TapControl(dialog, Dlg::kManualBox);
+        dialog.SendCommand(kIdCancel);
+    });
+    EXPECT_EQ(cancelled, kIdCancel);
+    EXPECT_EQ(Stored(u"GBP"), u"0.80");
+
+    Run([&](Dlg& dialog) {
+        TypeText(dialog, Dlg::kRateEdit, u"9");
+        TapControl(dialog, Dlg::kManualBox);
+        for (const CurrencyRateEntry& row : dialog.rows())
+            EXPECT_FALSE(row.modified) << ToUtf8(row.code);
+        dialog.SendCommand(kIdOk);
+    });
+    EXPECT_EQ(settings_.ValueNames(kCurrenciesSection), std::vector<std::u16string>{u"GBP"});
+    EXPECT_EQ(Stored(u"GBP"), u"0.80");
+}
+
+TEST_F(ManualCurrenciesDlgTest, LongRatesAreCutTo55Characters) {
+    const std::u16string longRate = u"0." + std::u16string(70, u'1');
+    settings_.WriteString(kCurrenciesSection, u"GBP", u"-" + longRate);
+    Run([&](Dlg& dialog) {
+        Pick(dialog, u"GBP");
+        EXPECT_EQ(Edit(dialog), longRate.substr(0, 55));
+        Pick(dialog, u"USD");
+        Retype(dialog, longRate);
+        dialog.SendCommand(kIdOk);
+    });
+    EXPECT_EQ(Stored(u"USD"), longRate.substr(0, 55));
+    EXPECT_EQ(Stored(u"GBP"), u"-" + longRate); // untouched rows are not written
+}
+
+} // namespace
+} // namespace kvx
