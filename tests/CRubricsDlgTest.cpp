@@ -470,7 +470,7 @@ TEST_F(RubricsDlgTest, MenuOpensTheAboutBoxAndTheHelpAndGraysTheMissingDialogs) 
         [&] {
             Menu* bar = grid.menuBar();
             ASSERT_NE(bar, nullptr);
-            for (uint16_t command : {32773, 40002, 40003, 32776, 32787, 32820}) {
+            for (uint16_t command : {32773, 40002, 40003, 32776, 32787}) {
                 ASSERT_NE(bar->findCommand(command), nullptr) << command;
                 EXPECT_TRUE(bar->findCommand(command)->grayed) << command;
             }

@@ -3,6 +3,7 @@
 #include "app/CDivaderarApp.h"
 #include "app/CatalogueBuilder.h"
 #include "conversion/CConvertDlg.h"
+#include "currencies/CManualCurrenciesDlg.h"
 #include "currencies/CurrencyRates.h"
 #include "dialogs/CAboutDlg.h"
 #include "language/CreateMenuBar.h"
@@ -25,7 +26,7 @@ namespace {
 // The commands whose dialogs the program does not have yet: shown grayed.
 constexpr uint16_t kMissingDialogs[] = {
     CRubricsDlg::kHideUnits,    CRubricsDlg::kSortRubrics, CRubricsDlg::kCustomUnits,
-    CRubricsDlg::kCheckVersion, CRubricsDlg::kUpdateRates, CRubricsDlg::kManualRates,
+    CRubricsDlg::kCheckVersion, CRubricsDlg::kUpdateRates,
 };
 
 // The templates were drawn for a 3:4 screen.
@@ -112,6 +113,7 @@ bool CRubricsDlg::HandleEvent(const Event& event) {
         OnCommand(kNextPageButton, &CRubricsDlg::NextPage),
         OnCommand(kHelp, &CRubricsDlg::OnHelp),
         OnCommand(kAbout, &CRubricsDlg::OnAbout),
+        OnCommand(kManualRates, &CRubricsDlg::OnManualRates),
         OnMessage(kApplyRatesMessage, &CRubricsDlg::OnApplyRatesMessage),
         OnMenuPopup(&CRubricsDlg::OnPopupOpening),
     };
@@ -252,6 +254,12 @@ void CRubricsDlg::OnHelp() {
 void CRubricsDlg::OnAbout() {
     CAboutDlg about;
     about.DoModal();
+}
+
+void CRubricsDlg::OnManualRates() {
+    CManualCurrenciesDlg rates(catalogue_[kCurrencyRubric], app_.settings());
+    if (rates.DoModal() == kIdOk)
+        ApplyCurrencyRates();
 }
 
 void CRubricsDlg::GrayMissingDialogs() {

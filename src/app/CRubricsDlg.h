@@ -120,6 +120,7 @@ private:
     void OnPopupOpening(const Event& event);
     void OnHelp();
     void OnAbout();
+    void OnManualRates();
     void GrayMissingDialogs();
 
     CDivaderarApp& app_;
