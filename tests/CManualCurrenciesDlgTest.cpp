@@ -1,5 +1,7 @@
 #include "currencies/CManualCurrenciesDlg.h"
 
+#include "app/CDivaderarApp.h"
+#include "app/CRubricsDlg.h"
 #include "app/SettingsStore.h"
 #include "catalogue/UnitCatalogue.h"
 #include "currencies/CurrencyRates.h"
@@ -15,6 +17,8 @@
 #include "platform/ui/UiDriver.h"
 #include "support/TempFolder.h"
 
+#include <filesystem>
+#include <fstream>
 #include <functional>
 #include <gtest/gtest.h>
 #include <string>
@@ -221,6 +225,50 @@ TEST_F(ManualCurrenciesDlgTest, LongRatesAreCutTo55Characters) {
     });
     EXPECT_EQ(Stored(u"USD"), longRate.substr(0, 55));
     EXPECT_EQ(Stored(u"GBP"), u"-" + longRate); // untouched rows are not written
+}
+
+void WriteUtf16File(const std::filesystem::path& file, std::u16string_view text) {
+    std::ofstream out(file, std::ios::binary);
+    for (const char16_t unit : text) {
+        out.put(static_cast<char>(unit & 0xFF));
+        out.put(static_cast<char>(unit >> 8));
+    }
+}
+
+TEST_F(ManualCurrenciesDlgTest, TheGridAppliesTheRatesAfterOkOnly) {
+    const std::filesystem::path program = folder_ / "program";
+    std::filesystem::create_directories(program);
+    WriteUtf16File(program / "KVX Divaderar English.dat",
+                   u"CNY;Euro;$;$;EUR\nCNY;US dollar;$/1.1;$*1.1;USD\n");
+    CDivaderarApp app(u"", StartupPaths{program.native() + "/", folder_ / "grid-user.sqlite",
+                                        folder_ / "local-machine.sqlite"});
+    CRubricsDlg grid(app);
+    const auto dollar = [&] { return std::u16string(grid.catalogue()[0].unitAt(1).toBase()); };
+    const auto setDollar = [](std::u16string_view rate, int closeWith) {
+        return [=](Dialog& shown) {
+            auto* rates = dynamic_cast<Dlg*>(&shown);
+            ASSERT_NE(rates, nullptr);
+            Pick(*rates, u"USD");
+            Retype(*rates, rate);
+            rates->SendCommand(closeWith);
+        };
+    };
+    ModalScript script;
+    script.Then([&](Dialog&) {
+        QCoreApplication::processEvents(); // the rates of the first build
+        // Stored behind the grid's back: applying the rates after Cancel would show it.
+        app.settings().WriteString(kCurrenciesSection, u"USD", u"0.9");
+        grid.SendCommand(CRubricsDlg::kManualRates);
+        EXPECT_EQ(dollar(), u"$*1.1");
+        grid.SendCommand(CRubricsDlg::kManualRates);
+        EXPECT_EQ(dollar(), u"$*0.5");
+        grid.EndDialog(kIdCancel);
+    });
+    script.Then(setDollar(u"0.7", kIdCancel));
+    script.Then(setDollar(u"0.5", kIdOk));
+    grid.DoModal();
+    EXPECT_EQ(script.unscripted(), 0);
+    EXPECT_EQ(app.settings().ReadString(kCurrenciesSection, u"USD"), u"0.5");
 }
 
 } // namespace

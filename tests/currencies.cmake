@@ -2,8 +2,9 @@
 # own on 127.0.0.1).
 kvx_add_test(rates_update_tests SOURCES RatesUpdateTest.cpp LIBS kvx_currencies)
 
-# The manual rates dialog: GUI tests with real widgets on the offscreen platform
-# and the English language module of the build.
+# The manual rates dialog, alone and opened from the grid window: GUI tests with
+# real widgets on the offscreen platform and the English language module of the
+# build.
 kvx_add_test(manual_currencies_dlg_tests SOURCES CManualCurrenciesDlgTest.cpp
-    LIBS kvx_currencies_ui kvx_language)
+    LIBS kvx_currencies_ui kvx_app_ui kvx_language)
 add_dependencies(manual_currencies_dlg_tests kvx_language_english)
