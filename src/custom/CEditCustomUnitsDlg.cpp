@@ -1,0 +1,114 @@
+#include "custom/CEditCustomUnitsDlg.h"
+
+#include "app/CDivaderarApp.h"
+#include "language/CreateMenuBar.h"
+#include "language/LanguageModule.h"
+#include "language/LocaliseWindow.h"
+#include "platform/Files.h"
+#include "platform/MessageBox.h"
+#include "platform/ui/EditControl.h"
+#include "platform/ui/TemplateRegistry.h"
+#include "resources/CustomDialogTemplates.h"
+
+#include <QPlainTextEdit>
+
+namespace kvx {
+
+namespace {
+
+constexpr uint16_t kRelayoutList[] = {CEditCustomUnitsDlg::kHelpButton, 0};
+
+// The editor's template is registered on first use, beside the program's own.
+uint16_t RegisteredTemplate() {
+    static const bool registered = [] {
+        RegisterDialogTemplates(CustomDialogTemplates());
+        return true;
+    }();
+    (void)registered;
+    return CEditCustomUnitsDlg::kTemplate;
+}
+
+MessageAnswer Ask(uint16_t textId, MessageIcon icon, MessageButtons buttons) {
+    return ShowMessageBox({Language().GetText(textId),
+                           Language().GetText(CEditCustomUnitsDlg::kTitleText), icon, buttons});
+}
+
+} // namespace
+
+CEditCustomUnitsDlg::CEditCustomUnitsDlg() : CEditCustomUnitsDlg(UserDocumentsFolder()) {}
+
+CEditCustomUnitsDlg::CEditCustomUnitsDlg(std::optional<std::filesystem::path> documentsFolder,
+                                         size_t editableUnits)
+    : Dialog(RegisteredTemplate()), documentsFolder_(std::move(documentsFolder)),
+      editableUnits_(editableUnits) {}
+
+EditControl* CEditCustomUnitsDlg::textBox() const {
+    return controlAs<EditControl>(kTextBox);
+}
+
+bool CEditCustomUnitsDlg::OnInitDialog() {
+    LocaliseWindow(*this, true, nullptr);
+    Dialog::OnInitDialog();
+    CreateMenuBar(*this, kMenuBarFromMenuResource, kMenuBar);
+    filePath_ = CustomUnitsFilePath(documentsFolder_);
+
+    EditControl* box = textBox();
+    if (!box)
+        return true;
+    if (const auto content = ReadCustomUnitsFile(filePath_, editableUnits_)) {
+        box->SetText(content->text);
+        editable_ = content->complete;
+        if (!editable_)
+            if (auto* plain = controlAs<QPlainTextEdit>(kTextBox))
+                plain->setReadOnly(true);
+    }
+    box->SetModified(false);
+    box->SetSelection(0, 0);
+    return true;
+}
+
+void CEditCustomUnitsDlg::OnSize(int, int) {
+    ApplyTemplate(kTemplate);
+    LocaliseWindow(*this, false, kRelayoutList);
+}
+
+bool CEditCustomUnitsDlg::HandleEvent(const Event& event) {
+    static const EventTable<CEditCustomUnitsDlg> table{
+        OnCommand(kHelpButton, &CEditCustomUnitsDlg::OnHelp),
+    };
+    return table.Dispatch(*this, event) || Dialog::HandleEvent(event);
+}
+
+void CEditCustomUnitsDlg::OnHelp() {
+    if (CDivaderarApp* app = TheApp())
+        app->ShowHelp(u"EditCustomUnits");
+}
+
+void CEditCustomUnitsDlg::OnOK() {
+    // Only a part of a too large file is in the box: writing it would cut the file.
+    if (!editable_) {
+        Dialog::OnOK();
+        return;
+    }
+    if (Ask(kSaveQuestionText, MessageIcon::Question, MessageButtons::OkCancel) !=
+        MessageAnswer::Ok)
+        return;
+    const EditControl* box = textBox();
+    const std::u16string text = box ? box->text16() : std::u16string();
+    if (!WriteCustomUnitsFile(filePath_, text)) {
+        Ask(kSaveFailedText, MessageIcon::Warning, MessageButtons::Ok);
+        return;
+    }
+    Dialog::OnOK();
+}
+
+void CEditCustomUnitsDlg::OnCancel() {
+    const EditControl* box = textBox();
+    if (box && box->isModified() &&
+        Ask(kDiscardQuestionText, MessageIcon::Question, MessageButtons::OkCancel) !=
+            MessageAnswer::Ok)
+        return;
+    Dialog::OnCancel();
+}
+
+} // namespace kvx

@@ -1,0 +1,56 @@
+#pragma once
+
+// The editor of the custom units file: one text box showing the whole file, saved
+// on OK after a question, dropped on Cancel after a question when it was edited.
+
+#include "custom/CustomUnitsFile.h"
+#include "platform/ui/Dialog.h"
+
+#include <filesystem>
+#include <optional>
+
+namespace kvx {
+
+class EditControl;
+
+class CEditCustomUnitsDlg : public Dialog {
+public:
+    static constexpr uint16_t kTemplate = 3022;
+    static constexpr int kTextBox = 3028;
+    static constexpr int kHelpButton = 57670;
+    static constexpr uint16_t kMenuBar = 3002;
+
+    static constexpr uint16_t kTitleText = 550;
+    static constexpr uint16_t kSaveQuestionText = 5012;
+    static constexpr uint16_t kSaveFailedText = 5013;
+    static constexpr uint16_t kDiscardQuestionText = 5014;
+
+    // The file lies in the user's documents folder.
+    CEditCustomUnitsDlg();
+    // The file lies in the given folder; none: the file can't be opened or written.
+    // A file longer than editableUnits code units is shown in part, read-only.
+    explicit CEditCustomUnitsDlg(std::optional<std::filesystem::path> documentsFolder,
+                                 size_t editableUnits = kEditableCustomUnits);
+
+    bool OnInitDialog() override;
+    void OnSize(int screenWidth, int screenHeight) override;
+    bool HandleEvent(const Event& event) override;
+    void OnOK() override;
+    void OnCancel() override;
+
+    const std::filesystem::path& filePath() const { return filePath_; }
+    // False when the file was too large to be edited whole: it is then shown in
+    // part, read-only, and never written.
+    bool isEditable() const { return editable_; }
+
+private:
+    void OnHelp();
+    EditControl* textBox() const;
+
+    std::optional<std::filesystem::path> documentsFolder_;
+    size_t editableUnits_;
+    std::filesystem::path filePath_;
+    bool editable_ = true;
+};
+
+} // namespace kvx

@@ -1,0 +1,29 @@
+#include "resources/CustomDialogTemplates.h"
+
+#include <array>
+
+namespace kvx {
+
+namespace {
+
+using K = ControlKind;
+
+// The text box fills the dialog above the help button. Long formula lines scroll
+// sideways instead of wrapping, so that each line of the file stays one line.
+constexpr std::array kEditCustomUnits{
+    ControlTemplate{3028, K::Edit, StyleMultiLine | StyleVScroll | StyleHScroll | StyleBorder, u"",
+                    0, 0, 160, 99},
+    ControlTemplate{57670, K::PushButton, StyleNone, u"551", 23, 101, 113, 14},
+};
+
+constexpr std::array kTemplates{
+    DialogTemplate{3022, 160, 116, u"550", u"MS Shell Dlg", 8, kEditCustomUnits},
+};
+
+} // namespace
+
+std::span<const DialogTemplate> CustomDialogTemplates() {
+    return kTemplates;
+}
+
+} // namespace kvx

@@ -1,0 +1,223 @@
+#include "custom/CEditCustomUnitsDlg.h"
+
+#include "app/CDivaderarApp.h"
+#include "fixtures/ui/GuiTestEnvironment.h"
+#include "platform/ui/EditControl.h"
+#include "platform/ui/Menu.h"
+#include "platform/ui/UiDriver.h"
+#include "support/Recorders.h"
+#include "support/TempFolder.h"
+
+#include <QPlainTextEdit>
+#include <csignal>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <gtest/gtest.h>
+#include <iterator>
+#include <string>
+#include <sys/resource.h>
+
+namespace kvx {
+namespace {
+
+namespace fs = std::filesystem;
+
+std::string Utf16Bytes(std::u16string_view text) {
+    std::string bytes;
+    for (const char16_t unit : text) {
+        bytes.push_back(static_cast<char>(unit & 0xFF));
+        bytes.push_back(static_cast<char>(unit >> 8));
+    }
+    return bytes;
+}
+
+void WriteBytes(const fs::path& file, const std::string& bytes) {
+    std::ofstream(file, std::ios::binary) << bytes;
+}
+
+std::string ReadBytes(const fs::path& file) {
+    std::ifstream in(file, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), {}};
+}
+
+EditControl& TextBox(Dialog& dialog) {
+    return *dialog.controlAs<EditControl>(CEditCustomUnitsDlg::kTextBox);
+}
+
+class EditCustomUnitsDlgTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        test::UseEnglishModule();
+        ResizeScreen(480, 640);
+    }
+
+    // Runs the editor with the action inside its loop; returns its result. A
+    // dialog still open after the action is ended by the script's Cancel.
+    int run(CEditCustomUnitsDlg& editor, const std::function<void(Dialog&)>& action) {
+        ModalScript script;
+        script.Then(action);
+        return editor.DoModal();
+    }
+
+    test::TempFolder folder_;
+    fs::path documents_ = folder_ / "Documents";
+    fs::path file_ = documents_ / "KVX Divaderar Custom.dat";
+    CDivaderarApp app_{u"", StartupPaths{folder_ / "program/", folder_ / "user.sqlite",
+                                         folder_ / "local-machine.sqlite"}};
+};
+
+TEST_F(EditCustomUnitsDlgTest, ShowsTheFileWithoutItsMarkAndSavesExactlyTheEditedText) {
+    fs::create_directories(documents_);
+    const std::u16string line = u"CUS;Pied de roi;$/0.3248;$*0.3248;" + std::u16string(260, u'x');
+    WriteBytes(file_, "\xFF\xFE" + Utf16Bytes(line + u"\n"));
+    CEditCustomUnitsDlg editor(documents_);
+    test::MessageBoxScript boxes;
+    boxes.setNextAnswer(MessageAnswer::Ok);
+    const int result = run(editor, [&](Dialog& shown) {
+        EXPECT_EQ(shown.caption(), u"Custom units");
+        EXPECT_EQ(shown.controlText(CEditCustomUnitsDlg::kHelpButton), u"How to define units");
+        ASSERT_NE(shown.menuBar(), nullptr);
+        EditControl& box = TextBox(shown);
+        EXPECT_EQ(box.text16(), line + u"\n");
+        EXPECT_FALSE(box.isModified());
+        EXPECT_EQ(box.caretPosition(), 0);
+        box.SetSelection(static_cast<int>(line.size()) + 1, static_cast<int>(line.size()) + 1);
+        TypeText(shown, CEditCustomUnitsDlg::kTextBox, u"CUS;Größe;$*2;$/2");
+        shown.SendCommand(kIdOk);
+    });
+    EXPECT_EQ(result, kIdOk);
+    ASSERT_EQ(boxes.shown().size(), 1u);
+    EXPECT_EQ(boxes.shown()[0].text, u"Save your custom units?");
+    EXPECT_EQ(boxes.shown()[0].icon, MessageIcon::Question);
+    EXPECT_EQ(boxes.shown()[0].buttons, MessageButtons::OkCancel);
+    EXPECT_EQ(ReadBytes(file_), Utf16Bytes(line + u"\nCUS;Größe;$*2;$/2"));
+}
+
+TEST_F(EditCustomUnitsDlgTest, TextsThatAreNotValidUtf16ComeBackUnchanged) {
+    fs::create_directories(documents_);
+    // A lone high surrogate, a lone low one and a trailing odd byte.
+    const std::string bytes = Utf16Bytes(u"CUS;a") + std::string("\x00\xD8", 2) +
+                              Utf16Bytes(u";$;$\n") + std::string("\x01\xDC", 2) + "Z";
+    WriteBytes(file_, bytes);
+    CEditCustomUnitsDlg editor(documents_);
+    test::MessageBoxScript boxes;
+    boxes.setNextAnswer(MessageAnswer::Ok);
+    run(editor, [&](Dialog& shown) {
+        EXPECT_EQ(TextBox(shown).text16().size(), 13u) << "nothing is dropped";
+        shown.SendCommand(kIdOk);
+    });
+    EXPECT_EQ(ReadBytes(file_), bytes.substr(0, bytes.size() - 1) + std::string("Z\0", 2));
+}
+
+TEST_F(EditCustomUnitsDlgTest, AnEmptyTextDeletesTheFile) {
+    fs::create_directories(documents_);
+    WriteBytes(file_, Utf16Bytes(u"CUS;a;$;$"));
+    CEditCustomUnitsDlg editor(documents_);
+    test::MessageBoxScript boxes;
+    boxes.setNextAnswer(MessageAnswer::Ok);
+    EXPECT_EQ(run(editor,
+                  [&](Dialog& shown) {
+                      TextBox(shown).SetSelection(0, 9);
+                      TypeText(shown, CEditCustomUnitsDlg::kTextBox, u"\b");
+                      shown.SendCommand(kIdOk);
+                  }),
+              kIdOk);
+    EXPECT_FALSE(fs::exists(file_));
+}
+
+TEST_F(EditCustomUnitsDlgTest, DecliningAQuestionKeepsTheEditorOpenAndTheFileUntouched) {
+    fs::create_directories(documents_);
+    const std::string old = Utf16Bytes(u"CUS;a;$;$");
+    WriteBytes(file_, old);
+    CEditCustomUnitsDlg editor(documents_);
+    test::MessageBoxScript boxes;
+    for (MessageAnswer answer : {MessageAnswer::Cancel, MessageAnswer::Cancel, MessageAnswer::Ok})
+        boxes.setNextAnswer(answer);
+    const int result = run(editor, [&](Dialog& shown) {
+        TypeText(shown, CEditCustomUnitsDlg::kTextBox, u"changed ");
+        shown.SendCommand(kIdOk); // declined save question
+        EXPECT_FALSE(shown.hasEnded());
+        shown.SendCommand(kIdCancel); // declined discard question
+        EXPECT_FALSE(shown.hasEnded());
+        shown.SendCommand(kIdCancel); // discard confirmed
+        EXPECT_TRUE(shown.hasEnded());
+    });
+    EXPECT_EQ(result, kIdCancel);
+    ASSERT_EQ(boxes.shown().size(), 3u);
+    EXPECT_EQ(boxes.shown()[1].text, u"Discard your changes?");
+    EXPECT_EQ(boxes.shown()[1].buttons, MessageButtons::OkCancel);
+    EXPECT_EQ(ReadBytes(file_), old);
+
+    // Without edits Cancel asks nothing.
+    CEditCustomUnitsDlg untouched(documents_);
+    test::MessageBoxScript none;
+    EXPECT_EQ(run(untouched, [](Dialog& shown) { shown.SendCommand(kIdCancel); }), kIdCancel);
+    EXPECT_TRUE(none.shown().empty());
+}
+
+TEST_F(EditCustomUnitsDlgTest, AFailedSaveWarnsKeepsTheTextAndTheOldFile) {
+    fs::create_directories(documents_);
+    const std::string old = Utf16Bytes(u"CUS;Old;$;$");
+    WriteBytes(file_, old);
+    struct Case {
+        const char* what;
+        std::optional<fs::path> documents;
+    };
+    // The folder's parent is a regular file, so nothing can be created in it; and
+    // no documents folder at all.
+    for (const Case& c : {Case{"blocked folder", file_ / "sub"}, Case{"no folder", std::nullopt}}) {
+        CEditCustomUnitsDlg editor(c.documents);
+        test::MessageBoxScript boxes;
+        for (MessageAnswer answer : {MessageAnswer::Ok, MessageAnswer::Ok, MessageAnswer::Ok})
+            boxes.setNextAnswer(answer);
+        const int result = run(editor, [&](Dialog& shown) {
+            TypeText(shown, CEditCustomUnitsDlg::kTextBox, u"CUS;New;$;$");
+            shown.SendCommand(kIdOk);
+            EXPECT_FALSE(shown.hasEnded()) << c.what;
+            EXPECT_EQ(TextBox(shown).text16(), u"CUS;New;$;$") << c.what;
+            shown.SendCommand(kIdCancel);
+        });
+        EXPECT_EQ(result, kIdCancel) << c.what;
+        ASSERT_GE(boxes.shown().size(), 2u) << c.what;
+        EXPECT_EQ(boxes.shown()[1].text, Language().GetText(5013)) << c.what;
+        EXPECT_EQ(boxes.shown()[1].icon, MessageIcon::Warning) << c.what;
+    }
+    EXPECT_EQ(ReadBytes(file_), old);
+}
+
+TEST_F(EditCustomUnitsDlgTest, AFileTooLargeToEditIsShownReadOnlyAndNeverWritten) {
+    fs::create_directories(documents_);
+    const std::string bytes = Utf16Bytes(u"CUS;a;$;$\nCUS;b;$;$\n");
+    WriteBytes(file_, bytes);
+    CEditCustomUnitsDlg editor(documents_, 10);
+    test::MessageBoxScript none;
+    EXPECT_EQ(
+        run(editor,
+            [&](Dialog& shown) {
+                EXPECT_FALSE(editor.isEditable());
+                EXPECT_EQ(TextBox(shown).text16(), u"CUS;a;$;$\n");
+                EXPECT_TRUE(
+                    shown.controlAs<QPlainTextEdit>(CEditCustomUnitsDlg::kTextBox)->isReadOnly());
+                shown.SendCommand(kIdOk);
+            }),
+        kIdOk);
+    EXPECT_EQ(ReadBytes(file_), bytes);
+}
+
+TEST_F(EditCustomUnitsDlgTest, TheHelpButtonOpensTheCustomUnitsSectionOfTheHelp) {
+    CEditCustomUnitsDlg editor(documents_);
+    test::ShellRecorder shell;
+    run(editor, [&](Dialog& shown) {
+        TapControl(shown, CEditCustomUnitsDlg::kHelpButton);
+        EXPECT_FALSE(shown.hasEnded());
+    });
+    ASSERT_EQ(shell.requests().size(), 1u);
+    EXPECT_EQ(shell.requests()[0].kind, ShellRequest::Kind::OpenInBrowser);
+    EXPECT_EQ(
+        shell.requests()[0].target,
+        HelpPageAddress(app_.programFolder(), u"KVX Divaderar English.html", u"EditCustomUnits"));
+}
+
+} // namespace
+} // namespace kvx
