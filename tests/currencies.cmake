@@ -8,3 +8,6 @@ kvx_add_test(rates_update_tests SOURCES RatesUpdateTest.cpp LIBS kvx_currencies)
 kvx_add_test(manual_currencies_dlg_tests SOURCES CManualCurrenciesDlgTest.cpp
     LIBS kvx_currencies_ui kvx_app_ui kvx_language)
 add_dependencies(manual_currencies_dlg_tests kvx_language_english)
+
+# The automatic update: its registrations and the run at a connection.
+kvx_add_test(auto_update_tests SOURCES AutoUpdateTest.cpp LIBS kvx_currencies)
