@@ -1,0 +1,131 @@
+#include "dialogs/COptionsDlg.h"
+
+#include "app/HiddenUnits.h"
+#include "app/SettingsStore.h"
+#include "language/CreateMenuBar.h"
+#include "language/LocaliseWindow.h"
+#include "platform/ui/DropDownList.h"
+#include "platform/ui/ListView.h"
+#include "platform/ui/TemplateRegistry.h"
+#include "resources/RubricDialogTemplates.h"
+
+namespace kvx {
+
+namespace {
+
+constexpr uint16_t kRelayoutList[] = {COptionsDlg::kRubricLabel, COptionsDlg::kHint,
+                                      COptionsDlg::kShowAll, COptionsDlg::kHideAll, 0};
+
+// The dialog's templates are registered on first use.
+uint16_t RegisteredTemplate() {
+    static const bool registered = [] {
+        RegisterDialogTemplates(OptionsDialogTemplates());
+        return true;
+    }();
+    (void)registered;
+    return COptionsDlg::kPortraitTemplate;
+}
+
+} // namespace
+
+COptionsDlg::COptionsDlg(const UnitCatalogue& catalogue, SettingsStore& settings)
+    : Dialog(RegisteredTemplate()), rubrics_(catalogue.rubrics()), settings_(settings) {}
+
+bool COptionsDlg::OnInitDialog() {
+    LocaliseWindow(*this, true, nullptr);
+    Dialog::OnInitDialog();
+    CreateMenuBar(*this, 0, kMenuBar);
+
+    DropDownList& rubricNames = rubricList();
+    for (const Rubric& rubric : rubrics_) {
+        const int position = rubricNames.AddEntry(rubric.name);
+        rubricNames.SetEntryData(position, position);
+    }
+    rubricNames.SelectIndex(0);
+    FillUnitList();
+    return true;
+}
+
+void COptionsDlg::OnSize(int, int) {
+    ApplyTemplateForScreen(kPortraitTemplate, kLandscapeTemplate, kSquareTemplate);
+    LocaliseWindow(*this, false, kRelayoutList);
+}
+
+void COptionsDlg::OnOK() {
+    WriteHiddenUnits(settings_, rubrics_);
+    Dialog::OnOK();
+}
+
+bool COptionsDlg::HandleEvent(const Event& event) {
+    static const EventTable<COptionsDlg> table{
+        OnSelectionChange(kRubricList, &COptionsDlg::FillUnitList),
+        OnItemChange(kUnitList, &COptionsDlg::OnUnitChange),
+        OnCommand(kShowAll, &COptionsDlg::OnShowAll),
+        OnCommand(kHideAll, &COptionsDlg::OnHideAll),
+    };
+    return table.Dispatch(*this, event) || Dialog::HandleEvent(event);
+}
+
+void COptionsDlg::FillUnitList() {
+    filling_ = true;
+    ListView& units = unitList();
+    units.RemoveAllRows();
+    if (const Rubric* rubric = selectedRubric()) {
+        for (int i = 0; i < rubric->unitCount(); ++i) {
+            const UnitDef& unit = rubric->unitAt(i);
+            // The list puts each row in its place in text order.
+            const int row = units.InsertRow(unit.name());
+            units.SetRowData(row, i);
+            units.SetRowChecked(row, unit.hidden() == 0);
+        }
+    }
+    filling_ = false;
+}
+
+void COptionsDlg::OnUnitChange(const Event& event) {
+    if (filling_)
+        return;
+    const int row = event.value;
+    Rubric* rubric = selectedRubric();
+    const ListView& units = unitList();
+    if (!rubric || row < 0 || row >= units.rowCount())
+        return;
+    // The row's datum is the unit's place in the rubric: the rows are in name
+    // order, the units in the order they were read.
+    const intptr_t index = units.rowData(row);
+    if (index < 0 || index >= rubric->unitCount())
+        return;
+    rubric->unitAt(static_cast<int>(index)).setHidden(units.isRowChecked(row) ? 0 : 1);
+}
+
+void COptionsDlg::OnShowAll() {
+    SetWholeRubricHidden(0);
+}
+
+void COptionsDlg::OnHideAll() {
+    SetWholeRubricHidden(1);
+}
+
+void COptionsDlg::SetWholeRubricHidden(int32_t hidden) {
+    if (Rubric* rubric = selectedRubric())
+        for (UnitDef& unit : rubric->units)
+            unit.setHidden(hidden);
+    FillUnitList();
+}
+
+Rubric* COptionsDlg::selectedRubric() {
+    const int index = rubricList().selectedIndex();
+    if (index < 0 || index >= kRubricCount)
+        return nullptr;
+    return &rubrics_[static_cast<size_t>(index)];
+}
+
+DropDownList& COptionsDlg::rubricList() const {
+    return *controlAs<DropDownList>(kRubricList);
+}
+
+ListView& COptionsDlg::unitList() const {
+    return *controlAs<ListView>(kUnitList);
+}
+
+} // namespace kvx

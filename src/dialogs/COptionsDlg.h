@@ -1,0 +1,65 @@
+#pragma once
+
+// The dialog that hides the units the user doesn't need. It shows one rubric at a
+// time: a drop-down list picks the rubric, a list with a check box per unit shows
+// its units, and a unit whose box is cleared is hidden. It works on its own copy
+// of the 23 rubrics; OK stores the hidden units of every rubric, and the caller
+// rebuilds its catalogue from the store.
+
+#include "catalogue/UnitCatalogue.h"
+#include "platform/ui/Dialog.h"
+
+#include <array>
+#include <cstdint>
+
+namespace kvx {
+
+class DropDownList;
+class ListView;
+class SettingsStore;
+
+class COptionsDlg : public Dialog {
+public:
+    static constexpr uint16_t kPortraitTemplate = 106;
+    static constexpr uint16_t kLandscapeTemplate = 107;
+    static constexpr uint16_t kSquareTemplate = 138;
+    static constexpr uint16_t kMenuBar = 3002;
+
+    static constexpr int kRubricLabel = 1501;
+    static constexpr int kRubricList = 1038;
+    static constexpr int kUnitList = 1037;
+    static constexpr int kShowAll = 1039;
+    static constexpr int kHideAll = 1040;
+    static constexpr int kHint = 1502;
+
+    COptionsDlg(const UnitCatalogue& catalogue, SettingsStore& settings);
+
+    bool OnInitDialog() override;
+    void OnSize(int screenWidth, int screenHeight) override;
+    void OnOK() override;
+    bool HandleEvent(const Event& event) override;
+
+    // The dialog's copy, with the hidden flags as the user has set them so far.
+    const std::array<Rubric, kRubricCount>& rubrics() const { return rubrics_; }
+
+private:
+    void FillUnitList();
+    // Any change of a row, the selection's too: the row's box decides.
+    void OnUnitChange(const Event& event);
+    void OnShowAll();
+    void OnHideAll();
+    void SetWholeRubricHidden(int32_t hidden);
+    // The rubric chosen in the drop-down list; nothing while none is.
+    Rubric* selectedRubric();
+
+    DropDownList& rubricList() const;
+    ListView& unitList() const;
+
+    std::array<Rubric, kRubricCount> rubrics_;
+    SettingsStore& settings_;
+    // Refilling the list reports a change for every row it adds; those are not
+    // the user's.
+    bool filling_ = false;
+};
+
+} // namespace kvx

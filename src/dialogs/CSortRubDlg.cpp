@@ -1,0 +1,122 @@
+#include "dialogs/CSortRubDlg.h"
+
+#include "app/SettingsStore.h"
+#include "language/CreateMenuBar.h"
+#include "language/LanguageModule.h"
+#include "language/LocaliseWindow.h"
+#include "platform/MessageBox.h"
+#include "platform/ui/ListBox.h"
+#include "platform/ui/TemplateRegistry.h"
+#include "resources/RubricDialogTemplates.h"
+
+namespace kvx {
+
+namespace {
+
+constexpr std::u16string_view kProgramName = u"KVX Divaderar";
+
+// The dialog's template is registered on first use.
+uint16_t RegisteredTemplate() {
+    static const bool registered = [] {
+        RegisterDialogTemplates(SortDialogTemplates());
+        return true;
+    }();
+    (void)registered;
+    return CSortRubDlg::kTemplate;
+}
+
+RubricOrder CatalogueOrder() {
+    RubricOrder order{};
+    for (int i = 0; i < kRubricCount; ++i)
+        order[static_cast<size_t>(i)] = i;
+    return order;
+}
+
+} // namespace
+
+CSortRubDlg::CSortRubDlg(const UnitCatalogue& catalogue, const RubricOrder& order,
+                         SettingsStore& settings)
+    : Dialog(RegisteredTemplate()), rubrics_(catalogue.rubrics()), order_(order),
+      settings_(settings) {}
+
+bool CSortRubDlg::OnInitDialog() {
+    LocaliseWindow(*this, true, nullptr);
+    Dialog::OnInitDialog();
+    CreateMenuBar(*this, 0, kMenuBar);
+    up_.Bind(kUpButton, *this);
+    down_.Bind(kDownButton, *this);
+    restore_.Bind(kRestoreButton, *this);
+    FillList(order_);
+    return true;
+}
+
+void CSortRubDlg::OnOK() {
+    WriteRubricOrder(settings_, listedOrder());
+    Dialog::OnOK();
+}
+
+bool CSortRubDlg::HandleEvent(const Event& event) {
+    static const EventTable<CSortRubDlg> table{
+        OnCommand(kUpButton, &CSortRubDlg::OnUp),
+        OnCommand(kDownButton, &CSortRubDlg::OnDown),
+        OnCommand(kRestoreButton, &CSortRubDlg::OnRestore),
+    };
+    return table.Dispatch(*this, event) || Dialog::HandleEvent(event);
+}
+
+RubricOrder CSortRubDlg::listedOrder() const {
+    const ListBox& list = rubricList();
+    RubricOrder order{};
+    for (int row = 0; row < kRubricCount && row < list.entryCount(); ++row)
+        order[static_cast<size_t>(row)] = static_cast<int>(list.entryData(row));
+    return order;
+}
+
+void CSortRubDlg::OnUp() {
+    const int selected = rubricList().selectedIndex();
+    if (selected > 0)
+        MoveRow(selected, -1);
+}
+
+void CSortRubDlg::OnDown() {
+    const int selected = rubricList().selectedIndex();
+    if (selected >= 0 && selected < rubricList().entryCount() - 1)
+        MoveRow(selected, +1);
+}
+
+void CSortRubDlg::OnRestore() {
+    MessageRequest question;
+    question.text = Language().GetText(kRestoreQuestionText);
+    question.caption = kProgramName;
+    question.icon = MessageIcon::Question;
+    question.buttons = MessageButtons::YesNo;
+    if (ShowMessageBox(question) != MessageAnswer::Yes)
+        return;
+    FillList(CatalogueOrder());
+}
+
+void CSortRubDlg::MoveRow(int row, int by) {
+    ListBox& list = rubricList();
+    const std::u16string text = list.entryText(row);
+    const intptr_t data = list.entryData(row);
+    list.DeleteEntry(row);
+    const int target = list.InsertEntry(row + by, text);
+    list.SetEntryData(target, data);
+    list.SelectIndex(target);
+}
+
+void CSortRubDlg::FillList(const RubricOrder& order) {
+    ListBox& list = rubricList();
+    list.RemoveAllEntries();
+    for (const int index : order) {
+        const int row = list.AddEntry(rubrics_.at(static_cast<size_t>(index)).name);
+        list.SetEntryData(row, index);
+    }
+    list.SelectIndex(-1);
+}
+
+ListBox& CSortRubDlg::rubricList() const {
+    return *controlAs<ListBox>(kRubricList);
+}
+
+} // namespace kvx

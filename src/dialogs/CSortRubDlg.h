@@ -1,0 +1,63 @@
+#pragma once
+
+// The dialog that orders the rubrics of the grid window and its rubric menu: the
+// rubric names in the current order, two picture buttons that move the selected
+// rubric up or down one place, and one that restores the catalogue order after a
+// question. It works on its own copies; OK stores the order shown.
+
+#include "app/RubricOrder.h"
+#include "catalogue/UnitCatalogue.h"
+#include "controls/CToolTipBitmapButton.h"
+#include "platform/ui/Dialog.h"
+
+#include <array>
+#include <cstdint>
+
+namespace kvx {
+
+class ListBox;
+class SettingsStore;
+
+class CSortRubDlg : public Dialog {
+public:
+    static constexpr uint16_t kTemplate = 3016;
+    static constexpr uint16_t kMenuBar = 3002;
+    static constexpr uint16_t kRestoreQuestionText = 5011;
+
+    static constexpr int kRubricList = 1038;
+    static constexpr int kUpButton = 3024;
+    static constexpr int kDownButton = 3025;
+    static constexpr int kRestoreButton = 3027;
+
+    CSortRubDlg(const UnitCatalogue& catalogue, const RubricOrder& order, SettingsStore& settings);
+
+    bool OnInitDialog() override;
+    void OnOK() override;
+    bool HandleEvent(const Event& event) override;
+
+    // The rubric index of each row, top row first.
+    RubricOrder listedOrder() const;
+    CToolTipBitmapButton& upButton() { return up_; }
+    CToolTipBitmapButton& downButton() { return down_; }
+    CToolTipBitmapButton& restoreButton() { return restore_; }
+
+private:
+    void OnUp();
+    void OnDown();
+    void OnRestore();
+    // Moves the row by one place (-1 up, +1 down) and keeps it selected, so that
+    // repeated taps keep moving the same rubric.
+    void MoveRow(int row, int by);
+    void FillList(const RubricOrder& order);
+
+    ListBox& rubricList() const;
+
+    std::array<Rubric, kRubricCount> rubrics_;
+    RubricOrder order_;
+    SettingsStore& settings_;
+    CToolTipBitmapButton up_;
+    CToolTipBitmapButton down_;
+    CToolTipBitmapButton restore_;
+};
+
+} // namespace kvx

@@ -1,0 +1,320 @@
+#include "dialogs/COptionsDlg.h"
+
+#include "app/HiddenUnits.h"
+#include "app/SettingsStore.h"
+#include "catalogue/UnitCatalogue.h"
+#include "fixtures/ui/GuiTestEnvironment.h"
+#include "platform/Registry.h"
+#include "platform/ui/DropDownList.h"
+#include "platform/ui/ListView.h"
+#include "platform/ui/Menu.h"
+#include "platform/ui/StaticControl.h"
+#include "platform/ui/UiDriver.h"
+#include "support/TempFolder.h"
+
+#include <QFontMetrics>
+#include <QPushButton>
+#include <algorithm>
+#include <functional>
+#include <gtest/gtest.h>
+#include <map>
+#include <string>
+#include <vector>
+
+namespace kvx {
+namespace {
+
+constexpr int kCurrencies = 0;
+constexpr int kLength = 1;
+constexpr int kArea = 2;
+constexpr int kVolume = 3;
+constexpr int kMagnetism = 18; // no units
+
+using Values = std::map<std::u16string, std::u16string>;
+
+// Every value of a section, integers written as digits.
+Values ReadSection(const SettingsStore& settings, std::u16string_view section) {
+    Values values;
+    for (const std::u16string& name : settings.ValueNames(section)) {
+        if (name == u"Count") {
+            const std::string digits = std::to_string(settings.ReadInt(section, name, -1));
+            values[name] = std::u16string(digits.begin(), digits.end());
+        } else {
+            values[name] = settings.ReadString(section, name);
+        }
+    }
+    return values;
+}
+
+std::string Describe(const QRect& rect) {
+    return std::to_string(rect.x()) + "," + std::to_string(rect.y()) + " " +
+           std::to_string(rect.width()) + "x" + std::to_string(rect.height());
+}
+
+class OptionsDlgTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        test::UseEnglishModule();
+        ResizeScreen(480, 640);
+        for (int i = 0; i < kRubricCount; ++i)
+            catalogue_[i].name = u"Rubric " + std::u16string(RubricCode[static_cast<size_t>(i)]);
+        addUnits(kCurrencies, {{u"Euro", 0}, {u"Dollar", 1}});
+        // The third unit has the first name: rows and units are in different orders.
+        addUnits(kLength, {{u"Metre", 0}, {u"Inch", 0}, {u"Foot", 0}});
+        addUnits(kArea, {{u"Acre", 0}});
+        addUnits(kVolume, {{u"Litre", 0}, {u"Gallon", 0}});
+    }
+
+    void addUnits(int rubric, std::initializer_list<std::pair<std::u16string_view, int>> units) {
+        for (const auto& [name, hidden] : units) {
+            UnitDef unit;
+            unit.setName(name);
+            unit.setHidden(hidden);
+            catalogue_[rubric].appendUnit(unit);
+        }
+    }
+
+    // Runs the dialog with the action inside its loop and returns its result; the
+    // dialog is cancelled afterwards unless the action ended it.
+    int run(COptionsDlg& dialog, const std::function<void()>& action) {
+        ModalScript script;
+        script.Then([&](Dialog&) { action(); });
+        return dialog.DoModal();
+    }
+
+    static ListView& units(COptionsDlg& dialog) {
+        return *dialog.controlAs<ListView>(COptionsDlg::kUnitList);
+    }
+    // The rows as "name:index:checked".
+    static std::vector<std::u16string> rows(COptionsDlg& dialog) {
+        std::vector<std::u16string> result;
+        const ListView& list = units(dialog);
+        for (int row = 0; row < list.rowCount(); ++row) {
+            const std::string index = std::to_string(list.rowData(row));
+            result.push_back(list.rowText(row) + u":" + std::u16string(index.begin(), index.end()) +
+                             (list.isRowChecked(row) ? u":on" : u":off"));
+        }
+        return result;
+    }
+    static std::vector<int32_t> hiddenFlags(const COptionsDlg& dialog, int rubric) {
+        std::vector<int32_t> flags;
+        for (const UnitDef& unit : dialog.rubrics()[static_cast<size_t>(rubric)].units)
+            flags.push_back(unit.hidden());
+        return flags;
+    }
+    // The row whose text is the name.
+    static int rowOf(COptionsDlg& dialog, std::u16string_view name) {
+        const ListView& list = units(dialog);
+        for (int row = 0; row < list.rowCount(); ++row)
+            if (list.rowText(row) == name)
+                return row;
+        return -1;
+    }
+    static void pickRubric(COptionsDlg& dialog, int rubric) {
+        ASSERT_TRUE(PickEntry(dialog, COptionsDlg::kRubricList, rubric));
+    }
+
+    Values section(int rubric) const {
+        return ReadSection(settings_, HiddenUnitsSection(RubricCode[static_cast<size_t>(rubric)]));
+    }
+
+    test::TempFolder folder_;
+    Registry hive_{folder_ / "user.db"};
+    SettingsStore settings_{hive_};
+    UnitCatalogue catalogue_;
+};
+
+TEST_F(OptionsDlgTest, StartsOnTheFirstRubricWithItsUnitsInNameOrder) {
+    COptionsDlg dialog(catalogue_, settings_);
+    run(dialog, [&] {
+        EXPECT_EQ(dialog.caption(), u"Hide units");
+        EXPECT_EQ(dialog.controlText(COptionsDlg::kRubricLabel), u"Rubric:");
+        EXPECT_EQ(dialog.controlText(COptionsDlg::kShowAll), u"Show all");
+        EXPECT_EQ(dialog.controlText(COptionsDlg::kHideAll), u"Hide all");
+        ASSERT_NE(dialog.menuBar(), nullptr);
+        EXPECT_NE(dialog.menuBar()->findCommand(kIdOk), nullptr);
+        EXPECT_NE(dialog.menuBar()->findCommand(kIdCancel), nullptr);
+
+        const auto& rubricNames = *dialog.controlAs<DropDownList>(COptionsDlg::kRubricList);
+        ASSERT_EQ(rubricNames.entryCount(), kRubricCount);
+        for (int i = 0; i < kRubricCount; ++i)
+            EXPECT_EQ(rubricNames.entryText(i), catalogue_[i].name);
+        EXPECT_EQ(rubricNames.selectedIndex(), 0);
+        EXPECT_EQ(rows(dialog), (std::vector<std::u16string>{u"Dollar:1:off", u"Euro:0:on"}));
+
+        pickRubric(dialog, kLength);
+        EXPECT_EQ(rows(dialog),
+                  (std::vector<std::u16string>{u"Foot:2:on", u"Inch:1:on", u"Metre:0:on"}));
+    });
+}
+
+TEST_F(OptionsDlgTest, ABoxHidesTheUnitOfItsRowAndOtherRowChangesHideNothing) {
+    COptionsDlg dialog(catalogue_, settings_);
+    run(dialog, [&] {
+        pickRubric(dialog, kLength);
+        // "Foot" is the first row but the third unit.
+        units(dialog).ToggleRowCheck(rowOf(dialog, u"Foot"));
+        EXPECT_EQ(hiddenFlags(dialog, kLength), (std::vector<int32_t>{0, 0, 1}));
+        // Selecting rows and moving the focus changes no unit.
+        for (int row : {0, 1, 2, -1})
+            units(dialog).SelectRow(row);
+        EXPECT_EQ(hiddenFlags(dialog, kLength), (std::vector<int32_t>{0, 0, 1}));
+        units(dialog).ToggleRowCheck(rowOf(dialog, u"Foot"));
+        units(dialog).ToggleRowCheck(rowOf(dialog, u"Metre"));
+        EXPECT_EQ(hiddenFlags(dialog, kLength), (std::vector<int32_t>{1, 0, 0}));
+        EXPECT_EQ(hiddenFlags(dialog, kCurrencies), (std::vector<int32_t>{0, 1}));
+    });
+}
+
+TEST_F(OptionsDlgTest, ButtonsActOnTheShownRubricAndEachRubricKeepsItsEditsAcrossSwitches) {
+    COptionsDlg dialog(catalogue_, settings_);
+    run(dialog, [&] {
+        pickRubric(dialog, kLength);
+        TapControl(dialog, COptionsDlg::kHideAll);
+        EXPECT_EQ(rows(dialog),
+                  (std::vector<std::u16string>{u"Foot:2:off", u"Inch:1:off", u"Metre:0:off"}));
+        EXPECT_EQ(hiddenFlags(dialog, kLength), (std::vector<int32_t>{1, 1, 1}));
+
+        pickRubric(dialog, kCurrencies);
+        TapControl(dialog, COptionsDlg::kShowAll);
+        EXPECT_EQ(rows(dialog), (std::vector<std::u16string>{u"Dollar:1:on", u"Euro:0:on"}));
+        pickRubric(dialog, kVolume);
+        units(dialog).ToggleRowCheck(rowOf(dialog, u"Gallon"));
+
+        // Refilling the list on each switch leaves every flag as it was.
+        const auto before = dialog.rubrics();
+        for (int rubric : {kLength, kVolume, kCurrencies, kArea, kLength})
+            pickRubric(dialog, rubric);
+        EXPECT_EQ(dialog.rubrics(), before);
+        EXPECT_EQ(rows(dialog),
+                  (std::vector<std::u16string>{u"Foot:2:off", u"Inch:1:off", u"Metre:0:off"}));
+        EXPECT_EQ(hiddenFlags(dialog, kCurrencies), (std::vector<int32_t>{0, 0}));
+        EXPECT_EQ(hiddenFlags(dialog, kVolume), (std::vector<int32_t>{0, 1}));
+        EXPECT_EQ(hiddenFlags(dialog, kArea), (std::vector<int32_t>{0}));
+    });
+}
+
+TEST_F(OptionsDlgTest, OkReplacesEveryRubricsListWithItsHiddenUnitsInUnitOrder) {
+    // Old lists: longer than the new one, for a rubric that has no units now, and
+    // for one whose units are all shown now.
+    settings_.WriteInt(HiddenUnitsSection(u"LEN"), u"Count", 4);
+    settings_.WriteString(HiddenUnitsSection(u"LEN"), u"Item3", u"Yard");
+    settings_.WriteInt(HiddenUnitsSection(u"MAG"), u"Count", 1);
+    settings_.WriteString(HiddenUnitsSection(u"MAG"), u"Item0", u"Tesla");
+    settings_.WriteInt(HiddenUnitsSection(u"ARE"), u"Count", 1);
+    settings_.WriteString(HiddenUnitsSection(u"ARE"), u"Item0", u"Acre");
+
+    COptionsDlg dialog(catalogue_, settings_);
+    const int result = run(dialog, [&] {
+        pickRubric(dialog, kLength);
+        // Cleared in list order: Foot first, Metre last.
+        units(dialog).ToggleRowCheck(rowOf(dialog, u"Foot"));
+        units(dialog).ToggleRowCheck(rowOf(dialog, u"Metre"));
+        dialog.SendCommand(kIdOk); // the menu bar's OK
+    });
+    EXPECT_EQ(result, kIdOk);
+    EXPECT_EQ(section(kLength),
+              (Values{{u"Count", u"2"}, {u"Item0", u"Metre"}, {u"Item1", u"Foot"}}));
+    EXPECT_EQ(section(kCurrencies), (Values{{u"Count", u"1"}, {u"Item0", u"Dollar"}}));
+    EXPECT_EQ(section(kArea), (Values{{u"Count", u"0"}}));
+    EXPECT_EQ(section(kVolume), (Values{{u"Count", u"0"}}));
+    EXPECT_EQ(section(kMagnetism), Values{});
+}
+
+TEST_F(OptionsDlgTest, HideAllThenOkStoresEveryUnitNumberedInUnitOrder) {
+    COptionsDlg dialog(catalogue_, settings_);
+    run(dialog, [&] {
+        pickRubric(dialog, kLength);
+        TapControl(dialog, COptionsDlg::kHideAll);
+        pickRubric(dialog, kArea);
+        dialog.SendCommand(kIdOk);
+    });
+    EXPECT_EQ(
+        section(kLength),
+        (Values{{u"Count", u"3"}, {u"Item0", u"Metre"}, {u"Item1", u"Inch"}, {u"Item2", u"Foot"}}));
+}
+
+TEST_F(OptionsDlgTest, CancelStoresNothing) {
+    settings_.WriteInt(HiddenUnitsSection(u"ARE"), u"Count", 1);
+    settings_.WriteString(HiddenUnitsSection(u"ARE"), u"Item0", u"Acre");
+    COptionsDlg dialog(catalogue_, settings_);
+    const int result = run(dialog, [&] {
+        pickRubric(dialog, kLength);
+        TapControl(dialog, COptionsDlg::kHideAll);
+        dialog.SendCommand(kIdCancel);
+    });
+    EXPECT_EQ(result, kIdCancel);
+    EXPECT_EQ(section(kArea), (Values{{u"Count", u"1"}, {u"Item0", u"Acre"}}));
+    for (int rubric : {kCurrencies, kLength, kVolume})
+        EXPECT_EQ(section(rubric), Values{}) << rubric;
+    EXPECT_EQ(catalogue_[kLength].unitAt(0).hidden(), 0);
+}
+
+// Each shape has its layout; every text of every language fits its control after
+// each turn, nothing overlaps and everything lies on the screen.
+TEST_F(OptionsDlgTest, EveryLayoutHoldsItsTextsInEveryLanguageAndShape) {
+    struct Screen {
+        QSize size;
+        uint16_t layout;
+    };
+    const Screen screens[] = {
+        {{480, 640}, 106},  {{640, 480}, 107},  {{480, 480}, 138},
+        {{240, 320}, 106},  {{320, 240}, 107},  {{240, 240}, 138},
+        {{1024, 400}, 107}, {{400, 1024}, 106}, {{480, 640}, 106},
+    };
+    for (const char* language : {"english.so", "french.so", "german.so"}) {
+        test::UseLanguageModule(language);
+        COptionsDlg dialog(catalogue_, settings_);
+        run(dialog, [&] {
+            pickRubric(dialog, kLength);
+            for (const Screen& screen : screens) {
+                ResizeScreen(screen.size.width(), screen.size.height());
+                const std::string where = std::string(language) + " at " +
+                                          std::to_string(screen.size.width()) + "x" +
+                                          std::to_string(screen.size.height());
+                EXPECT_EQ(dialog.templateId(), screen.layout) << where;
+                for (const auto& [id, text] : {std::pair{COptionsDlg::kRubricLabel, 301},
+                                               {COptionsDlg::kHint, 304},
+                                               {COptionsDlg::kShowAll, 302},
+                                               {COptionsDlg::kHideAll, 303}})
+                    EXPECT_EQ(dialog.controlText(id), Language().GetText(text))
+                        << where << " control " << id;
+                // The rows and the rubric survive the turn.
+                EXPECT_EQ(units(dialog).rowCount(), 3) << where;
+
+                const std::vector<int> ids = dialog.controlIds();
+                for (size_t i = 0; i < ids.size(); ++i) {
+                    const QWidget* control = dialog.control(ids[i]);
+                    EXPECT_TRUE(dialog.rect().contains(control->geometry()))
+                        << where << ": control " << ids[i] << " leaves the screen";
+                    for (size_t j = i + 1; j < ids.size(); ++j)
+                        EXPECT_FALSE(
+                            control->geometry().intersects(dialog.control(ids[j])->geometry()))
+                            << where << ": controls " << ids[i] << " and " << ids[j]
+                            << " overlap: " << Describe(control->geometry()) << " and "
+                            << Describe(dialog.control(ids[j])->geometry());
+                    if (const auto* label = dynamic_cast<const StaticControl*>(control)) {
+                        const int needed = label->wordWrap() ? label->heightForWidth(label->width())
+                                                             : QFontMetrics(label->font()).height();
+                        EXPECT_LE(needed, label->height())
+                            << where << ": the text of " << ids[i] << " is cut";
+                        if (!label->wordWrap()) {
+                            EXPECT_LE(QFontMetrics(label->font()).horizontalAdvance(label->text()),
+                                      label->width())
+                                << where << ": the text of " << ids[i] << " is cut";
+                        }
+                    }
+                    if (const auto* button = dynamic_cast<const QPushButton*>(control)) {
+                        EXPECT_LE(QFontMetrics(button->font()).horizontalAdvance(button->text()),
+                                  button->width())
+                            << where << ": the text of " << ids[i] << " is cut";
+                    }
+                }
+            }
+        });
+    }
+    test::UseEnglishModule();
+}
+
+} // namespace
+} // namespace kvx

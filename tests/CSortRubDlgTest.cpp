@@ -1,0 +1,207 @@
+#include "dialogs/CSortRubDlg.h"
+
+#include "app/RubricOrder.h"
+#include "app/SettingsStore.h"
+#include "catalogue/UnitCatalogue.h"
+#include "fixtures/ui/GuiTestEnvironment.h"
+#include "platform/Registry.h"
+#include "platform/ui/ListBox.h"
+#include "platform/ui/Menu.h"
+#include "platform/ui/UiDriver.h"
+#include "support/Recorders.h"
+#include "support/TempFolder.h"
+
+#include <algorithm>
+#include <functional>
+#include <gtest/gtest.h>
+#include <numeric>
+#include <string>
+#include <vector>
+
+namespace kvx {
+namespace {
+
+RubricOrder Reversed() {
+    RubricOrder order{};
+    for (int p = 0; p < kRubricCount; ++p)
+        order[static_cast<size_t>(p)] = kRubricCount - 1 - p;
+    return order;
+}
+
+RubricOrder CatalogueOrder() {
+    RubricOrder order{};
+    std::iota(order.begin(), order.end(), 0);
+    return order;
+}
+
+// The order with the entry at `from` moved to `to`.
+RubricOrder Moved(RubricOrder order, int from, int to) {
+    const int index = order[static_cast<size_t>(from)];
+    std::vector<int> rows(order.begin(), order.end());
+    rows.erase(rows.begin() + from);
+    rows.insert(rows.begin() + to, index);
+    std::copy(rows.begin(), rows.end(), order.begin());
+    return order;
+}
+
+class SortRubDlgTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        test::UseEnglishModule();
+        ResizeScreen(480, 640);
+        for (int i = 0; i < kRubricCount; ++i)
+            catalogue_[i].name = u"Rubric " + std::u16string(RubricCode[static_cast<size_t>(i)]);
+    }
+
+    int run(CSortRubDlg& dialog, const std::function<void()>& action) {
+        ModalScript script;
+        script.Then([&](Dialog&) { action(); });
+        return dialog.DoModal();
+    }
+
+    static ListBox& list(CSortRubDlg& dialog) {
+        return *dialog.controlAs<ListBox>(CSortRubDlg::kRubricList);
+    }
+
+    // The stored "SortRub#p" values; -1 for an absent one.
+    std::vector<int> stored() const {
+        std::vector<int> values;
+        for (int p = 0; p < kRubricCount; ++p) {
+            const std::string digits = std::to_string(p);
+            values.push_back(
+                settings_.ReadInt(kRubricOrderSection,
+                                  u"SortRub#" + std::u16string(digits.begin(), digits.end()), -1));
+        }
+        return values;
+    }
+
+    test::TempFolder folder_;
+    Registry hive_{folder_ / "user.db"};
+    SettingsStore settings_{hive_};
+    UnitCatalogue catalogue_;
+};
+
+TEST_F(SortRubDlgTest, ListsTheRubricsInTheGivenOrderWithNothingSelected) {
+    const RubricOrder order = Reversed();
+    CSortRubDlg dialog(catalogue_, order, settings_);
+    run(dialog, [&] {
+        EXPECT_EQ(dialog.caption(), u"Sort rubrics");
+        ASSERT_NE(dialog.menuBar(), nullptr);
+        EXPECT_NE(dialog.menuBar()->findCommand(kIdOk), nullptr);
+        EXPECT_NE(dialog.menuBar()->findCommand(kIdCancel), nullptr);
+        ASSERT_EQ(list(dialog).entryCount(), kRubricCount);
+        for (int p = 0; p < kRubricCount; ++p)
+            EXPECT_EQ(list(dialog).entryText(p), catalogue_[order[static_cast<size_t>(p)]].name);
+        EXPECT_EQ(dialog.listedOrder(), order);
+        EXPECT_LT(list(dialog).selectedIndex(), 0);
+        for (CToolTipBitmapButton* button :
+             {&dialog.upButton(), &dialog.downButton(), &dialog.restoreButton()})
+            EXPECT_TRUE(button->hasNormalImage());
+    });
+}
+
+TEST_F(SortRubDlgTest, TheArrowsMoveTheSelectedRubricOnePlaceWithinTheList) {
+    struct Case {
+        const char* what;
+        int selected; // -1: none
+        int button;
+        int taps;
+        int endsAt; // -1: nothing moves
+    };
+    const Case cases[] = {
+        {"up twice from 5", 5, CSortRubDlg::kUpButton, 2, 3},
+        {"down three times from 5", 5, CSortRubDlg::kDownButton, 3, 8},
+        {"up from the first row", 0, CSortRubDlg::kUpButton, 1, -1},
+        {"down from the last row", 22, CSortRubDlg::kDownButton, 1, -1},
+        {"down into the last row and past it", 21, CSortRubDlg::kDownButton, 2, 22},
+        {"up into the first row and past it", 1, CSortRubDlg::kUpButton, 3, 0},
+        {"up without a selection", -1, CSortRubDlg::kUpButton, 1, -1},
+        {"down without a selection", -1, CSortRubDlg::kDownButton, 1, -1},
+    };
+    const RubricOrder order = Reversed();
+    for (const Case& c : cases) {
+        CSortRubDlg dialog(catalogue_, order, settings_);
+        run(dialog, [&] {
+            if (c.selected >= 0)
+                PickEntry(dialog, CSortRubDlg::kRubricList, c.selected);
+            for (int tap = 0; tap < c.taps; ++tap)
+                TapControl(dialog, c.button);
+            const RubricOrder expected = c.endsAt < 0 ? order : Moved(order, c.selected, c.endsAt);
+            EXPECT_EQ(dialog.listedOrder(), expected) << c.what;
+            for (int p = 0; p < kRubricCount; ++p)
+                EXPECT_EQ(list(dialog).entryText(p),
+                          catalogue_[expected[static_cast<size_t>(p)]].name)
+                    << c.what << " row " << p;
+            EXPECT_EQ(list(dialog).selectedIndex(), c.endsAt < 0 ? c.selected : c.endsAt) << c.what;
+        });
+        EXPECT_EQ(stored(), std::vector<int>(kRubricCount, -1)) << c.what << ": nothing stored";
+    }
+}
+
+TEST_F(SortRubDlgTest, RestoreAsksAndOnlyYesBringsBackTheCatalogueOrder) {
+    for (const MessageAnswer answer : {MessageAnswer::No, MessageAnswer::Yes}) {
+        const RubricOrder order = Reversed();
+        test::MessageBoxScript boxes;
+        boxes.setNextAnswer(answer);
+        CSortRubDlg dialog(catalogue_, order, settings_);
+        run(dialog, [&] {
+            PickEntry(dialog, CSortRubDlg::kRubricList, 4);
+            TapControl(dialog, CSortRubDlg::kRestoreButton);
+            if (answer == MessageAnswer::No) {
+                EXPECT_EQ(dialog.listedOrder(), order);
+                EXPECT_EQ(list(dialog).selectedIndex(), 4);
+            } else {
+                EXPECT_EQ(dialog.listedOrder(), CatalogueOrder());
+                EXPECT_EQ(list(dialog).entryText(0), catalogue_[0].name);
+                EXPECT_LT(list(dialog).selectedIndex(), 0);
+            }
+        });
+        ASSERT_EQ(boxes.shown().size(), 1u);
+        EXPECT_EQ(boxes.shown()[0].text, u"Restore the original order of the rubrics?");
+        EXPECT_EQ(boxes.shown()[0].buttons, MessageButtons::YesNo);
+        EXPECT_EQ(boxes.shown()[0].icon, MessageIcon::Question);
+    }
+}
+
+TEST_F(SortRubDlgTest, OkWritesEveryPositionAndCancelWritesNothing) {
+    // A damaged earlier order is replaced as a whole.
+    settings_.WriteInt(kRubricOrderSection, u"SortRub#0", 99);
+    settings_.WriteInt(kRubricOrderSection, u"SortRub#7", 7);
+    const std::vector<int> before = stored();
+    const RubricOrder order = Reversed();
+    {
+        CSortRubDlg dialog(catalogue_, order, settings_);
+        const int result = run(dialog, [&] {
+            PickEntry(dialog, CSortRubDlg::kRubricList, 2);
+            TapControl(dialog, CSortRubDlg::kUpButton);
+            dialog.SendCommand(kIdCancel);
+        });
+        EXPECT_EQ(result, kIdCancel);
+        EXPECT_EQ(stored(), before);
+    }
+    {
+        CSortRubDlg dialog(catalogue_, order, settings_);
+        const int result = run(dialog, [&] {
+            PickEntry(dialog, CSortRubDlg::kRubricList, 2);
+            TapControl(dialog, CSortRubDlg::kUpButton);
+            dialog.SendCommand(kIdOk);
+        });
+        EXPECT_EQ(result, kIdOk);
+        const RubricOrder expected = Moved(order, 2, 1);
+        EXPECT_EQ(stored(), std::vector<int>(expected.begin(), expected.end()));
+    }
+    {
+        test::MessageBoxScript boxes;
+        boxes.setNextAnswer(MessageAnswer::Yes);
+        CSortRubDlg dialog(catalogue_, order, settings_);
+        run(dialog, [&] {
+            TapControl(dialog, CSortRubDlg::kRestoreButton);
+            dialog.SendCommand(kIdOk);
+        });
+        const RubricOrder identity = CatalogueOrder();
+        EXPECT_EQ(stored(), std::vector<int>(identity.begin(), identity.end()));
+    }
+}
+
+} // namespace
+} // namespace kvx
