@@ -5,6 +5,7 @@
 #include "conversion/CConvertDlg.h"
 #include "currencies/CManualCurrenciesDlg.h"
 #include "currencies/CurrencyRates.h"
+#include "custom/CEditCustomUnitsDlg.h"
 #include "dialogs/CAboutDlg.h"
 #include "language/CreateMenuBar.h"
 #include "language/LanguageModule.h"
@@ -25,8 +26,10 @@ namespace {
 
 // The commands whose dialogs the program does not have yet: shown grayed.
 constexpr uint16_t kMissingDialogs[] = {
-    CRubricsDlg::kHideUnits,    CRubricsDlg::kSortRubrics, CRubricsDlg::kCustomUnits,
-    CRubricsDlg::kCheckVersion, CRubricsDlg::kUpdateRates,
+    CRubricsDlg::kHideUnits,
+    CRubricsDlg::kSortRubrics,
+    CRubricsDlg::kCheckVersion,
+    CRubricsDlg::kUpdateRates,
 };
 
 // The templates were drawn for a 3:4 screen.
@@ -114,6 +117,7 @@ bool CRubricsDlg::HandleEvent(const Event& event) {
         OnCommand(kHelp, &CRubricsDlg::OnHelp),
         OnCommand(kAbout, &CRubricsDlg::OnAbout),
         OnCommand(kManualRates, &CRubricsDlg::OnManualRates),
+        OnCommand(kCustomUnits, &CRubricsDlg::OnEditCustomUnits),
         OnMessage(kApplyRatesMessage, &CRubricsDlg::OnApplyRatesMessage),
         OnMenuPopup(&CRubricsDlg::OnPopupOpening),
     };
@@ -260,6 +264,12 @@ void CRubricsDlg::OnManualRates() {
     CManualCurrenciesDlg rates(catalogue_[kCurrencyRubric], app_.settings());
     if (rates.DoModal() == kIdOk)
         ApplyCurrencyRates();
+}
+
+void CRubricsDlg::OnEditCustomUnits() {
+    CEditCustomUnitsDlg editor;
+    if (editor.DoModal() == kIdOk)
+        BuildCatalogue();
 }
 
 void CRubricsDlg::GrayMissingDialogs() {

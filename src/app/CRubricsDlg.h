@@ -121,6 +121,7 @@ private:
     void OnHelp();
     void OnAbout();
     void OnManualRates();
+    void OnEditCustomUnits();
     void GrayMissingDialogs();
 
     CDivaderarApp& app_;
