@@ -1,5 +1,6 @@
 #include "currencies/AutoUpdate.h"
 
+#include "app/CDivaderarApp.h"
 #include "app/SettingsStore.h"
 #include "currencies/NotificationService.h"
 #include "currencies/RatesUpdate.h"
@@ -222,6 +223,29 @@ TEST_F(ConnectRunTest, RetriesAFailingDownloadEveryTwoSecondsForHalfAMinute) {
     for (size_t i = 1; i < attempts_.size(); ++i)
         EXPECT_EQ(attempts_[i] - attempts_[i - 1], 2);
     EXPECT_LE(attempts_.back() - attempts_.front(), 32);
+}
+
+// The program started by a connection soon after an update: it ends without a
+// window and without a download.
+class CountingApp : public CDivaderarApp {
+public:
+    using CDivaderarApp::CDivaderarApp;
+    bool UpdateCurrencyRates() override {
+        ++updates;
+        return true;
+    }
+    int updates = 0;
+};
+
+TEST(ConnectStartTest, AStartSoonAfterAnUpdateEndsAtOnce) {
+    test::TempFolder folder;
+    CountingApp app(u"-x AppRunUpdateConnect",
+                    StartupPaths{folder.path().native() + "/", folder / "user.sqlite",
+                                 folder / "local-machine.sqlite"});
+    WriteLastCurrencyUpdate(app.settings(), CurrentUnixTime() - 3 * 3600);
+    EXPECT_FALSE(app.InitInstance());
+    EXPECT_EQ(app.updates, 0);
+    EXPECT_EQ(app.mainWindow(), nullptr);
 }
 
 } // namespace

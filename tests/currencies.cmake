@@ -10,4 +10,4 @@ kvx_add_test(manual_currencies_dlg_tests SOURCES CManualCurrenciesDlgTest.cpp
 add_dependencies(manual_currencies_dlg_tests kvx_language_english)
 
 # The automatic update: its registrations and the run at a connection.
-kvx_add_test(auto_update_tests SOURCES AutoUpdateTest.cpp LIBS kvx_currencies)
+kvx_add_test(auto_update_tests SOURCES AutoUpdateTest.cpp LIBS kvx_currencies kvx_app_ui)

@@ -1,6 +1,7 @@
 #include "app/CDivaderarApp.h"
 
 #include "app/CRubricsDlg.h"
+#include "currencies/AutoUpdate.h"
 #include "currencies/RatesUpdate.h"
 #include "language/CLangueDlg.h"
 #include "language/InstallLanguageFiles.h"
@@ -9,7 +10,11 @@
 #include "platform/Shell.h"
 #include "platform/Text.h"
 
+#include <QCoreApplication>
+#include <algorithm>
+#include <chrono>
 #include <system_error>
+#include <thread>
 #include <utility>
 
 namespace kvx {
@@ -17,9 +22,12 @@ namespace kvx {
 namespace {
 
 constexpr std::u16string_view kCompany = u"Tervaluna";
-constexpr std::u16string_view kConnectUpdateArgument = u"AppRunUpdateConnect";
 constexpr std::u16string_view kProgramKey = u"Software\\Tervaluna\\KVX Divaderar";
 constexpr std::u16string_view kFirstStartMarker = u"NewInstall";
+// Where a desktop connection leaves the desktop's address.
+constexpr std::u16string_view kPeerKeys[] = {u"Comm\\Tcpip\\Hosts\\ppp_peer",
+                                             u"Comm\\Tcpip\\Hosts\\dtpt_peer"};
+constexpr std::u16string_view kPeerAddress = u"ipaddr";
 
 CDivaderarApp* gApp = nullptr;
 
@@ -115,7 +123,34 @@ Registry& CDivaderarApp::localMachine() {
 }
 
 void CDivaderarApp::RunConnectUpdate() {
-    // The silent currency update run joins here once the currencies are built.
+    const ConnectUpdateSystem system{
+        CurrentUnixTime,
+        [](int milliseconds) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(milliseconds));
+        },
+        [this] { return IsDesktopPeerPresent(); },
+        [] {
+            if (QCoreApplication::instance())
+                QCoreApplication::processEvents();
+        },
+        [this] { return UpdateCurrencyRates(); },
+    };
+    kvx::RunConnectUpdate(settings_, system);
+}
+
+bool CDivaderarApp::IsDesktopPeerPresent() {
+    // A desktop address recorded in the local machine's keys, as a connection
+    // program may leave it, or else any network that is up.
+    std::error_code ec;
+    if (localMachine_ || std::filesystem::exists(paths_.localMachineHiveFile, ec)) {
+        for (const std::u16string_view key : kPeerKeys) {
+            const auto address = localMachine().readBinary(key, kPeerAddress);
+            if (address && address->size() <= 8 &&
+                std::any_of(address->begin(), address->end(), [](uint8_t b) { return b != 0; }))
+                return true;
+        }
+    }
+    return IsNetworkPeerReachable();
 }
 
 void CDivaderarApp::InstallLanguageFiles() {

@@ -71,6 +71,8 @@ protected:
     virtual void RunMainWindow();
 
 private:
+    // A desktop computer can be reached: the connection run waits for it.
+    bool IsDesktopPeerPresent();
     // Reads and deletes the local-machine first-start marker; true when it was
     // set and nonzero.
     bool TakeFirstStartMarker();
