@@ -1,7 +1,10 @@
 #include "custom/CEditCustomUnitsDlg.h"
 
 #include "app/CDivaderarApp.h"
+#include "app/CRubricsDlg.h"
+#include "catalogue/UnitCatalogue.h"
 #include "fixtures/ui/GuiTestEnvironment.h"
+#include "platform/Files.h"
 #include "platform/ui/EditControl.h"
 #include "platform/ui/Menu.h"
 #include "platform/ui/UiDriver.h"
@@ -217,6 +220,58 @@ TEST_F(EditCustomUnitsDlgTest, TheHelpButtonOpensTheCustomUnitsSectionOfTheHelp)
     EXPECT_EQ(
         shell.requests()[0].target,
         HelpPageAddress(app_.programFolder(), u"KVX Divaderar English.html", u"EditCustomUnits"));
+}
+
+std::vector<std::u16string> CustomUnitNames(const CRubricsDlg& grid) {
+    std::vector<std::u16string> names;
+    const Rubric& custom = grid.catalogue()[kCustomRubric];
+    for (int i = 0; i < custom.unitCount(); ++i)
+        names.emplace_back(custom.unitAt(i).name());
+    return names;
+}
+
+// Through the grid window: its command opens the editor on the file of the user's
+// documents folder, and only OK brings the file's units into the catalogue.
+TEST_F(EditCustomUnitsDlgTest, TheGridRebuildsItsCatalogueAfterOkOnly) {
+    const fs::path program = folder_ / "program";
+    fs::create_directories(program);
+    WriteBytes(program / "KVX Divaderar English.dat", Utf16Bytes(u"LEN;Metre;$;$\n"));
+    const fs::path documents = *UserDocumentsFolder();
+    fs::create_directories(documents);
+    const fs::path file = documents / "KVX Divaderar Custom.dat";
+
+    CRubricsDlg grid(app_);
+    test::MessageBoxScript boxes;
+    boxes.setNextAnswer(MessageAnswer::Ok); // the discard question
+    boxes.setNextAnswer(MessageAnswer::Ok); // the save question
+    std::vector<std::vector<std::u16string>> seen;
+    ModalScript script;
+    script.Then([&](Dialog&) {
+        seen.push_back(CustomUnitNames(grid));
+        grid.SendCommand(CRubricsDlg::kCustomUnits);
+        seen.push_back(CustomUnitNames(grid));
+        grid.SendCommand(CRubricsDlg::kCustomUnits);
+        seen.push_back(CustomUnitNames(grid));
+        grid.EndDialog(kIdCancel);
+    });
+    // Cancelled after an edit: the file written meanwhile stays out of the catalogue.
+    script.Then([&](Dialog& editor) {
+        WriteBytes(file, Utf16Bytes(u"CUS;Written aside;$;$\n"));
+        TypeText(editor, CEditCustomUnitsDlg::kTextBox, u"x");
+        editor.SendCommand(kIdCancel);
+    });
+    script.Then([&](Dialog& editor) {
+        EditControl& box = TextBox(editor);
+        box.SetSelection(0, static_cast<int>(box.text16().size()));
+        TypeText(editor, CEditCustomUnitsDlg::kTextBox, u"CUS;Furlong;$/201.168;$*201.168\n");
+        editor.SendCommand(kIdOk);
+    });
+    grid.DoModal();
+    EXPECT_EQ(script.unscripted(), 0);
+    ASSERT_EQ(seen.size(), 3u);
+    EXPECT_TRUE(seen[0].empty());
+    EXPECT_TRUE(seen[1].empty()) << "Cancel rebuilds nothing";
+    EXPECT_EQ(seen[2], std::vector<std::u16string>{u"Furlong"});
 }
 
 } // namespace
