@@ -1,13 +1,17 @@
 #include "dialogs/COptionsDlg.h"
 
+#include "app/CDivaderarApp.h"
+#include "app/CRubricsDlg.h"
 #include "app/HiddenUnits.h"
 #include "app/SettingsStore.h"
 #include "catalogue/UnitCatalogue.h"
+#include "conversion/CConvertDlg.h"
 #include "fixtures/ui/GuiTestEnvironment.h"
 #include "platform/Registry.h"
 #include "platform/ui/DropDownList.h"
 #include "platform/ui/ListView.h"
 #include "platform/ui/Menu.h"
+#include "platform/ui/MenuBarWidget.h"
 #include "platform/ui/StaticControl.h"
 #include "platform/ui/UiDriver.h"
 #include "support/TempFolder.h"
@@ -15,6 +19,8 @@
 #include <QFontMetrics>
 #include <QPushButton>
 #include <algorithm>
+#include <filesystem>
+#include <fstream>
 #include <functional>
 #include <gtest/gtest.h>
 #include <map>
@@ -314,6 +320,77 @@ TEST_F(OptionsDlgTest, EveryLayoutHoldsItsTextsInEveryLanguageAndShape) {
         });
     }
     test::UseEnglishModule();
+}
+
+// Through the grid window: OK rebuilds the catalogue from the stored lists, so a
+// newly hidden unit leaves the conversion screen's lists; Cancel rebuilds nothing.
+TEST(OptionsThroughTheGridTest, OkRebuildsTheCatalogueAndCancelLeavesItAlone) {
+    test::UseEnglishModule();
+    ResizeScreen(480, 640);
+    for (const int answer : {kIdOk, kIdCancel}) {
+        test::TempFolder folder;
+        const std::filesystem::path program = folder / "program";
+        std::filesystem::create_directories(program);
+        {
+            std::ofstream out(program / "KVX Divaderar English.dat", std::ios::binary);
+            for (const char16_t unit : std::u16string_view(u"LEN;Metre;$;$\n"
+                                                           u"LEN;Inch;$/0.0254;$*0.0254\n"
+                                                           u"LEN;Foot;$/0.3048;$*0.3048\n")) {
+                out.put(static_cast<char>(unit & 0xFF));
+                out.put(static_cast<char>(unit >> 8));
+            }
+        }
+        CDivaderarApp app(u"", StartupPaths{program.native() + "/", folder / "user.sqlite",
+                                            folder / "local-machine.sqlite"});
+        CRubricsDlg grid(app);
+        std::vector<std::u16string> listed;
+        bool optionsShown = false;
+        {
+            ModalScript script;
+            script.Then([&](Dialog&) {
+                MenuPopupPanel* panel = OpenMenuPopup(0);
+                ASSERT_NE(panel, nullptr);
+                for (int i = 0; i < panel->menu().itemCount(); ++i)
+                    if (panel->menu().commandAt(i) == CRubricsDlg::kHideUnits)
+                        panel->ActivateItem(i);
+                grid.SendCommand(CRubricsDlg::kFirstRubricCommand + kLength);
+                grid.EndDialog(kIdCancel);
+            });
+            script.Then([&](Dialog& shown) {
+                auto* options = dynamic_cast<COptionsDlg*>(&shown);
+                ASSERT_NE(options, nullptr);
+                optionsShown = true;
+                PickEntry(*options, COptionsDlg::kRubricList, kLength);
+                auto& units = *options->controlAs<ListView>(COptionsDlg::kUnitList);
+                for (int row = 0; row < units.rowCount(); ++row)
+                    if (units.rowText(row) == u"Foot")
+                        units.ToggleRowCheck(row);
+                if (answer == kIdCancel) {
+                    // Stored behind the dialog's back: only a rebuild would apply it.
+                    app.settings().WriteInt(HiddenUnitsSection(u"LEN"), u"Count", 1);
+                    app.settings().WriteString(HiddenUnitsSection(u"LEN"), u"Item0", u"Foot");
+                }
+                options->SendCommand(answer);
+            });
+            script.Then([&](Dialog& shown) {
+                const auto* from = shown.controlAs<DropDownList>(CConvertDlg::kFromList);
+                ASSERT_NE(from, nullptr);
+                for (int i = 0; i < from->entryCount(); ++i)
+                    listed.push_back(from->entryText(i));
+                shown.EndDialog(kIdCancel);
+            });
+            grid.DoModal();
+            EXPECT_EQ(script.unscripted(), 0);
+        }
+        EXPECT_TRUE(optionsShown);
+        if (answer == kIdOk) {
+            EXPECT_EQ(listed, (std::vector<std::u16string>{u"Inch", u"Metre"}));
+            EXPECT_EQ(grid.catalogue()[kLength].unitAt(2).hidden(), 1);
+        } else {
+            EXPECT_EQ(listed, (std::vector<std::u16string>{u"Foot", u"Inch", u"Metre"}));
+            EXPECT_EQ(grid.catalogue()[kLength].unitAt(2).hidden(), 0);
+        }
+    }
 }
 
 } // namespace

@@ -470,17 +470,17 @@ TEST_F(RubricsDlgTest, MenuOpensTheAboutBoxAndTheHelpAndGraysTheMissingDialogs) 
         [&] {
             Menu* bar = grid.menuBar();
             ASSERT_NE(bar, nullptr);
-            for (uint16_t command : {32773, 40002, 32776, 32787}) {
+            for (uint16_t command : {32776, 32787}) {
                 ASSERT_NE(bar->findCommand(command), nullptr) << command;
                 EXPECT_TRUE(bar->findCommand(command)->grayed) << command;
             }
-            for (uint16_t command : {2, 57670, 32772, 40003})
+            for (uint16_t command : {2, 57670, 32772, 40003, 32773, 40002})
                 EXPECT_FALSE(bar->findCommand(command)->grayed) << command;
 
             MenuPopupPanel* panel = OpenMenuPopup(0);
             ASSERT_NE(panel, nullptr);
             for (int i = 0; i < panel->menu().itemCount(); ++i)
-                if (panel->menu().commandAt(i) == CRubricsDlg::kHideUnits)
+                if (panel->menu().itemAt(i)->grayed)
                     panel->ActivateItem(i); // grayed: nothing opens
             ClickMenuItem(0, CRubricsDlg::kHelp);
             ClickMenuItem(0, CRubricsDlg::kAbout);

@@ -1,5 +1,7 @@
 #include "dialogs/CSortRubDlg.h"
 
+#include "app/CDivaderarApp.h"
+#include "app/CRubricsDlg.h"
 #include "app/RubricOrder.h"
 #include "app/SettingsStore.h"
 #include "catalogue/UnitCatalogue.h"
@@ -7,11 +9,14 @@
 #include "platform/Registry.h"
 #include "platform/ui/ListBox.h"
 #include "platform/ui/Menu.h"
+#include "platform/ui/MenuBarWidget.h"
 #include "platform/ui/UiDriver.h"
 #include "support/Recorders.h"
 #include "support/TempFolder.h"
 
 #include <algorithm>
+#include <filesystem>
+#include <fstream>
 #include <functional>
 #include <gtest/gtest.h>
 #include <numeric>
@@ -200,6 +205,63 @@ TEST_F(SortRubDlgTest, OkWritesEveryPositionAndCancelWritesNothing) {
         });
         const RubricOrder identity = CatalogueOrder();
         EXPECT_EQ(stored(), std::vector<int>(identity.begin(), identity.end()));
+    }
+}
+
+// Through the grid window: OK changes the first page at once and the rubric menu at
+// its next opening; after Cancel the order stays, but the menu is still refilled.
+TEST(SortThroughTheGridTest, OkReordersThePageAndTheRubricMenuAtItsNextOpening) {
+    test::UseEnglishModule();
+    ResizeScreen(480, 640);
+    constexpr int kRubricsPopup = 2;
+    for (const int answer : {kIdOk, kIdCancel}) {
+        test::TempFolder folder;
+        const std::filesystem::path program = folder / "program";
+        std::filesystem::create_directories(program);
+        {
+            std::ofstream out(program / "KVX Divaderar English.dat", std::ios::binary);
+            for (const char16_t unit : std::u16string_view(u"LEN;Metre;$;$\n")) {
+                out.put(static_cast<char>(unit & 0xFF));
+                out.put(static_cast<char>(unit >> 8));
+            }
+        }
+        CDivaderarApp app(u"", StartupPaths{program.native() + "/", folder / "user.sqlite",
+                                            folder / "local-machine.sqlite"});
+        CRubricsDlg grid(app);
+        // The last rubric moved to the top by 22 taps on the up arrow.
+        const RubricOrder moved = Moved(CatalogueOrder(), 22, 0);
+        const RubricOrder expected = answer == kIdOk ? moved : CatalogueOrder();
+        ModalScript script;
+        script.Then([&](Dialog&) {
+            ASSERT_NE(OpenMenuPopup(kRubricsPopup), nullptr); // the first filling
+            MenuPopupPanel* panel = OpenMenuPopup(0);
+            ASSERT_NE(panel, nullptr);
+            for (int i = 0; i < panel->menu().itemCount(); ++i)
+                if (panel->menu().commandAt(i) == CRubricsDlg::kSortRubrics)
+                    panel->ActivateItem(i);
+
+            EXPECT_EQ(grid.rubricOrder(), expected);
+            EXPECT_EQ(grid.rubricButton(0).toolTip().text(), grid.catalogue()[expected[0]].name);
+            EXPECT_TRUE(grid.isRubricMenuRebuildPending());
+            panel = OpenMenuPopup(kRubricsPopup);
+            ASSERT_NE(panel, nullptr);
+            ASSERT_EQ(panel->menu().itemCount(), kRubricCount);
+            for (int k = 0; k < kRubricCount; ++k)
+                EXPECT_EQ(panel->menu().commandAt(k),
+                          CRubricsDlg::kFirstRubricCommand + expected[static_cast<size_t>(k)]);
+            grid.EndDialog(kIdCancel);
+        });
+        script.Then([&](Dialog& shown) {
+            auto* sort = dynamic_cast<CSortRubDlg*>(&shown);
+            ASSERT_NE(sort, nullptr);
+            PickEntry(*sort, CSortRubDlg::kRubricList, 22);
+            for (int tap = 0; tap < 22; ++tap)
+                TapControl(*sort, CSortRubDlg::kUpButton);
+            EXPECT_EQ(sort->listedOrder(), moved);
+            sort->SendCommand(answer);
+        });
+        grid.DoModal();
+        EXPECT_EQ(script.unscripted(), 0);
     }
 }
 

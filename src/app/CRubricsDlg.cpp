@@ -7,6 +7,8 @@
 #include "currencies/CurrencyRates.h"
 #include "custom/CEditCustomUnitsDlg.h"
 #include "dialogs/CAboutDlg.h"
+#include "dialogs/COptionsDlg.h"
+#include "dialogs/CSortRubDlg.h"
 #include "language/CreateMenuBar.h"
 #include "language/LanguageModule.h"
 #include "language/LocaliseWindow.h"
@@ -26,8 +28,6 @@ namespace {
 
 // The commands whose dialogs the program does not have yet: shown grayed.
 constexpr uint16_t kMissingDialogs[] = {
-    CRubricsDlg::kHideUnits,
-    CRubricsDlg::kSortRubrics,
     CRubricsDlg::kCheckVersion,
     CRubricsDlg::kUpdateRates,
 };
@@ -116,6 +116,8 @@ bool CRubricsDlg::HandleEvent(const Event& event) {
         OnCommand(kNextPageButton, &CRubricsDlg::NextPage),
         OnCommand(kHelp, &CRubricsDlg::OnHelp),
         OnCommand(kAbout, &CRubricsDlg::OnAbout),
+        OnCommand(kHideUnits, &CRubricsDlg::OnHideUnits),
+        OnCommand(kSortRubrics, &CRubricsDlg::OnSortRubrics),
         OnCommand(kManualRates, &CRubricsDlg::OnManualRates),
         OnCommand(kCustomUnits, &CRubricsDlg::OnEditCustomUnits),
         OnMessage(kApplyRatesMessage, &CRubricsDlg::OnApplyRatesMessage),
@@ -270,6 +272,19 @@ void CRubricsDlg::OnEditCustomUnits() {
     CEditCustomUnitsDlg editor;
     if (editor.DoModal() == kIdOk)
         BuildCatalogue();
+}
+
+void CRubricsDlg::OnHideUnits() {
+    COptionsDlg options(catalogue_, app_.settings());
+    if (options.DoModal() == kIdOk)
+        BuildCatalogue();
+}
+
+void CRubricsDlg::OnSortRubrics() {
+    CSortRubDlg sort(catalogue_, order_, app_.settings());
+    if (sort.DoModal() == kIdOk)
+        ReadRubricOrderAgain();
+    RequestRubricMenuRebuild();
 }
 
 void CRubricsDlg::GrayMissingDialogs() {

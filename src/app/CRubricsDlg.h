@@ -120,6 +120,8 @@ private:
     void OnPopupOpening(const Event& event);
     void OnHelp();
     void OnAbout();
+    void OnHideUnits();
+    void OnSortRubrics();
     void OnManualRates();
     void OnEditCustomUnits();
     void GrayMissingDialogs();
