@@ -1,0 +1,260 @@
+#include "dialogs/CCheckVersionDlg.h"
+
+#include "fixtures/ui/GuiTestEnvironment.h"
+#include "platform/Files.h"
+#include "platform/Text.h"
+#include "platform/ui/UiDriver.h"
+#include "support/Recorders.h"
+#include "support/TempFolder.h"
+
+#include <arpa/inet.h>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <gtest/gtest.h>
+#include <netinet/in.h>
+#include <poll.h>
+#include <string>
+#include <sys/socket.h>
+#include <thread>
+#include <unistd.h>
+
+namespace kvx {
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr int kServerPatienceMs = 10000;
+
+int BoundSocket(uint16_t& port) {
+    const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t length = sizeof address;
+    if (fd < 0 || ::bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0 ||
+        ::getsockname(fd, reinterpret_cast<sockaddr*>(&address), &length) != 0)
+        return -1;
+    port = ntohs(address.sin_port);
+    return fd;
+}
+
+// Answers one HTTP request with a fixed response and stops; it gives up by itself
+// when no client comes. Without listening, its port refuses connections.
+class OneShotServer {
+public:
+    explicit OneShotServer(std::string response, bool listening = true)
+        : response_(std::move(response)) {
+        fd_ = BoundSocket(port_);
+        if (listening && fd_ >= 0 && ::listen(fd_, 1) == 0)
+            thread_ = std::thread([this] { serve(); });
+    }
+    ~OneShotServer() {
+        if (thread_.joinable())
+            thread_.join();
+        if (fd_ >= 0)
+            ::close(fd_);
+    }
+    OneShotServer(const OneShotServer&) = delete;
+    OneShotServer& operator=(const OneShotServer&) = delete;
+
+    std::string host() const { return "http://127.0.0.1:" + std::to_string(port_); }
+    std::string request() {
+        if (thread_.joinable())
+            thread_.join();
+        return request_;
+    }
+
+private:
+    void serve() {
+        pollfd waiting{fd_, POLLIN, 0};
+        if (::poll(&waiting, 1, kServerPatienceMs) != 1)
+            return;
+        const int client = ::accept(fd_, nullptr, nullptr);
+        if (client < 0)
+            return;
+        char buffer[4096];
+        while (request_.find("\r\n\r\n") == std::string::npos) {
+            pollfd reading{client, POLLIN, 0};
+            if (::poll(&reading, 1, kServerPatienceMs) != 1)
+                break;
+            const ssize_t got = ::recv(client, buffer, sizeof buffer, 0);
+            if (got <= 0)
+                break;
+            request_.append(buffer, static_cast<size_t>(got));
+        }
+        ::send(client, response_.data(), response_.size(), MSG_NOSIGNAL);
+        ::shutdown(client, SHUT_WR);
+        ::close(client);
+    }
+
+    std::string response_;
+    std::string request_;
+    int fd_ = -1;
+    uint16_t port_ = 0;
+    std::thread thread_;
+};
+
+std::string Response(const std::string& status, const std::string& body) {
+    return "HTTP/1.1 " + status + "\r\nContent-Length: " + std::to_string(body.size()) +
+           "\r\nConnection: close\r\n\r\n" + body;
+}
+
+constexpr const char* kMarker = "##KVXDivaderar-CheckVersionFile##";
+
+TEST(VersionCheckFileTest, ComparesVersionsAsDecimalNumbers) {
+    struct Case {
+        const char16_t* text;
+        double value;
+    };
+    for (const Case& c :
+         {Case{u"1.10", 1.1}, Case{u"1.9", 1.9}, Case{u" 2.5 beta", 2.5}, Case{u"+1.2", 1.2},
+          Case{u"-3", -3}, Case{u"abc", 0}, Case{u"", 0}, Case{u"1.2.3", 1.2}, Case{u"1e1", 10}})
+        EXPECT_DOUBLE_EQ(ReadLeadingDecimal(c.text), c.value) << ToUtf8(c.text);
+}
+
+TEST(VersionCheckFileTest, ReadsLinesOfEitherLineEndAndEightBitTexts) {
+    test::TempFolder folder;
+    const fs::path file = folder / "kvxconverter.cvf";
+    struct Case {
+        std::string content;
+        bool newer;
+        std::u16string version, first, second;
+    };
+    const Case cases[] = {
+        {std::string(kMarker) + "\r\n1.11\r\nhttp://a/dl\r\nhttp://a/new\r\n", true, u"1.11",
+         u"http://a/dl", u"http://a/new"},
+        {"##kvxdivaderar-checkversionfile##\n1.9\nhttp://a/dl\nhttp://a/new\nignored\n", true,
+         u"1.9", u"http://a/dl", u"http://a/new"},
+        {std::string(kMarker) + "\n1.2 \xE9t\xE9\n", true, u"1.2 été", u"", u""},
+        {std::string(kMarker) + "\n1.2 \xC3\xA9t\xC3\xA9\n", true, u"1.2 été", u"", u""},
+        {std::string(kMarker) + "\n1.10\nhttp://a/dl\nhttp://a/new\n", false, u"1.10", u"", u""},
+        {std::string(kMarker), false, u"", u"", u""},
+        {"<html>1.99</html>\n1.99\nhttp://a/dl\n", false, u"", u"", u""},
+        {"", false, u"", u"", u""},
+    };
+    for (const Case& c : cases) {
+        std::ofstream(file, std::ios::binary) << c.content;
+        const auto read = ReadVersionCheckFile(file, u"1.10");
+        ASSERT_TRUE(read.has_value());
+        EXPECT_EQ(read->newer, c.newer) << c.content;
+        EXPECT_EQ(read->version, c.version) << c.content;
+        EXPECT_EQ(read->firstLink, c.first) << c.content;
+        EXPECT_EQ(read->secondLink, c.second) << c.content;
+    }
+    EXPECT_FALSE(ReadVersionCheckFile(folder / "missing.cvf", u"1.10").has_value());
+}
+
+TEST(VersionCheckFileTest, TheServerCanBeReplacedThroughTheEnvironment) {
+    ::unsetenv("KVX_SERVER_URL");
+    EXPECT_EQ(VersionCheckUrl(), "http://www.tervaluna.example/cvf/kvxconverter.cvf");
+    ::setenv("KVX_SERVER_URL", "http://127.0.0.1:8080/", 1);
+    EXPECT_EQ(VersionCheckUrl(), "http://127.0.0.1:8080/cvf/kvxconverter.cvf");
+    ::unsetenv("KVX_SERVER_URL");
+}
+
+class CheckVersionDlgTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ::setenv("no_proxy", "127.0.0.1", 1);
+        test::UseEnglishModule();
+        ResizeScreen(480, 640);
+    }
+
+    struct Outcome {
+        std::u16string status;
+        bool buttons[3] = {};
+    };
+
+    // Runs the check against the server and reads what it shows.
+    Outcome check(const std::string& host, const std::function<void(Dialog&)>& more = {}) {
+        CCheckVersionDlg dialog(host + "/cvf/kvxconverter.cvf");
+        Outcome outcome;
+        ModalScript script;
+        script.Then([&](Dialog& shown) {
+            EXPECT_EQ(shown.caption(), u"Check for a newer version");
+            EXPECT_EQ(shown.controlText(CCheckVersionDlg::kVersionLine),
+                      u"Installed version: 1.10");
+            outcome.status = shown.controlText(CCheckVersionDlg::kStatus).value_or(u"");
+            EXPECT_EQ(outcome.status, dialog.status());
+            for (int i = 0; i < 3; ++i)
+                outcome.buttons[i] =
+                    !shown.control(CCheckVersionDlg::kFirstLinkButton + i)->isHidden();
+            if (more)
+                more(shown);
+        });
+        dialog.DoModal();
+        return outcome;
+    }
+};
+
+TEST_F(CheckVersionDlgTest, ShowsTheOutcomeAndTheLinkButtonsOnlyForANewerVersion) {
+    struct Case {
+        std::string response;
+        const char16_t* status;
+        bool buttons;
+    };
+    const std::string links =
+        "\r\nhttp://www.tervaluna.example/dl\r\nhttp://www.tervaluna.example/new\r\n";
+    const Case cases[] = {
+        {Response("200 OK", std::string(kMarker) + "\r\n1.11" + links),
+         u"A newer version is available: version 1.11.", true},
+        {Response("200 OK", std::string(kMarker) + "\n1.10\n"),
+         u"You are using the latest version of KVX Divaderar.", false},
+        {Response("200 OK", std::string(kMarker) + "\n1.0" + links),
+         u"You are using the latest version of KVX Divaderar.", false},
+        {Response("200 OK", "<html><body>Moved</body></html>\n1.5\n"),
+         u"You are using the latest version of KVX Divaderar.", false},
+        {Response("404 Not Found", std::string(kMarker) + "\n9.0" + links),
+         u"The check failed. Please make sure that you are connected to the Internet and try "
+         u"again.",
+         false},
+    };
+    for (const Case& c : cases) {
+        OneShotServer server(c.response);
+        const Outcome outcome = check(server.host());
+        EXPECT_TRUE(server.request().starts_with("GET /cvf/kvxconverter.cvf HTTP/1.1\r\n"));
+        EXPECT_EQ(outcome.status, c.status) << c.response;
+        for (bool shown : outcome.buttons)
+            EXPECT_EQ(shown, c.buttons) << c.response;
+    }
+    EXPECT_FALSE(fs::exists(UserCacheFolder() / "kvxconverter.cvf")) << "read files are deleted";
+
+    OneShotServer refusing("", false);
+    const Outcome refused = check(refusing.host());
+    EXPECT_EQ(refused.status, Language().GetText(5003));
+    EXPECT_FALSE(refused.buttons[0] || refused.buttons[1] || refused.buttons[2]);
+}
+
+TEST_F(CheckVersionDlgTest, TheButtonsOpenTheirLinksAndKeepThroughATurnOfTheScreen) {
+    OneShotServer server(
+        Response("200 OK", std::string(kMarker) + "\n1.2\nhttp://dl.example/kvx.cab\nnews.html\n"));
+    test::ShellRecorder shell;
+    check(server.host(), [&](Dialog& shown) {
+        TapControl(shown, CCheckVersionDlg::kSecondLinkButton);
+        TapControl(shown, CCheckVersionDlg::kFirstLinkButton);
+        EXPECT_FALSE(shown.hasEnded());
+        struct Turn {
+            QSize screen;
+            uint16_t templateId;
+        };
+        for (const Turn& t :
+             {Turn{{640, 480}, 131}, Turn{{480, 480}, 135}, Turn{{480, 640}, 130}}) {
+            ResizeScreen(t.screen.width(), t.screen.height());
+            EXPECT_EQ(shown.templateId(), t.templateId);
+            EXPECT_EQ(shown.controlText(CCheckVersionDlg::kStatus),
+                      u"A newer version is available: version 1.2.");
+            EXPECT_EQ(shown.controlText(CCheckVersionDlg::kVersionLine),
+                      u"Installed version: 1.10");
+            EXPECT_EQ(shown.controlText(CCheckVersionDlg::kFirstLinkButton), u"Download");
+            EXPECT_FALSE(shown.control(CCheckVersionDlg::kLinkNote)->isHidden());
+        }
+    });
+    ASSERT_EQ(shell.requests().size(), 2u);
+    EXPECT_EQ(shell.requests()[0].kind, ShellRequest::Kind::OpenTarget);
+    EXPECT_EQ(shell.requests()[0].target, u"news.html");
+    EXPECT_EQ(shell.requests()[1].target, u"http://dl.example/kvx.cab");
+}
+
+} // namespace
+} // namespace kvx
