@@ -470,11 +470,11 @@ TEST_F(RubricsDlgTest, MenuOpensTheAboutBoxAndTheHelpAndGraysTheMissingDialogs) 
         [&] {
             Menu* bar = grid.menuBar();
             ASSERT_NE(bar, nullptr);
-            for (uint16_t command : {32776, 32787}) {
+            for (uint16_t command : {32787}) {
                 ASSERT_NE(bar->findCommand(command), nullptr) << command;
                 EXPECT_TRUE(bar->findCommand(command)->grayed) << command;
             }
-            for (uint16_t command : {2, 57670, 32772, 40003, 32773, 40002})
+            for (uint16_t command : {2, 57670, 32772, 40003, 32773, 40002, 32776})
                 EXPECT_FALSE(bar->findCommand(command)->grayed) << command;
 
             MenuPopupPanel* panel = OpenMenuPopup(0);

@@ -7,6 +7,7 @@
 #include "currencies/CurrencyRates.h"
 #include "custom/CEditCustomUnitsDlg.h"
 #include "dialogs/CAboutDlg.h"
+#include "dialogs/CCheckVersionDlg.h"
 #include "dialogs/COptionsDlg.h"
 #include "dialogs/CSortRubDlg.h"
 #include "language/CreateMenuBar.h"
@@ -28,7 +29,6 @@ namespace {
 
 // The commands whose dialogs the program does not have yet: shown grayed.
 constexpr uint16_t kMissingDialogs[] = {
-    CRubricsDlg::kCheckVersion,
     CRubricsDlg::kUpdateRates,
 };
 
@@ -120,6 +120,7 @@ bool CRubricsDlg::HandleEvent(const Event& event) {
         OnCommand(kSortRubrics, &CRubricsDlg::OnSortRubrics),
         OnCommand(kManualRates, &CRubricsDlg::OnManualRates),
         OnCommand(kCustomUnits, &CRubricsDlg::OnEditCustomUnits),
+        OnCommand(kCheckVersion, &CRubricsDlg::OnCheckVersion),
         OnMessage(kApplyRatesMessage, &CRubricsDlg::OnApplyRatesMessage),
         OnMenuPopup(&CRubricsDlg::OnPopupOpening),
     };
@@ -266,6 +267,11 @@ void CRubricsDlg::OnManualRates() {
     CManualCurrenciesDlg rates(catalogue_[kCurrencyRubric], app_.settings());
     if (rates.DoModal() == kIdOk)
         ApplyCurrencyRates();
+}
+
+void CRubricsDlg::OnCheckVersion() {
+    CCheckVersionDlg check;
+    check.DoModal();
 }
 
 void CRubricsDlg::OnEditCustomUnits() {

@@ -124,6 +124,7 @@ private:
     void OnSortRubrics();
     void OnManualRates();
     void OnEditCustomUnits();
+    void OnCheckVersion();
     void GrayMissingDialogs();
 
     CDivaderarApp& app_;
