@@ -1,5 +1,7 @@
 #include "dialogs/CCheckVersionDlg.h"
 
+#include "app/CDivaderarApp.h"
+#include "app/CRubricsDlg.h"
 #include "fixtures/ui/GuiTestEnvironment.h"
 #include "platform/Files.h"
 #include "platform/Text.h"
@@ -254,6 +256,34 @@ TEST_F(CheckVersionDlgTest, TheButtonsOpenTheirLinksAndKeepThroughATurnOfTheScre
     EXPECT_EQ(shell.requests()[0].kind, ShellRequest::Kind::OpenTarget);
     EXPECT_EQ(shell.requests()[0].target, u"news.html");
     EXPECT_EQ(shell.requests()[1].target, u"http://dl.example/kvx.cab");
+}
+
+// The grid window's command checks at the server that the environment names.
+TEST_F(CheckVersionDlgTest, TheGridCommandRunsTheCheckAtTheConfiguredServer) {
+    test::TempFolder folder;
+    fs::create_directories(folder / "program");
+    std::ofstream(folder / "program" / "KVX Divaderar English.dat", std::ios::binary)
+        << std::string("L\0E\0N\0;\0M\0;\0$\0;\0$\0", 18);
+    CDivaderarApp app(u"", StartupPaths{folder / "program/", folder / "user.sqlite",
+                                        folder / "local-machine.sqlite"});
+    OneShotServer server(Response("200 OK", std::string(kMarker) + "\n1.5\na\nb\n"));
+    ::setenv("KVX_SERVER_URL", server.host().c_str(), 1);
+    CRubricsDlg grid(app);
+    std::u16string status;
+    ModalScript script;
+    script.Then([&](Dialog&) {
+        grid.SendCommand(CRubricsDlg::kCheckVersion);
+        grid.EndDialog(kIdCancel);
+    });
+    script.Then([&](Dialog& check) {
+        status = check.controlText(CCheckVersionDlg::kStatus).value_or(u"");
+        check.EndDialog(kIdOk);
+    });
+    grid.DoModal();
+    ::unsetenv("KVX_SERVER_URL");
+    EXPECT_EQ(script.unscripted(), 0);
+    EXPECT_TRUE(server.request().starts_with("GET /cvf/kvxconverter.cvf HTTP/1.1\r\n"));
+    EXPECT_EQ(status, u"A newer version is available: version 1.5.");
 }
 
 } // namespace
