@@ -462,7 +462,7 @@ TEST_F(RubricsDlgTest, TheCloseButtonAndExitEndTheWindowWhichHasNoOkButton) {
     }
 }
 
-TEST_F(RubricsDlgTest, MenuOpensTheAboutBoxAndTheHelpAndGraysTheMissingDialogs) {
+TEST_F(RubricsDlgTest, MenuOpensTheAboutBoxAndTheHelpAndGraysNoCommand) {
     test::ShellRecorder shell;
     TestGrid grid(app_);
     bool aboutShown = false;
@@ -470,12 +470,10 @@ TEST_F(RubricsDlgTest, MenuOpensTheAboutBoxAndTheHelpAndGraysTheMissingDialogs) 
         [&] {
             Menu* bar = grid.menuBar();
             ASSERT_NE(bar, nullptr);
-            for (uint16_t command : {32787}) {
+            for (uint16_t command : {2, 57670, 32772, 40003, 32773, 40002, 32776, 32787, 32820}) {
                 ASSERT_NE(bar->findCommand(command), nullptr) << command;
-                EXPECT_TRUE(bar->findCommand(command)->grayed) << command;
-            }
-            for (uint16_t command : {2, 57670, 32772, 40003, 32773, 40002, 32776})
                 EXPECT_FALSE(bar->findCommand(command)->grayed) << command;
+            }
 
             MenuPopupPanel* panel = OpenMenuPopup(0);
             ASSERT_NE(panel, nullptr);

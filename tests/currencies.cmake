@@ -11,3 +11,8 @@ add_dependencies(manual_currencies_dlg_tests kvx_language_english)
 
 # The automatic update: its registrations and the run at a connection.
 kvx_add_test(auto_update_tests SOURCES AutoUpdateTest.cpp LIBS kvx_currencies kvx_app_ui)
+
+# The rates update dialog, alone and opened from the grid window.
+kvx_add_test(currencies_update_dlg_tests SOURCES CCurrenciesUpdateDlgTest.cpp
+    LIBS kvx_currencies_ui kvx_app_ui kvx_language)
+add_dependencies(currencies_update_dlg_tests kvx_language_english)

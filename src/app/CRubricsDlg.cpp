@@ -3,8 +3,11 @@
 #include "app/CDivaderarApp.h"
 #include "app/CatalogueBuilder.h"
 #include "conversion/CConvertDlg.h"
+#include "currencies/AutoUpdate.h"
+#include "currencies/CCurrenciesUpdateDlg.h"
 #include "currencies/CManualCurrenciesDlg.h"
 #include "currencies/CurrencyRates.h"
+#include "currencies/NotificationService.h"
 #include "custom/CEditCustomUnitsDlg.h"
 #include "dialogs/CAboutDlg.h"
 #include "dialogs/CCheckVersionDlg.h"
@@ -26,11 +29,6 @@
 namespace kvx {
 
 namespace {
-
-// The commands whose dialogs the program does not have yet: shown grayed.
-constexpr uint16_t kMissingDialogs[] = {
-    CRubricsDlg::kUpdateRates,
-};
 
 // The templates were drawn for a 3:4 screen.
 constexpr double kTemplateShort = 480.0;
@@ -95,7 +93,6 @@ bool CRubricsDlg::OnInitDialog() {
     pageStart_ = 0;
     nextPage_.SetToolTipText(Language().GetText(kNextPageToolTipText));
     CreateMenuBar(*this, kMenuBarFromMenuResource | kMenuBarHideInputPanel, kMenuBar);
-    GrayMissingDialogs();
 
     BuildCatalogue();
     for (int i = 0; i < kButtonsPerPage; ++i)
@@ -119,6 +116,7 @@ bool CRubricsDlg::HandleEvent(const Event& event) {
         OnCommand(kHideUnits, &CRubricsDlg::OnHideUnits),
         OnCommand(kSortRubrics, &CRubricsDlg::OnSortRubrics),
         OnCommand(kManualRates, &CRubricsDlg::OnManualRates),
+        OnCommand(kUpdateRates, &CRubricsDlg::OnUpdateRates),
         OnCommand(kCustomUnits, &CRubricsDlg::OnEditCustomUnits),
         OnCommand(kCheckVersion, &CRubricsDlg::OnCheckVersion),
         OnMessage(kApplyRatesMessage, &CRubricsDlg::OnApplyRatesMessage),
@@ -263,6 +261,16 @@ void CRubricsDlg::OnAbout() {
     about.DoModal();
 }
 
+void CRubricsDlg::OnUpdateRates() {
+    FileNotificationService notifications(DefaultNotificationFile());
+    CCurrenciesUpdateDlg update(
+        app_.settings(), notifications, [this] { return app_.UpdateCurrencyRates(); },
+        RunningProgramFile());
+    update.DoModal();
+    // Whatever closed the dialog, an update may have stored new rates.
+    ApplyCurrencyRates();
+}
+
 void CRubricsDlg::OnManualRates() {
     CManualCurrenciesDlg rates(catalogue_[kCurrencyRubric], app_.settings());
     if (rates.DoModal() == kIdOk)
@@ -291,12 +299,6 @@ void CRubricsDlg::OnSortRubrics() {
     if (sort.DoModal() == kIdOk)
         ReadRubricOrderAgain();
     RequestRubricMenuRebuild();
-}
-
-void CRubricsDlg::GrayMissingDialogs() {
-    if (Menu* bar = menuBar())
-        for (const uint16_t command : kMissingDialogs)
-            bar->EnableCommand(command, false);
 }
 
 } // namespace kvx

@@ -123,9 +123,9 @@ private:
     void OnHideUnits();
     void OnSortRubrics();
     void OnManualRates();
+    void OnUpdateRates();
     void OnEditCustomUnits();
     void OnCheckVersion();
-    void GrayMissingDialogs();
 
     CDivaderarApp& app_;
     UnitCatalogue catalogue_;

@@ -3,11 +3,14 @@
 #include "app/SettingsStore.h"
 #include "currencies/NotificationService.h"
 #include "currencies/RatesUpdate.h"
+#include "platform/Files.h"
 #include "platform/Text.h"
 
+#include <filesystem>
 #include <ifaddrs.h>
 #include <net/if.h>
 #include <sys/socket.h>
+#include <system_error>
 
 namespace kvx {
 
@@ -115,6 +118,12 @@ bool RunConnectUpdate(const SettingsStore& settings, const ConnectUpdateSystem& 
         if (system.updateRates())
             return true;
     }
+}
+
+std::u16string RunningProgramFile() {
+    std::error_code ec;
+    const auto file = std::filesystem::read_symlink("/proc/self/exe", ec);
+    return ec ? std::u16string() : TextFromPath(file);
 }
 
 bool IsNetworkPeerReachable() {

@@ -55,6 +55,9 @@ struct ConnectUpdateSystem {
 // True when the rates were updated.
 bool RunConnectUpdate(const SettingsStore& settings, const ConnectUpdateSystem& system);
 
+// The full path of the running program file, the one the registrations start.
+std::u16string RunningProgramFile();
+
 // A network interface other than the loopback is up and has an address.
 bool IsNetworkPeerReachable();
 

@@ -1,0 +1,148 @@
+#include "currencies/CCurrenciesUpdateDlg.h"
+
+#include "app/SettingsStore.h"
+#include "currencies/AutoUpdate.h"
+#include "currencies/NotificationService.h"
+#include "currencies/RatesUpdate.h"
+#include "language/LanguageModule.h"
+#include "language/LocaliseWindow.h"
+#include "platform/ui/CheckBox.h"
+#include "platform/ui/Cursors.h"
+#include "platform/ui/QtText.h"
+#include "resources/CurrencyDialogTemplates.h"
+
+namespace kvx {
+
+namespace {
+
+constexpr uint16_t kLastUpdatePattern = 5008;
+constexpr uint16_t kNeverUpdatedText = 5009;
+constexpr uint16_t kUpdateFailedText = 5006;
+constexpr uint16_t kUpdatedText = 5007;
+constexpr uint16_t kPurgeQuestion = 5010;
+constexpr size_t kDateTimeWidth = 32;
+
+constexpr uint16_t kRelayoutList[] = {
+    CCurrenciesUpdateDlg::kExplanation,   CCurrenciesUpdateDlg::kAutoUpdateNote,
+    CCurrenciesUpdateDlg::kPurgeNote,     CCurrenciesUpdateDlg::kUpdateNow,
+    CCurrenciesUpdateDlg::kAutoUpdateBox, 0};
+
+void ReplaceFirst(std::u16string& text, std::u16string_view marker, std::u16string_view by) {
+    const size_t at = text.find(marker);
+    if (at != std::u16string::npos)
+        text.replace(at, marker.size(), by);
+}
+
+std::u16string CutTo(const QString& text, size_t width) {
+    std::u16string cut = ToU16String(text);
+    if (cut.size() > width)
+        cut.resize(width);
+    return cut;
+}
+
+uint16_t RegisteredTemplate() {
+    RegisterCurrencyDialogTemplates();
+    return CCurrenciesUpdateDlg::kPortraitTemplate;
+}
+
+} // namespace
+
+std::u16string FormatLastUpdateText(const QDateTime& local, std::u16string_view pattern,
+                                    const QLocale& locale) {
+    std::u16string text(pattern);
+    ReplaceFirst(text, u"%D%",
+                 CutTo(locale.toString(local.date(), QLocale::ShortFormat), kDateTimeWidth));
+    ReplaceFirst(text, u"%T%",
+                 CutTo(locale.toString(local.time(), QLocale::ShortFormat), kDateTimeWidth));
+    return text;
+}
+
+std::optional<std::u16string> FormatLastUpdateText(int64_t time) {
+    const QDateTime local = QDateTime::fromSecsSinceEpoch(time, Qt::LocalTime);
+    if (!local.isValid() || !local.date().isValid())
+        return std::nullopt;
+    return FormatLastUpdateText(local, Language().GetText(kLastUpdatePattern), QLocale());
+}
+
+CCurrenciesUpdateDlg::CCurrenciesUpdateDlg(SettingsStore& settings,
+                                           NotificationService& notifications,
+                                           std::function<bool()> updateRates,
+                                           std::u16string programFile)
+    : Dialog(RegisteredTemplate()), settings_(settings), notifications_(notifications),
+      updateRates_(std::move(updateRates)), programFile_(std::move(programFile)) {}
+
+CCurrenciesUpdateDlg::~CCurrenciesUpdateDlg() = default;
+
+bool CCurrenciesUpdateDlg::OnInitDialog() {
+    LocaliseWindow(*this, true, nullptr);
+    Dialog::OnInitDialog();
+
+    // A stored time that is no record of an update, or has no calendar date,
+    // counts as no update at all.
+    std::optional<std::u16string> text;
+    if (const auto last = ReadLastCurrencyUpdate(settings_))
+        text = FormatLastUpdateText(*last);
+    lastUpdateText_ = text ? *text : Language().GetText(kNeverUpdatedText);
+
+    if (auto* box = controlAs<CheckBox>(kAutoUpdateBox))
+        box->setChecked(IsAutoUpdateOn(settings_));
+    purgeButton_.Bind(kPurgeButton, *this);
+    // The first layout ran before the text existed.
+    SetControlText(kLastUpdate, lastUpdateText_);
+    return true;
+}
+
+void CCurrenciesUpdateDlg::OnSize(int, int) {
+    ApplyTemplateForScreen(kPortraitTemplate, kLandscapeTemplate, kSquareTemplate);
+    LocaliseWindow(*this, false, kRelayoutList);
+    SetControlText(kLastUpdate, lastUpdateText_);
+}
+
+bool CCurrenciesUpdateDlg::HandleEvent(const Event& event) {
+    static const EventTable<CCurrenciesUpdateDlg> table{
+        OnCommand(kUpdateNow, &CCurrenciesUpdateDlg::OnUpdateNow),
+        OnCommand(kPurgeButton, &CCurrenciesUpdateDlg::OnPurge),
+    };
+    return table.Dispatch(*this, event) || Dialog::HandleEvent(event);
+}
+
+void CCurrenciesUpdateDlg::ShowMessage(uint16_t textId, MessageIcon icon) {
+    ShowMessageBox({Language().GetText(textId), u"KVX Divaderar", icon, MessageButtons::Ok});
+}
+
+void CCurrenciesUpdateDlg::OnUpdateNow() {
+    ShowWaitCursor();
+    if (!updateRates_ || !updateRates_()) {
+        RestoreArrowCursor();
+        ShowMessage(kUpdateFailedText, MessageIcon::Error);
+        return;
+    }
+    const int64_t now = CurrentUnixTime();
+    WriteLastCurrencyUpdate(settings_, now);
+    if (const auto text = FormatLastUpdateText(now))
+        lastUpdateText_ = *text;
+    SetControlText(kLastUpdate, lastUpdateText_);
+    RestoreArrowCursor();
+    ShowMessage(kUpdatedText, MessageIcon::Information);
+}
+
+void CCurrenciesUpdateDlg::OnPurge() {
+    const MessageRequest question{Language().GetText(kPurgeQuestion), u"KVX Divaderar",
+                                  MessageIcon::Question, MessageButtons::YesNo};
+    if (ShowMessageBox(question) != MessageAnswer::Yes)
+        return;
+    PurgeAutoUpdateRegistrations(settings_, notifications_, programFile_);
+}
+
+void CCurrenciesUpdateDlg::OnOK() {
+    const auto* box = controlAs<CheckBox>(kAutoUpdateBox);
+    const bool wanted = box && box->isChecked();
+    const bool on = IsAutoUpdateOn(settings_);
+    if (wanted && !on)
+        RegisterAutoUpdate(settings_, notifications_, programFile_);
+    else if (!wanted && on)
+        UnregisterAutoUpdate(settings_, notifications_);
+    Dialog::OnOK();
+}
+
+} // namespace kvx

@@ -1,0 +1,75 @@
+#pragma once
+
+// The rates update dialog: when the rates were last updated, an update on
+// request under the wait cursor, the switch of the automatic update on
+// connection, and a clean-up of every registration of the program.
+
+#include "controls/CToolTipBitmapButton.h"
+#include "platform/MessageBox.h"
+#include "platform/ui/Dialog.h"
+
+#include <QDateTime>
+#include <QLocale>
+#include <cstdint>
+#include <functional>
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace kvx {
+
+class NotificationService;
+class SettingsStore;
+
+// The pattern with its first "%D%" replaced by the locale's short date and then
+// its first "%T%" by the locale's time without seconds, each cut to 32
+// characters. Further markers stay as they are.
+std::u16string FormatLastUpdateText(const QDateTime& local, std::u16string_view pattern,
+                                    const QLocale& locale);
+// The same for a time in seconds since 1970, in local time, with the language's
+// pattern and the user's locale. Nothing when the time has no calendar date.
+std::optional<std::u16string> FormatLastUpdateText(int64_t time);
+
+class CCurrenciesUpdateDlg : public Dialog {
+public:
+    static constexpr uint16_t kPortraitTemplate = 132;
+    static constexpr uint16_t kLandscapeTemplate = 133;
+    static constexpr uint16_t kSquareTemplate = 3014;
+
+    static constexpr int kExplanation = 1501;
+    static constexpr int kUpdateNow = 1050;
+    static constexpr int kLastUpdate = 1051;
+    static constexpr int kAutoUpdateBox = 1052;
+    static constexpr int kPurgeButton = 1054;
+    static constexpr int kAutoUpdateNote = 1502;
+    static constexpr int kPurgeNote = 1503;
+
+    // updateRates downloads and stores the rates (true on success); programFile
+    // is the program the registrations start.
+    CCurrenciesUpdateDlg(SettingsStore& settings, NotificationService& notifications,
+                         std::function<bool()> updateRates, std::u16string programFile);
+    ~CCurrenciesUpdateDlg() override;
+
+    bool OnInitDialog() override;
+    void OnSize(int screenWidth, int screenHeight) override;
+    bool HandleEvent(const Event& event) override;
+    // Switches the automatic update on or off as the check box says.
+    void OnOK() override;
+
+    const std::u16string& lastUpdateText() const { return lastUpdateText_; }
+    CToolTipBitmapButton& purgeButton() { return purgeButton_; }
+
+private:
+    void OnUpdateNow();
+    void OnPurge();
+    void ShowMessage(uint16_t textId, MessageIcon icon);
+
+    SettingsStore& settings_;
+    NotificationService& notifications_;
+    std::function<bool()> updateRates_;
+    std::u16string programFile_;
+    std::u16string lastUpdateText_;
+    CToolTipBitmapButton purgeButton_;
+};
+
+} // namespace kvx

@@ -1,0 +1,236 @@
+#include "currencies/CCurrenciesUpdateDlg.h"
+
+#include "app/CDivaderarApp.h"
+#include "app/CRubricsDlg.h"
+#include "app/SettingsStore.h"
+#include "currencies/AutoUpdate.h"
+#include "currencies/CurrencyRates.h"
+#include "currencies/NotificationService.h"
+#include "currencies/RatesUpdate.h"
+#include "fixtures/ui/GuiTestEnvironment.h"
+#include "platform/Registry.h"
+#include "platform/Text.h"
+#include "platform/ui/CheckBox.h"
+#include "platform/ui/Cursors.h"
+#include "platform/ui/DeviceScreen.h"
+#include "platform/ui/QtText.h"
+#include "platform/ui/UiDriver.h"
+#include "support/Recorders.h"
+#include "support/TempFolder.h"
+
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <gtest/gtest.h>
+#include <string>
+
+namespace kvx {
+namespace {
+
+using Dlg = CCurrenciesUpdateDlg;
+
+constexpr std::u16string_view kProgram = u"/opt/KVX Divaderar/KVX Divaderar";
+
+TEST(LastUpdateTextTest, ReplacesTheFirstOfEachMarkerByTheLocalesDateAndTime) {
+    const QDateTime local(QDate(2026, 3, 7), QTime(14, 5, 59));
+    const QLocale british(QLocale::English, QLocale::UnitedKingdom);
+    const QLocale german(QLocale::German, QLocale::Germany);
+    struct Case {
+        std::u16string_view pattern;
+        const QLocale& locale;
+        std::u16string_view expected;
+    };
+    const Case cases[] = {
+        {u"Last update: %D% at %T%", british, u"Last update: 07/03/2026 at 14:05"},
+        {u"Letzte Aktualisierung: %D%, %T%", german, u"Letzte Aktualisierung: 07.03.26, 14:05"},
+        {u"%T% %D% %T% %D%", british, u"14:05 07/03/2026 %T% %D%"},
+        {u"no markers", british, u"no markers"},
+        {u"", british, u""},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(FormatLastUpdateText(local, c.pattern, c.locale), c.expected)
+            << ToUtf8(c.pattern);
+}
+
+class CurrenciesUpdateDlgTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        test::UseEnglishModule();
+        ResizeScreen(480, 640);
+    }
+
+    // Runs the dialog with the action inside its loop; a dialog the action left
+    // open is cancelled. Returns the dialog's result.
+    int Run(const std::function<void(Dlg&)>& act) {
+        Dlg dialog(settings_, notifications_, update_, std::u16string(kProgram));
+        ModalScript script;
+        script.Then([&](Dialog&) { act(dialog); });
+        const int result = dialog.DoModal();
+        EXPECT_EQ(script.unscripted(), 0);
+        return result;
+    }
+    static std::u16string Text(Dlg& dialog, int id) { return dialog.controlText(id).value(); }
+    static bool Checked(Dlg& dialog) {
+        return dialog.controlAs<CheckBox>(Dlg::kAutoUpdateBox)->isChecked();
+    }
+    size_t Registrations() { return notifications_.ListHandles().value().size(); }
+
+    test::TempFolder folder_;
+    Registry hive_{folder_ / "user.sqlite"};
+    SettingsStore settings_{hive_};
+    FileNotificationService notifications_{folder_ / "Notifications"};
+    int updates_ = 0;
+    bool updateSucceeds_ = true;
+    bool waitCursorDuringUpdate_ = false;
+    std::function<bool()> update_ = [this] {
+        ++updates_;
+        waitCursorDuringUpdate_ = isWaitCursorShown();
+        return updateSucceeds_;
+    };
+};
+
+TEST_F(CurrenciesUpdateDlgTest, FirstOpeningSaysNoUpdateYetInEveryShape) {
+    Run([&](Dlg& dialog) {
+        EXPECT_EQ(ToU16String(DeviceScreen::Instance().titleText()), Language().GetText(350));
+        EXPECT_EQ(Text(dialog, Dlg::kUpdateNow), Language().GetText(352));
+        EXPECT_EQ(Text(dialog, Dlg::kAutoUpdateBox), Language().GetText(353));
+        EXPECT_FALSE(Checked(dialog));
+        EXPECT_TRUE(dialog.purgeButton().hasNormalImage());
+        const std::pair<QSize, uint16_t> shapes[] = {{{480, 640}, Dlg::kPortraitTemplate},
+                                                     {{640, 480}, Dlg::kLandscapeTemplate},
+                                                     {{480, 480}, Dlg::kSquareTemplate}};
+        for (const auto& [screen, templateId] : shapes) {
+            ResizeScreen(screen.width(), screen.height());
+            EXPECT_EQ(dialog.templateId(), templateId);
+            EXPECT_EQ(Text(dialog, Dlg::kLastUpdate), Language().GetText(5009));
+            EXPECT_EQ(Text(dialog, Dlg::kExplanation), Language().GetText(351));
+        }
+    });
+}
+
+TEST_F(CurrenciesUpdateDlgTest, AStoredTimeIsShownAndAMalformedOneCountsAsNone) {
+    WriteLastCurrencyUpdate(settings_, 1'700'000'000);
+    Run([&](Dlg& dialog) {
+        EXPECT_EQ(Text(dialog, Dlg::kLastUpdate), FormatLastUpdateText(1'700'000'000).value());
+        EXPECT_TRUE(Text(dialog, Dlg::kLastUpdate).starts_with(u"Last update: "));
+    });
+    settings_.WriteBinary(kSettingsSection, kLastCurrencyUpdate, {1, 2, 3});
+    Run([&](Dlg& dialog) { EXPECT_EQ(Text(dialog, Dlg::kLastUpdate), Language().GetText(5009)); });
+}
+
+TEST_F(CurrenciesUpdateDlgTest, UpdateNowReportsTheResultAndKeepsTheDialogOpen) {
+    test::MessageBoxScript boxes;
+    boxes.setNextAnswer(MessageAnswer::Ok);
+    boxes.setNextAnswer(MessageAnswer::Ok);
+    const int64_t before = CurrentUnixTime();
+    Run([&](Dlg& dialog) {
+        updateSucceeds_ = false;
+        TapControl(dialog, Dlg::kUpdateNow);
+        EXPECT_EQ(Text(dialog, Dlg::kLastUpdate), Language().GetText(5009));
+        EXPECT_FALSE(ReadLastCurrencyUpdate(settings_));
+
+        updateSucceeds_ = true;
+        TapControl(dialog, Dlg::kUpdateNow);
+        EXPECT_TRUE(dialog.isRunning());
+        const auto written = ReadLastCurrencyUpdate(settings_);
+        ASSERT_TRUE(written);
+        EXPECT_GE(*written, before);
+        EXPECT_EQ(Text(dialog, Dlg::kLastUpdate), FormatLastUpdateText(*written).value());
+    });
+    EXPECT_EQ(updates_, 2);
+    EXPECT_TRUE(waitCursorDuringUpdate_);
+    EXPECT_FALSE(isWaitCursorShown());
+    ASSERT_EQ(boxes.shown().size(), 2u);
+    EXPECT_EQ(boxes.shown()[0].text, Language().GetText(5006));
+    EXPECT_EQ(boxes.shown()[0].icon, MessageIcon::Error);
+    EXPECT_EQ(boxes.shown()[1].text, Language().GetText(5007));
+    EXPECT_EQ(boxes.shown()[1].icon, MessageIcon::Information);
+}
+
+TEST_F(CurrenciesUpdateDlgTest, OkSwitchesTheAutomaticUpdateAsTheBoxSays) {
+    // Checked while off: three registrations; OK again changes nothing.
+    Run([&](Dlg& dialog) {
+        TapControl(dialog, Dlg::kAutoUpdateBox);
+        dialog.SendCommand(kIdOk);
+    });
+    EXPECT_TRUE(IsAutoUpdateOn(settings_));
+    EXPECT_EQ(Registrations(), 3u);
+    const auto first = notifications_.Read(settings_.ReadInt(kSettingsSection, kSyncAuto, 0));
+    ASSERT_TRUE(first);
+    EXPECT_EQ(first->application, kProgram);
+    EXPECT_EQ(first->arguments, u"AppRunUpdateConnect");
+
+    Run([&](Dlg& dialog) {
+        EXPECT_TRUE(Checked(dialog));
+        dialog.SendCommand(kIdOk);
+    });
+    EXPECT_EQ(Registrations(), 3u);
+
+    // Unchecked and cancelled: nothing; unchecked and OK: all cancelled.
+    Run([&](Dlg& dialog) {
+        TapControl(dialog, Dlg::kAutoUpdateBox);
+        dialog.SendCommand(kIdCancel);
+    });
+    EXPECT_EQ(Registrations(), 3u);
+    Run([&](Dlg& dialog) {
+        TapControl(dialog, Dlg::kAutoUpdateBox);
+        dialog.SendCommand(kIdOk);
+    });
+    EXPECT_FALSE(IsAutoUpdateOn(settings_));
+    EXPECT_EQ(Registrations(), 0u);
+}
+
+TEST_F(CurrenciesUpdateDlgTest, TheCleanUpAsksThenRemovesEveryRegistrationOfTheProgram) {
+    notifications_.Register(kSyncEndEvent, u"/elsewhere/kvx divaderar", u"AppRunUpdateConnect");
+    notifications_.Register(kSyncEndEvent, u"/usr/bin/other", u"");
+    test::MessageBoxScript boxes;
+    boxes.setNextAnswer(MessageAnswer::No);
+    boxes.setNextAnswer(MessageAnswer::Yes);
+    Run([&](Dlg& dialog) {
+        TapControl(dialog, Dlg::kPurgeButton);
+        EXPECT_EQ(Registrations(), 2u);
+        TapControl(dialog, Dlg::kPurgeButton);
+        EXPECT_EQ(Registrations(), 1u);
+        EXPECT_TRUE(dialog.isRunning());
+    });
+    ASSERT_EQ(boxes.shown().size(), 2u);
+    EXPECT_EQ(boxes.shown()[0].text, Language().GetText(5010));
+    EXPECT_EQ(boxes.shown()[0].buttons, MessageButtons::YesNo);
+}
+
+void WriteUtf16File(const std::filesystem::path& file, std::u16string_view text) {
+    std::ofstream out(file, std::ios::binary);
+    for (const char16_t unit : text) {
+        out.put(static_cast<char>(unit & 0xFF));
+        out.put(static_cast<char>(unit >> 8));
+    }
+}
+
+TEST_F(CurrenciesUpdateDlgTest, TheGridAppliesTheRatesAfterTheDialogWhateverClosedIt) {
+    const std::filesystem::path program = folder_ / "program";
+    std::filesystem::create_directories(program);
+    WriteUtf16File(program / "KVX Divaderar English.dat",
+                   u"CNY;Euro;$;$;EUR\nCNY;US dollar;$/1.1;$*1.1;USD\n");
+    CDivaderarApp app(u"", StartupPaths{program.native() + "/", folder_ / "grid-user.sqlite",
+                                        folder_ / "local-machine.sqlite"});
+    CRubricsDlg grid(app);
+    bool opened = false;
+    ModalScript script;
+    script.Then([&](Dialog&) {
+        QCoreApplication::processEvents(); // the rates of the first build
+        app.settings().WriteString(kCurrenciesSection, u"USD", u"0.5");
+        grid.SendCommand(CRubricsDlg::kUpdateRates);
+        EXPECT_EQ(grid.catalogue()[kCurrencyRubric].unitAt(1).toBase(), u"$*0.5");
+        grid.EndDialog(kIdCancel);
+    });
+    script.Then([&](Dialog& shown) {
+        opened = dynamic_cast<Dlg*>(&shown) != nullptr;
+        shown.SendCommand(kIdCancel);
+    });
+    grid.DoModal();
+    EXPECT_EQ(script.unscripted(), 0);
+    EXPECT_TRUE(opened);
+}
+
+} // namespace
+} // namespace kvx
