@@ -7,3 +7,6 @@ add_dependencies(edit_custom_units_dlg_tests kvx_language_english kvx_definition
 
 kvx_add_test(check_version_dlg_tests SOURCES CCheckVersionDlgTest.cpp LIBS kvx_app_ui)
 add_dependencies(check_version_dlg_tests kvx_language_english)
+
+kvx_add_test(help_pages_tests SOURCES HelpPagesTest.cpp LIBS kvx_language)
+add_dependencies(help_pages_tests kvx_language_english kvx_language_french kvx_language_german)
