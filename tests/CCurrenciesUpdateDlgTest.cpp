@@ -18,6 +18,7 @@
 #include "support/Recorders.h"
 #include "support/TempFolder.h"
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -44,12 +45,19 @@ TEST(LastUpdateTextTest, ReplacesTheFirstOfEachMarkerByTheLocalesDateAndTime) {
         {u"Last update: %D% at %T%", british, u"Last update: 07/03/2026 at 14:05"},
         {u"Letzte Aktualisierung: %D%, %T%", german, u"Letzte Aktualisierung: 07.03.26, 14:05"},
         {u"%T% %D% %T% %D%", british, u"14:05 07/03/2026 %T% %D%"},
+        {u"%D% %T%", QLocale::c(), u"7 Mar 2026 14:05"},
         {u"no markers", british, u"no markers"},
         {u"", british, u""},
     };
     for (const Case& c : cases)
         EXPECT_EQ(FormatLastUpdateText(local, c.pattern, c.locale), c.expected)
             << ToUtf8(c.pattern);
+    // A twelve-hour clock keeps its day half and loses its seconds.
+    const std::u16string american =
+        FormatLastUpdateText(local, u"%T%", QLocale(QLocale::English, QLocale::UnitedStates));
+    EXPECT_TRUE(american.starts_with(u"2:05")) << ToUtf8(american);
+    EXPECT_TRUE(american.ends_with(u"PM")) << ToUtf8(american);
+    EXPECT_EQ(american.find(u"59"), std::u16string::npos) << ToUtf8(american);
 }
 
 class CurrenciesUpdateDlgTest : public ::testing::Test {
@@ -93,7 +101,10 @@ TEST_F(CurrenciesUpdateDlgTest, FirstOpeningSaysNoUpdateYetInEveryShape) {
     Run([&](Dlg& dialog) {
         EXPECT_EQ(ToU16String(DeviceScreen::Instance().titleText()), Language().GetText(350));
         EXPECT_EQ(Text(dialog, Dlg::kUpdateNow), Language().GetText(352));
-        EXPECT_EQ(Text(dialog, Dlg::kAutoUpdateBox), Language().GetText(353));
+        // The box's label is broken into lines where it needs more room.
+        std::u16string label = Text(dialog, Dlg::kAutoUpdateBox);
+        std::replace(label.begin(), label.end(), u'\n', u' ');
+        EXPECT_EQ(label, Language().GetText(353));
         EXPECT_FALSE(Checked(dialog));
         EXPECT_TRUE(dialog.purgeButton().hasNormalImage());
         const std::pair<QSize, uint16_t> shapes[] = {{{480, 640}, Dlg::kPortraitTemplate},

@@ -11,6 +11,12 @@
 #include "platform/ui/QtText.h"
 #include "resources/CurrencyDialogTemplates.h"
 
+#include <QFontMetrics>
+#include <QRegularExpression>
+#include <QStyle>
+#include <QStyleOptionButton>
+#include <algorithm>
+
 namespace kvx {
 
 namespace {
@@ -40,6 +46,36 @@ std::u16string CutTo(const QString& text, size_t width) {
     return cut;
 }
 
+// The locale's short time format without its seconds (and their fraction), with
+// the separator before them: "HH:mm:ss" gives "HH:mm", "h:mm:ss AP" "h:mm AP".
+QString TimeFormatWithoutSeconds(const QLocale& locale) {
+    static const QRegularExpression seconds(QStringLiteral("[^HhmAaPpt ]?s{1,2}(\\.z{1,3})?"));
+    return locale.timeFormat(QLocale::ShortFormat).remove(seconds).trimmed();
+}
+
+// A check box label keeps to one line: line breaks are put between its words
+// so that it fits beside the box, as many lines as its height holds.
+void WrapCheckBoxLabel(QCheckBox& box) {
+    const QString text = box.text().replace(QLatin1Char('\n'), QLatin1Char(' ')).simplified();
+    QStyleOptionButton option;
+    option.initFrom(&box);
+    const int indicator = box.style()->pixelMetric(QStyle::PM_IndicatorWidth, &option, &box) +
+                          box.style()->pixelMetric(QStyle::PM_CheckBoxLabelSpacing, &option, &box);
+    const int room = box.width() - indicator - 2;
+    const QFontMetrics metrics(box.font());
+    const int lines = std::max(1, box.height() / std::max(1, metrics.lineSpacing()));
+    QStringList wrapped{QString()};
+    for (const QString& word : text.split(QLatin1Char(' '), Qt::SkipEmptyParts)) {
+        QString& line = wrapped.last();
+        const QString longer = line.isEmpty() ? word : line + QLatin1Char(' ') + word;
+        if (line.isEmpty() || metrics.horizontalAdvance(longer) <= room || wrapped.size() >= lines)
+            line = longer;
+        else
+            wrapped.append(word);
+    }
+    box.setText(wrapped.join(QLatin1Char('\n')));
+}
+
 uint16_t RegisteredTemplate() {
     RegisterCurrencyDialogTemplates();
     return CCurrenciesUpdateDlg::kPortraitTemplate;
@@ -52,8 +88,9 @@ std::u16string FormatLastUpdateText(const QDateTime& local, std::u16string_view 
     std::u16string text(pattern);
     ReplaceFirst(text, u"%D%",
                  CutTo(locale.toString(local.date(), QLocale::ShortFormat), kDateTimeWidth));
-    ReplaceFirst(text, u"%T%",
-                 CutTo(locale.toString(local.time(), QLocale::ShortFormat), kDateTimeWidth));
+    ReplaceFirst(
+        text, u"%T%",
+        CutTo(locale.toString(local.time(), TimeFormatWithoutSeconds(locale)), kDateTimeWidth));
     return text;
 }
 
@@ -95,6 +132,8 @@ bool CCurrenciesUpdateDlg::OnInitDialog() {
 void CCurrenciesUpdateDlg::OnSize(int, int) {
     ApplyTemplateForScreen(kPortraitTemplate, kLandscapeTemplate, kSquareTemplate);
     LocaliseWindow(*this, false, kRelayoutList);
+    if (auto* box = controlAs<CheckBox>(kAutoUpdateBox))
+        WrapCheckBoxLabel(*box);
     SetControlText(kLastUpdate, lastUpdateText_);
 }
 
