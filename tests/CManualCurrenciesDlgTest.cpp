@@ -17,6 +17,7 @@
 #include "platform/ui/UiDriver.h"
 #include "support/TempFolder.h"
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -112,7 +113,9 @@ TEST_F(ManualCurrenciesDlgTest, ListsEachCodeOnceWithItsStoredOrDefaultRate) {
     const int result = Run([&](Dlg& dialog) {
         EXPECT_EQ(ToU16String(DeviceScreen::Instance().titleText()), u"Enter rates");
         EXPECT_EQ(dialog.controlText(Dlg::kRateLabel), u"Rate:");
-        EXPECT_EQ(dialog.controlText(Dlg::kManualBox), Language().GetText(402));
+        std::u16string label = dialog.controlText(Dlg::kManualBox).value();
+        std::replace(label.begin(), label.end(), u'\n', u' ');
+        EXPECT_EQ(label, Language().GetText(402));
         EXPECT_EQ(DeviceScreen::Instance().menuBarWidget().buttonCount(), 2);
 
         // The base currency is never listed, a code only once (letter case counts).

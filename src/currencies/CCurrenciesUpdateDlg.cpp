@@ -2,6 +2,7 @@
 
 #include "app/SettingsStore.h"
 #include "currencies/AutoUpdate.h"
+#include "currencies/CheckBoxLabel.h"
 #include "currencies/NotificationService.h"
 #include "currencies/RatesUpdate.h"
 #include "language/LanguageModule.h"
@@ -11,10 +12,7 @@
 #include "platform/ui/QtText.h"
 #include "resources/CurrencyDialogTemplates.h"
 
-#include <QFontMetrics>
 #include <QRegularExpression>
-#include <QStyle>
-#include <QStyleOptionButton>
 #include <algorithm>
 
 namespace kvx {
@@ -51,29 +49,6 @@ std::u16string CutTo(const QString& text, size_t width) {
 QString TimeFormatWithoutSeconds(const QLocale& locale) {
     static const QRegularExpression seconds(QStringLiteral("[^HhmAaPpt ]?s{1,2}(\\.z{1,3})?"));
     return locale.timeFormat(QLocale::ShortFormat).remove(seconds).trimmed();
-}
-
-// A check box label keeps to one line: line breaks are put between its words
-// so that it fits beside the box, as many lines as its height holds.
-void WrapCheckBoxLabel(QCheckBox& box) {
-    const QString text = box.text().replace(QLatin1Char('\n'), QLatin1Char(' ')).simplified();
-    QStyleOptionButton option;
-    option.initFrom(&box);
-    const int indicator = box.style()->pixelMetric(QStyle::PM_IndicatorWidth, &option, &box) +
-                          box.style()->pixelMetric(QStyle::PM_CheckBoxLabelSpacing, &option, &box);
-    const int room = box.width() - indicator - 2;
-    const QFontMetrics metrics(box.font());
-    const int lines = std::max(1, box.height() / std::max(1, metrics.lineSpacing()));
-    QStringList wrapped{QString()};
-    for (const QString& word : text.split(QLatin1Char(' '), Qt::SkipEmptyParts)) {
-        QString& line = wrapped.last();
-        const QString longer = line.isEmpty() ? word : line + QLatin1Char(' ') + word;
-        if (line.isEmpty() || metrics.horizontalAdvance(longer) <= room || wrapped.size() >= lines)
-            line = longer;
-        else
-            wrapped.append(word);
-    }
-    box.setText(wrapped.join(QLatin1Char('\n')));
 }
 
 uint16_t RegisteredTemplate() {

@@ -2,6 +2,7 @@
 
 #include "app/SettingsStore.h"
 #include "catalogue/UnitCatalogue.h"
+#include "currencies/CheckBoxLabel.h"
 #include "currencies/CurrencyRates.h"
 #include "language/CreateMenuBar.h"
 #include "language/LocaliseWindow.h"
@@ -105,6 +106,8 @@ void CManualCurrenciesDlg::LoadRows() {
 
 void CManualCurrenciesDlg::OnSize(int, int) {
     LocaliseWindow(*this, false, kRelayoutList);
+    if (auto* box = controlAs<CheckBox>(kManualBox))
+        WrapCheckBoxLabel(*box);
 }
 
 bool CManualCurrenciesDlg::HandleEvent(const Event& event) {

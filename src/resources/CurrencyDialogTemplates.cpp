@@ -17,15 +17,14 @@ constexpr uint32_t kCodeList = StyleNotify | StyleVScroll | StyleBorder;
 constexpr uint32_t kRateEdit = StyleRight | StyleHScroll | StyleBorder;
 
 // Manual rates: the codes on the left, the selected code's rate on the right,
-// and the manual mark across the whole width, where its label has room (a check
-// box label keeps to one line).
+// and the manual mark across the whole width, where its label has room.
 constexpr std::array kManualRates{
     ControlTemplate{1501, K::Static, StyleNone, u"401", 4, 2, 152, 10},
-    ControlTemplate{1055, K::ListBox, kCodeList, u"", 4, 14, 56, 74},
+    ControlTemplate{1055, K::ListBox, kCodeList, u"", 4, 14, 56, 70},
     ControlTemplate{1502, K::Static, StyleNone, u"403", 66, 14, 90, 8},
     ControlTemplate{1056, K::Edit, kRateEdit, u"", 66, 24, 90, 12},
     ControlTemplate{1503, K::Static, StyleNone, u"404", 66, 42, 90, 44},
-    ControlTemplate{1057, K::CheckBox, StyleNone, u"402", 4, 92, 152, 12},
+    ControlTemplate{1057, K::CheckBox, StyleNone, u"402", 4, 88, 152, 20},
 };
 
 // Rates update, portrait (and square): the update button with the last update

@@ -3,7 +3,7 @@
 // With --screenshot, the screen is drawn into PNG files at each of the given sizes
 // instead, and the program ends.
 //
-//   kvx_currencies_demo manual|update [--screenshot <prefix> <w>x<h>...]
+//   kvx_currencies_demo manual|update [--module <file>] [--screenshot <prefix> <w>x<h>...]
 
 #include "app/CatalogueBuilder.h"
 #include "app/SettingsStore.h"
@@ -42,8 +42,8 @@ bool ParseSize(const char* text, QSize& size) {
 }
 
 int Usage() {
-    std::fprintf(stderr,
-                 "usage: kvx_currencies_demo manual|update [--screenshot <prefix> <w>x<h>...]\n");
+    std::fprintf(stderr, "usage: kvx_currencies_demo manual|update [--module <file>] "
+                         "[--screenshot <prefix> <w>x<h>...]\n");
     return 2;
 }
 
@@ -64,9 +64,14 @@ int main(int argc, char** argv) {
     if (argc < 2)
         return Usage();
     const std::string which = argv[1];
+    std::string module = "english.so";
     std::string prefix;
     std::vector<QSize> shots;
     for (int i = 2; i < argc; ++i) {
+        if (!std::strcmp(argv[i], "--module") && i + 1 < argc) {
+            module = argv[++i];
+            continue;
+        }
         if (std::strcmp(argv[i], "--screenshot") || i + 1 >= argc)
             return Usage();
         prefix = argv[++i];
@@ -78,7 +83,7 @@ int main(int argc, char** argv) {
     }
 
     const std::string programFolder = KVX_PROGRAM_DIR;
-    if (auto loaded = kvx::LoadLanguageModuleFile(programFolder + "/english.so"))
+    if (auto loaded = kvx::LoadLanguageModuleFile(programFolder + "/" + module))
         kvx::Language().Adopt(std::move(loaded));
 
     QTemporaryDir folder;
