@@ -197,6 +197,12 @@ TEST_F(ConnectRunTest, EndsAtOnceWithinSixHoursOfTheLastUpdate) {
     EXPECT_TRUE(RunConnectUpdate(settings_, System()));
 }
 
+TEST_F(ConnectRunTest, ALastUpdateInTheFutureDoesNotHoldTheUpdateOff) {
+    WriteLastCurrencyUpdate(settings_, kStart + 365 * 24 * 3600);
+    EXPECT_TRUE(RunConnectUpdate(settings_, System()));
+    EXPECT_EQ(attempts_.size(), 1u);
+}
+
 TEST_F(ConnectRunTest, WaitsAMinuteForThePeerAndThenGivesUp) {
     peerFrom_ = kStart + 1000;
     EXPECT_FALSE(RunConnectUpdate(settings_, System()));

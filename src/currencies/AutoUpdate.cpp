@@ -86,8 +86,12 @@ void PurgeAutoUpdateRegistrations(SettingsStore& settings, NotificationService& 
 }
 
 bool RunConnectUpdate(const SettingsStore& settings, const ConnectUpdateSystem& system) {
+    // A last update in the future (the clock was set back since) proves nothing
+    // about the rates' age; trusting it would hold every update off until the
+    // clock catches up.
+    const int64_t now = system.now();
     const int64_t last = ReadLastCurrencyUpdate(settings).value_or(0);
-    if (system.now() < last + kMinimumInterval)
+    if (last <= now && now - last < kMinimumInterval)
         return false;
 
     system.sleep(500);

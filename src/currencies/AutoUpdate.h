@@ -50,8 +50,8 @@ struct ConnectUpdateSystem {
 };
 
 // The run started with "AppRunUpdateConnect". It ends at once when the last
-// update is less than six hours old; otherwise it waits up to 60 s for a peer,
-// then tries to update the rates, trying again every two seconds or so for 30 s.
+// update is less than six hours old (a time in the future does not count); otherwise it waits up to
+// 60 s for a peer, then tries to update the rates, trying again every two seconds or so for 30 s.
 // True when the rates were updated.
 bool RunConnectUpdate(const SettingsStore& settings, const ConnectUpdateSystem& system);
 
