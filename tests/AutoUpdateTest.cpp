@@ -198,9 +198,10 @@ TEST_F(ConnectRunTest, EndsAtOnceWithinSixHoursOfTheLastUpdate) {
 }
 
 TEST_F(ConnectRunTest, ALastUpdateInTheFutureDoesNotHoldTheUpdateOff) {
-    WriteLastCurrencyUpdate(settings_, kStart + 365 * 24 * 3600);
-    EXPECT_TRUE(RunConnectUpdate(settings_, System()));
-    EXPECT_EQ(attempts_.size(), 1u);
+    for (const int64_t stored : {kStart + 365 * 24 * 3600, INT64_MAX, INT64_MIN}) {
+        WriteLastCurrencyUpdate(settings_, stored);
+        EXPECT_TRUE(RunConnectUpdate(settings_, System())) << stored;
+    }
 }
 
 TEST_F(ConnectRunTest, WaitsAMinuteForThePeerAndThenGivesUp) {

@@ -91,7 +91,7 @@ bool RunConnectUpdate(const SettingsStore& settings, const ConnectUpdateSystem& 
     // clock catches up.
     const int64_t now = system.now();
     const int64_t last = ReadLastCurrencyUpdate(settings).value_or(0);
-    if (last <= now && now - last < kMinimumInterval)
+    if (last <= now && last > now - kMinimumInterval)
         return false;
 
     system.sleep(500);
