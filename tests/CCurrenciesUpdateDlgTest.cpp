@@ -125,7 +125,10 @@ TEST_F(CurrenciesUpdateDlgTest, AStoredTimeIsShownAndAMalformedOneCountsAsNone) 
         EXPECT_EQ(Text(dialog, Dlg::kLastUpdate), FormatLastUpdateText(1'700'000'000).value());
         EXPECT_TRUE(Text(dialog, Dlg::kLastUpdate).starts_with(u"Last update: "));
     });
+    // Too short, or beyond any calendar.
     settings_.WriteBinary(kSettingsSection, kLastCurrencyUpdate, {1, 2, 3});
+    Run([&](Dlg& dialog) { EXPECT_EQ(Text(dialog, Dlg::kLastUpdate), Language().GetText(5009)); });
+    WriteLastCurrencyUpdate(settings_, INT64_MAX);
     Run([&](Dlg& dialog) { EXPECT_EQ(Text(dialog, Dlg::kLastUpdate), Language().GetText(5009)); });
 }
 
