@@ -37,10 +37,8 @@ bool COptionsDlg::OnInitDialog() {
     CreateMenuBar(*this, 0, kMenuBar);
 
     DropDownList& rubricNames = rubricList();
-    for (const Rubric& rubric : rubrics_) {
-        const int position = rubricNames.AddEntry(rubric.name);
-        rubricNames.SetEntryData(position, position);
-    }
+    for (const Rubric& rubric : rubrics_)
+        rubricNames.AddEntry(rubric.name);
     rubricNames.SelectIndex(0);
     FillUnitList();
     return true;
