@@ -210,6 +210,7 @@ TEST_F(EditCustomUnitsDlgTest, AFileTooLargeToEditIsShownReadOnlyAndNeverWritten
 
 TEST_F(EditCustomUnitsDlgTest, TheHelpButtonOpensTheCustomUnitsSectionOfTheHelp) {
     CEditCustomUnitsDlg editor(documents_);
+    editor.setHelpOpener([this](std::u16string_view anchor) { app_.ShowHelp(anchor); });
     test::ShellRecorder shell;
     run(editor, [&](Dialog& shown) {
         TapControl(shown, CEditCustomUnitsDlg::kHelpButton);

@@ -284,6 +284,7 @@ void CRubricsDlg::OnCheckVersion() {
 
 void CRubricsDlg::OnEditCustomUnits() {
     CEditCustomUnitsDlg editor;
+    editor.setHelpOpener([this](std::u16string_view anchor) { app_.ShowHelp(anchor); });
     if (editor.DoModal() == kIdOk)
         BuildCatalogue();
 }

@@ -1,6 +1,5 @@
 #include "custom/CEditCustomUnitsDlg.h"
 
-#include "app/CDivaderarApp.h"
 #include "language/CreateMenuBar.h"
 #include "language/LanguageModule.h"
 #include "language/LocaliseWindow.h"
@@ -80,8 +79,8 @@ bool CEditCustomUnitsDlg::HandleEvent(const Event& event) {
 }
 
 void CEditCustomUnitsDlg::OnHelp() {
-    if (CDivaderarApp* app = TheApp())
-        app->ShowHelp(u"EditCustomUnits");
+    if (openHelp_)
+        openHelp_(u"EditCustomUnits");
 }
 
 void CEditCustomUnitsDlg::OnOK() {

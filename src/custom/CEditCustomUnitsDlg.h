@@ -7,7 +7,9 @@
 #include "platform/ui/Dialog.h"
 
 #include <filesystem>
+#include <functional>
 #include <optional>
+#include <string_view>
 
 namespace kvx {
 
@@ -32,6 +34,10 @@ public:
     explicit CEditCustomUnitsDlg(std::optional<std::filesystem::path> documentsFolder,
                                  size_t editableUnits = kEditableCustomUnits);
 
+    // Opens the help page at an anchor; the grid window hands in the application's.
+    using HelpOpener = std::function<void(std::u16string_view anchor)>;
+    void setHelpOpener(HelpOpener opener) { openHelp_ = std::move(opener); }
+
     bool OnInitDialog() override;
     void OnSize(int screenWidth, int screenHeight) override;
     bool HandleEvent(const Event& event) override;
@@ -51,6 +57,7 @@ private:
     size_t editableUnits_;
     std::filesystem::path filePath_;
     bool editable_ = true;
+    HelpOpener openHelp_;
 };
 
 } // namespace kvx
