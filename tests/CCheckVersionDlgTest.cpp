@@ -6,101 +6,22 @@
 #include "platform/Files.h"
 #include "platform/Text.h"
 #include "platform/ui/UiDriver.h"
+#include "support/LocalHttpServer.h"
 #include "support/Recorders.h"
 #include "support/TempFolder.h"
 
-#include <arpa/inet.h>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <gtest/gtest.h>
-#include <netinet/in.h>
-#include <poll.h>
 #include <string>
-#include <sys/socket.h>
-#include <thread>
-#include <unistd.h>
 
 namespace kvx {
 namespace {
 
 namespace fs = std::filesystem;
-
-constexpr int kServerPatienceMs = 10000;
-
-int BoundSocket(uint16_t& port) {
-    const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    socklen_t length = sizeof address;
-    if (fd < 0 || ::bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0 ||
-        ::getsockname(fd, reinterpret_cast<sockaddr*>(&address), &length) != 0)
-        return -1;
-    port = ntohs(address.sin_port);
-    return fd;
-}
-
-// Answers one HTTP request with a fixed response and stops; it gives up by itself
-// when no client comes. Without listening, its port refuses connections.
-class OneShotServer {
-public:
-    explicit OneShotServer(std::string response, bool listening = true)
-        : response_(std::move(response)) {
-        fd_ = BoundSocket(port_);
-        if (listening && fd_ >= 0 && ::listen(fd_, 1) == 0)
-            thread_ = std::thread([this] { serve(); });
-    }
-    ~OneShotServer() {
-        if (thread_.joinable())
-            thread_.join();
-        if (fd_ >= 0)
-            ::close(fd_);
-    }
-    OneShotServer(const OneShotServer&) = delete;
-    OneShotServer& operator=(const OneShotServer&) = delete;
-
-    std::string host() const { return "http://127.0.0.1:" + std::to_string(port_); }
-    std::string request() {
-        if (thread_.joinable())
-            thread_.join();
-        return request_;
-    }
-
-private:
-    void serve() {
-        pollfd waiting{fd_, POLLIN, 0};
-        if (::poll(&waiting, 1, kServerPatienceMs) != 1)
-            return;
-        const int client = ::accept(fd_, nullptr, nullptr);
-        if (client < 0)
-            return;
-        char buffer[4096];
-        while (request_.find("\r\n\r\n") == std::string::npos) {
-            pollfd reading{client, POLLIN, 0};
-            if (::poll(&reading, 1, kServerPatienceMs) != 1)
-                break;
-            const ssize_t got = ::recv(client, buffer, sizeof buffer, 0);
-            if (got <= 0)
-                break;
-            request_.append(buffer, static_cast<size_t>(got));
-        }
-        ::send(client, response_.data(), response_.size(), MSG_NOSIGNAL);
-        ::shutdown(client, SHUT_WR);
-        ::close(client);
-    }
-
-    std::string response_;
-    std::string request_;
-    int fd_ = -1;
-    uint16_t port_ = 0;
-    std::thread thread_;
-};
-
-std::string Response(const std::string& status, const std::string& body) {
-    return "HTTP/1.1 " + status + "\r\nContent-Length: " + std::to_string(body.size()) +
-           "\r\nConnection: close\r\n\r\n" + body;
-}
+using test::OneShotServer;
+using test::Response;
 
 constexpr const char* kMarker = "##KVXDivaderar-CheckVersionFile##";
 
@@ -214,7 +135,7 @@ TEST_F(CheckVersionDlgTest, ShowsTheOutcomeAndTheLinkButtonsOnlyForANewerVersion
     };
     for (const Case& c : cases) {
         OneShotServer server(c.response);
-        const Outcome outcome = check(server.host());
+        const Outcome outcome = check(server.address());
         EXPECT_TRUE(server.request().starts_with("GET /cvf/kvxconverter.cvf HTTP/1.1\r\n"));
         EXPECT_EQ(outcome.status, c.status) << c.response;
         for (bool shown : outcome.buttons)
@@ -223,7 +144,7 @@ TEST_F(CheckVersionDlgTest, ShowsTheOutcomeAndTheLinkButtonsOnlyForANewerVersion
     EXPECT_FALSE(fs::exists(UserCacheFolder() / "kvxconverter.cvf")) << "read files are deleted";
 
     OneShotServer refusing("", false);
-    const Outcome refused = check(refusing.host());
+    const Outcome refused = check(refusing.address());
     EXPECT_EQ(refused.status, Language().GetText(5003));
     EXPECT_FALSE(refused.buttons[0] || refused.buttons[1] || refused.buttons[2]);
 }
@@ -232,7 +153,7 @@ TEST_F(CheckVersionDlgTest, TheButtonsOpenTheirLinksAndKeepThroughATurnOfTheScre
     OneShotServer server(
         Response("200 OK", std::string(kMarker) + "\n1.2\nhttp://dl.example/kvx.cab\nnews.html\n"));
     test::ShellRecorder shell;
-    check(server.host(), [&](Dialog& shown) {
+    check(server.address(), [&](Dialog& shown) {
         TapControl(shown, CCheckVersionDlg::kSecondLinkButton);
         TapControl(shown, CCheckVersionDlg::kFirstLinkButton);
         EXPECT_FALSE(shown.hasEnded());
@@ -267,7 +188,7 @@ TEST_F(CheckVersionDlgTest, TheGridCommandRunsTheCheckAtTheConfiguredServer) {
     CDivaderarApp app(u"", StartupPaths{folder / "program/", folder / "user.sqlite",
                                         folder / "local-machine.sqlite"});
     OneShotServer server(Response("200 OK", std::string(kMarker) + "\n1.5\na\nb\n"));
-    ::setenv("KVX_SERVER_URL", server.host().c_str(), 1);
+    ::setenv("KVX_SERVER_URL", server.address().c_str(), 1);
     CRubricsDlg grid(app);
     std::u16string status;
     ModalScript script;

@@ -1,101 +1,21 @@
 #include "platform/Download.h"
 
 #include "platform/Files.h"
+#include "support/LocalHttpServer.h"
 
-#include <arpa/inet.h>
 #include <cstdlib>
 #include <fstream>
 #include <gtest/gtest.h>
 #include <iterator>
-#include <netinet/in.h>
-#include <poll.h>
-#include <sys/socket.h>
-#include <thread>
 #include <unistd.h>
 
 namespace kvx {
 namespace {
 
 namespace fs = std::filesystem;
-
-constexpr int kServerPatienceMs = 10000;
-
-// A socket bound to an ephemeral port of 127.0.0.1.
-int BoundSocket(uint16_t& port) {
-    const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    socklen_t length = sizeof address;
-    if (fd < 0 || ::bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0 ||
-        ::getsockname(fd, reinterpret_cast<sockaddr*>(&address), &length) != 0)
-        return -1;
-    port = ntohs(address.sin_port);
-    return fd;
-}
-
-// Answers one HTTP request with a fixed response, then stops. It gives up by
-// itself when no client comes, so a failing test never hangs on it.
-class OneShotServer {
-public:
-    explicit OneShotServer(std::string response) : response_(std::move(response)) {
-        fd_ = BoundSocket(port_);
-        if (fd_ >= 0 && ::listen(fd_, 1) == 0)
-            thread_ = std::thread([this] { serve(); });
-    }
-    ~OneShotServer() {
-        if (thread_.joinable())
-            thread_.join();
-        if (fd_ >= 0)
-            ::close(fd_);
-    }
-    OneShotServer(const OneShotServer&) = delete;
-    OneShotServer& operator=(const OneShotServer&) = delete;
-
-    std::string url(const std::string& path) const {
-        return "http://127.0.0.1:" + std::to_string(port_) + path;
-    }
-    // The request the server received; waits for it to finish.
-    std::string request() {
-        if (thread_.joinable())
-            thread_.join();
-        return request_;
-    }
-
-private:
-    void serve() {
-        pollfd waiting{fd_, POLLIN, 0};
-        if (::poll(&waiting, 1, kServerPatienceMs) != 1)
-            return;
-        const int client = ::accept(fd_, nullptr, nullptr);
-        if (client < 0)
-            return;
-        char buffer[4096];
-        while (request_.find("\r\n\r\n") == std::string::npos) {
-            pollfd reading{client, POLLIN, 0};
-            if (::poll(&reading, 1, kServerPatienceMs) != 1)
-                break;
-            const ssize_t got = ::recv(client, buffer, sizeof buffer, 0);
-            if (got <= 0)
-                break;
-            request_.append(buffer, static_cast<size_t>(got));
-        }
-        ::send(client, response_.data(), response_.size(), MSG_NOSIGNAL);
-        ::shutdown(client, SHUT_WR);
-        ::close(client);
-    }
-
-    std::string response_;
-    std::string request_;
-    int fd_ = -1;
-    uint16_t port_ = 0;
-    std::thread thread_;
-};
-
-std::string Response(const std::string& status, const std::string& body) {
-    return "HTTP/1.1 " + status + "\r\nContent-Length: " + std::to_string(body.size()) +
-           "\r\nConnection: close\r\n\r\n" + body;
-}
+using test::BoundSocket;
+using test::OneShotServer;
+using test::Response;
 
 std::string ReadBytes(const fs::path& file) {
     std::ifstream in(file, std::ios::binary);

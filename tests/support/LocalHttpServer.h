@@ -1,0 +1,41 @@
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <thread>
+
+namespace kvx::test {
+
+// A socket bound to an ephemeral port of 127.0.0.1, or -1. As long as nobody
+// listens on it, connections to its port are refused.
+int BoundSocket(uint16_t& port);
+
+// An HTTP response with the given status line ("200 OK") and body.
+std::string Response(const std::string& status, const std::string& body);
+
+// Answers one HTTP request on 127.0.0.1 with a fixed response, then stops. It
+// gives up by itself when no client comes, so a failing test never hangs on it.
+// Without listening, its port refuses connections.
+class OneShotServer {
+public:
+    explicit OneShotServer(std::string response, bool listening = true);
+    ~OneShotServer();
+    OneShotServer(const OneShotServer&) = delete;
+    OneShotServer& operator=(const OneShotServer&) = delete;
+
+    std::string address() const { return "http://127.0.0.1:" + std::to_string(port_); }
+    std::string url(const std::string& path) const { return address() + path; }
+    // The request the server received; waits for it to finish.
+    std::string request();
+
+private:
+    void serve();
+
+    std::string response_;
+    std::string request_;
+    int fd_ = -1;
+    uint16_t port_ = 0;
+    std::thread thread_;
+};
+
+} // namespace kvx::test
