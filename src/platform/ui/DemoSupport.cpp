@@ -1,0 +1,94 @@
+#include "platform/ui/DemoSupport.h"
+
+#include "language/LanguageModule.h"
+#include "platform/ui/DesktopHandlers.h"
+#include "platform/ui/Dialog.h"
+#include "platform/ui/UiDriver.h"
+
+#include <QEventLoop>
+#include <QImage>
+#include <QPixmap>
+#include <QTimer>
+#include <cstdio>
+#include <cstring>
+
+namespace kvx {
+
+namespace {
+
+bool ParseSize(const char* text, QSize& size) {
+    int width = 0;
+    int height = 0;
+    if (std::sscanf(text, "%dx%d", &width, &height) != 2 || width < 1 || height < 1)
+        return false;
+    size = QSize(width, height);
+    return true;
+}
+
+// Lets the window system catch up with a new screen size before drawing.
+void Pause(int milliseconds) {
+    QTimer pause;
+    pause.setSingleShot(true);
+    QEventLoop wait;
+    QObject::connect(&pause, &QTimer::timeout, &wait, &QEventLoop::quit);
+    pause.start(milliseconds);
+    wait.exec();
+}
+
+} // namespace
+
+bool ReadDemoOption(int argc, char** argv, int& i, DemoOptions& options) {
+    if (i + 1 >= argc)
+        return false;
+    if (!std::strcmp(argv[i], "--module")) {
+        options.module = argv[++i];
+        return true;
+    }
+    if (!std::strcmp(argv[i], "--size"))
+        return ParseSize(argv[++i], options.size);
+    if (std::strcmp(argv[i], "--screenshot"))
+        return false;
+    options.prefix = argv[++i];
+    QSize shot;
+    while (i + 1 < argc && ParseSize(argv[i + 1], shot)) {
+        options.shots.push_back(shot);
+        ++i;
+    }
+    return true;
+}
+
+void PrepareDemo(const char* program, const DemoOptions& options) {
+    InstallDesktopHandlers();
+    std::filesystem::path module = options.module;
+    if (!module.has_parent_path())
+        module = std::filesystem::path(KVX_DEMO_PROGRAM_DIR) / module;
+    if (auto loaded = LoadLanguageModuleFile(module))
+        Language().Adopt(std::move(loaded));
+    else
+        std::fprintf(stderr, "%s: no language module at %s; showing text ids\n", program,
+                     module.c_str());
+    DeviceScreen::Instance().ResizeScreen(options.shots.empty() ? options.size
+                                                                : options.shots.front());
+}
+
+void ScreenshotNextDialog(const char* program, const DemoOptions& options,
+                          std::function<void(Dialog&)> beforeShot) {
+    if (options.shots.empty())
+        return;
+    SetModalHook([program, options, beforeShot = std::move(beforeShot)](Dialog& dialog) {
+        DeviceScreen& screen = DeviceScreen::Instance();
+        for (const QSize& shot : options.shots) {
+            screen.ResizeScreen(shot);
+            if (beforeShot)
+                beforeShot(dialog);
+            Pause(300);
+            const QString file = QString::fromStdString(options.prefix) +
+                                 QStringLiteral("-%1x%2.png").arg(shot.width()).arg(shot.height());
+            if (!screen.grab().save(file))
+                std::fprintf(stderr, "%s: cannot write %s\n", program, qPrintable(file));
+        }
+        dialog.EndDialog(kIdCancel);
+    });
+}
+
+} // namespace kvx

@@ -1,0 +1,41 @@
+#pragma once
+
+#include "platform/ui/DeviceScreen.h"
+
+#include <QSize>
+#include <filesystem>
+#include <functional>
+#include <string>
+#include <vector>
+
+namespace kvx {
+
+class Dialog;
+
+// What every demonstration program reads from its command line. A module given
+// by its bare file name is the one in the program folder of the build.
+struct DemoOptions {
+    std::filesystem::path module = "english.so";
+    QSize size = DeviceScreen::kDefaultSize;
+    std::string prefix;
+    std::vector<QSize> shots;
+};
+
+// The options of DemoOptions, for the usage lines of the programs.
+inline constexpr const char* kDemoOptionsUsage =
+    "[--module <file>] [--size <w>x<h>] [--screenshot <prefix> <w>x<h>...]";
+
+// Reads the option at argv[i] with its values into `options` and moves i to its
+// last value. False when argv[i] is no shared option or lacks its value.
+bool ReadDemoOption(int argc, char** argv, int& i, DemoOptions& options);
+
+// Installs the desktop handlers, adopts the language module (the program names
+// itself on stderr when there is none) and gives the device screen its first size.
+void PrepareDemo(const char* program, const DemoOptions& options);
+
+// With screenshots asked for, the next modal dialog is drawn at each size into
+// "<prefix>-<w>x<h>.png" and then ended. `beforeShot` runs after each resize.
+void ScreenshotNextDialog(const char* program, const DemoOptions& options,
+                          std::function<void(Dialog&)> beforeShot = {});
+
+} // namespace kvx
