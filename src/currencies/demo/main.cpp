@@ -23,29 +23,19 @@
 
 #include <QApplication>
 #include <QTemporaryDir>
-#include <cstdio>
 #include <memory>
 #include <string>
 
-namespace {
-
-int Usage() {
-    std::fprintf(stderr, "usage: kvx_currencies_demo manual|update %s\n", kvx::kDemoOptionsUsage);
-    return 2;
-}
-
-} // namespace
+constexpr const char* kProgram = "kvx_currencies_demo";
+constexpr const char* kArguments = "manual|update";
 
 int main(int argc, char** argv) {
     QApplication app(argc, argv);
-    if (argc < 2)
-        return Usage();
-    const std::string which = argv[1];
+    std::string which;
     kvx::DemoOptions options;
-    for (int i = 2; i < argc; ++i)
-        if (!kvx::ReadDemoOption(argc, argv, i, options))
-            return Usage();
-    kvx::PrepareDemo("kvx_currencies_demo", options);
+    if (!kvx::ReadDemoCommandLine(argc, argv, which, options))
+        return kvx::ShowDemoUsage(kProgram, kArguments);
+    kvx::PrepareDemo(kProgram, options);
 
     const std::string programFolder = KVX_PROGRAM_DIR;
 
@@ -71,9 +61,9 @@ int main(int argc, char** argv) {
         dialog = std::make_unique<kvx::CCurrenciesUpdateDlg>(
             settings, notifications, [] { return false; }, kvx::RunningProgramFile());
     else
-        return Usage();
+        return kvx::ShowDemoUsage(kProgram, kArguments);
 
-    kvx::ScreenshotNextDialog("kvx_currencies_demo", options, [](kvx::Dialog& shown) {
+    kvx::ScreenshotNextDialog(kProgram, options, [](kvx::Dialog& shown) {
         // The pound, with its manual rate.
         if (auto* list = shown.controlAs<kvx::ListBox>(kvx::CManualCurrenciesDlg::kCodeList))
             for (int i = 0; i < list->entryCount(); ++i)

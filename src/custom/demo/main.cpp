@@ -13,29 +13,19 @@
 #include "platform/ui/DemoSupport.h"
 
 #include <QApplication>
-#include <cstdio>
 #include <memory>
 #include <string>
 
-namespace {
-
-int Usage() {
-    std::fprintf(stderr, "usage: kvx_custom_demo editor|version %s\n", kvx::kDemoOptionsUsage);
-    return 2;
-}
-
-} // namespace
+constexpr const char* kProgram = "kvx_custom_demo";
+constexpr const char* kArguments = "editor|version";
 
 int main(int argc, char** argv) {
     QApplication app(argc, argv);
-    if (argc < 2)
-        return Usage();
-    const std::string which = argv[1];
+    std::string which;
     kvx::DemoOptions options;
-    for (int i = 2; i < argc; ++i)
-        if (!kvx::ReadDemoOption(argc, argv, i, options))
-            return Usage();
-    kvx::PrepareDemo("kvx_custom_demo", options);
+    if (!kvx::ReadDemoCommandLine(argc, argv, which, options))
+        return kvx::ShowDemoUsage(kProgram, kArguments);
+    kvx::PrepareDemo(kProgram, options);
 
     std::unique_ptr<kvx::Dialog> dialog;
     if (which == "editor")
@@ -43,9 +33,9 @@ int main(int argc, char** argv) {
     else if (which == "version")
         dialog = std::make_unique<kvx::CCheckVersionDlg>();
     else
-        return Usage();
+        return kvx::ShowDemoUsage(kProgram, kArguments);
 
-    kvx::ScreenshotNextDialog("kvx_custom_demo", options);
+    kvx::ScreenshotNextDialog(kProgram, options);
     dialog->DoModal();
     return 0;
 }

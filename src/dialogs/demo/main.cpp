@@ -12,19 +12,11 @@
 #include "platform/ui/UiDriver.h"
 
 #include <QApplication>
-#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 
-namespace {
-
-int Usage() {
-    std::fprintf(stderr, "usage: kvx_about_demo [--menu <id> [--popup <index>]] %s\n",
-                 kvx::kDemoOptionsUsage);
-    return 2;
-}
-
-} // namespace
+constexpr const char* kProgram = "kvx_about_demo";
+constexpr const char* kArguments = "[--menu <id> [--popup <index>]]";
 
 int main(int argc, char** argv) {
     QApplication app(argc, argv);
@@ -37,14 +29,14 @@ int main(int argc, char** argv) {
         else if (!std::strcmp(argv[i], "--popup") && i + 1 < argc)
             popup = std::atoi(argv[++i]);
         else if (!kvx::ReadDemoOption(argc, argv, i, options))
-            return Usage();
+            return kvx::ShowDemoUsage(kProgram, kArguments);
     }
-    kvx::PrepareDemo("kvx_about_demo", options);
+    kvx::PrepareDemo(kProgram, options);
 
     kvx::CAboutDlg about;
     if (menu >= 0)
         kvx::CreateMenuBar(about, kvx::kMenuBarFromMenuResource, static_cast<uint16_t>(menu));
-    kvx::ScreenshotNextDialog("kvx_about_demo", options, [popup](kvx::Dialog&) {
+    kvx::ScreenshotNextDialog(kProgram, options, [popup](kvx::Dialog&) {
         if (popup >= 0)
             kvx::OpenMenuPopup(popup);
     });

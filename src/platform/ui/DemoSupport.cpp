@@ -37,6 +37,14 @@ void Pause(int milliseconds) {
 
 } // namespace
 
+int ShowDemoUsage(const char* program, const char* arguments) {
+    std::fprintf(stderr,
+                 "usage: %s %s [--module <file>] [--size <w>x<h>] "
+                 "[--screenshot <prefix> <w>x<h>...]\n",
+                 program, arguments);
+    return 2;
+}
+
 bool ReadDemoOption(int argc, char** argv, int& i, DemoOptions& options) {
     if (i + 1 >= argc)
         return false;
@@ -54,6 +62,16 @@ bool ReadDemoOption(int argc, char** argv, int& i, DemoOptions& options) {
         options.shots.push_back(shot);
         ++i;
     }
+    return true;
+}
+
+bool ReadDemoCommandLine(int argc, char** argv, std::string& choice, DemoOptions& options) {
+    if (argc < 2)
+        return false;
+    choice = argv[1];
+    for (int i = 2; i < argc; ++i)
+        if (!ReadDemoOption(argc, argv, i, options))
+            return false;
     return true;
 }
 

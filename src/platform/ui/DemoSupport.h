@@ -21,13 +21,17 @@ struct DemoOptions {
     std::vector<QSize> shots;
 };
 
-// The options of DemoOptions, for the usage lines of the programs.
-inline constexpr const char* kDemoOptionsUsage =
-    "[--module <file>] [--size <w>x<h>] [--screenshot <prefix> <w>x<h>...]";
+// Prints the usage line of `program`: its own arguments, then the shared options.
+// Returns the exit code for a command line not understood.
+int ShowDemoUsage(const char* program, const char* arguments);
 
 // Reads the option at argv[i] with its values into `options` and moves i to its
 // last value. False when argv[i] is no shared option or lacks its value.
 bool ReadDemoOption(int argc, char** argv, int& i, DemoOptions& options);
+
+// Reads "<choice> [options]", the choice naming what the program shows. False
+// when the choice is missing or an option is not understood.
+bool ReadDemoCommandLine(int argc, char** argv, std::string& choice, DemoOptions& options);
 
 // Installs the desktop handlers, adopts the language module (the program names
 // itself on stderr when there is none) and gives the device screen its first size.
