@@ -48,40 +48,26 @@ void ListBox::RemoveAllEntries() {
 }
 
 std::u16string ListBox::entryText(int position) const {
-    const QListWidgetItem* entry = item(position);
-    return entry ? ToU16String(entry->text()) : std::u16string();
+    return ListRowText(*this, position);
 }
 
 bool ListBox::SetEntryData(int position, intptr_t data) {
-    QListWidgetItem* entry = item(position);
-    if (!entry)
-        return false;
-    entry->setData(Qt::UserRole, QVariant::fromValue<qlonglong>(data));
-    return true;
+    return SetListRowData(*this, position, data);
 }
 
 intptr_t ListBox::entryData(int position) const {
-    const QListWidgetItem* entry = item(position);
-    return entry ? static_cast<intptr_t>(entry->data(Qt::UserRole).toLongLong()) : kListError;
+    return ListRowData(*this, position);
 }
 
 int ListBox::selectedIndex() const {
-    const QList<QListWidgetItem*> selected = selectedItems();
-    return selected.isEmpty() ? kListError : row(selected.front());
+    return SelectedListRow(*this);
 }
 
 bool ListBox::SelectIndex(int position) {
-    if (position < -1 || position >= count())
-        return false;
     selecting_ = true;
-    if (position < 0) {
-        clearSelection();
-        setCurrentRow(-1);
-    } else {
-        setCurrentRow(position, QItemSelectionModel::ClearAndSelect);
-    }
+    const bool selected = SelectListRow(*this, position);
     selecting_ = false;
-    return true;
+    return selected;
 }
 
 int ListBox::topIndex() const {

@@ -40,21 +40,15 @@ void ListView::RemoveAllRows() {
 }
 
 std::u16string ListView::rowText(int row) const {
-    const QListWidgetItem* entry = item(row);
-    return entry ? ToU16String(entry->text()) : std::u16string();
+    return ListRowText(*this, row);
 }
 
 bool ListView::SetRowData(int row, intptr_t data) {
-    QListWidgetItem* entry = item(row);
-    if (!entry)
-        return false;
-    entry->setData(Qt::UserRole, QVariant::fromValue<qlonglong>(data));
-    return true;
+    return SetListRowData(*this, row, data);
 }
 
 intptr_t ListView::rowData(int row) const {
-    const QListWidgetItem* entry = item(row);
-    return entry ? static_cast<intptr_t>(entry->data(Qt::UserRole).toLongLong()) : kListError;
+    return ListRowData(*this, row);
 }
 
 bool ListView::SetRowChecked(int row, bool checked) {
@@ -71,20 +65,11 @@ bool ListView::isRowChecked(int row) const {
 }
 
 int ListView::selectedRow() const {
-    const QList<QListWidgetItem*> selected = selectedItems();
-    return selected.isEmpty() ? kListError : row(selected.front());
+    return SelectedListRow(*this);
 }
 
 bool ListView::SelectRow(int row) {
-    if (row < -1 || row >= count())
-        return false;
-    if (row < 0) {
-        clearSelection();
-        setCurrentRow(-1);
-    } else {
-        setCurrentRow(row, QItemSelectionModel::ClearAndSelect);
-    }
-    return true;
+    return SelectListRow(*this, row);
 }
 
 void ListView::ToggleRowCheck(int row) {
