@@ -17,6 +17,7 @@
 #include "platform/ui/UiDriver.h"
 #include "support/Recorders.h"
 #include "support/TempFolder.h"
+#include "support/Utf16File.h"
 
 #include <algorithm>
 #include <filesystem>
@@ -212,13 +213,7 @@ TEST_F(CurrenciesUpdateDlgTest, TheCleanUpAsksThenRemovesEveryRegistrationOfTheP
     EXPECT_EQ(boxes.shown()[0].buttons, MessageButtons::YesNo);
 }
 
-void WriteUtf16File(const std::filesystem::path& file, std::u16string_view text) {
-    std::ofstream out(file, std::ios::binary);
-    for (const char16_t unit : text) {
-        out.put(static_cast<char>(unit & 0xFF));
-        out.put(static_cast<char>(unit >> 8));
-    }
-}
+using test::WriteUtf16File;
 
 TEST_F(CurrenciesUpdateDlgTest, TheGridAppliesTheRatesAfterTheDialogWhateverClosedIt) {
     const std::filesystem::path program = folder_ / "program";

@@ -16,6 +16,7 @@
 #include "platform/ui/QtText.h"
 #include "platform/ui/UiDriver.h"
 #include "support/TempFolder.h"
+#include "support/Utf16File.h"
 
 #include <algorithm>
 #include <filesystem>
@@ -230,13 +231,7 @@ TEST_F(ManualCurrenciesDlgTest, LongRatesAreCutTo55Characters) {
     EXPECT_EQ(Stored(u"GBP"), u"-" + longRate); // untouched rows are not written
 }
 
-void WriteUtf16File(const std::filesystem::path& file, std::u16string_view text) {
-    std::ofstream out(file, std::ios::binary);
-    for (const char16_t unit : text) {
-        out.put(static_cast<char>(unit & 0xFF));
-        out.put(static_cast<char>(unit >> 8));
-    }
-}
+using test::WriteUtf16File;
 
 TEST_F(ManualCurrenciesDlgTest, TheGridAppliesTheRatesAfterOkOnly) {
     const std::filesystem::path program = folder_ / "program";

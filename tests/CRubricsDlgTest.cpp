@@ -16,6 +16,7 @@
 #include "platform/ui/UiDriver.h"
 #include "support/Recorders.h"
 #include "support/TempFolder.h"
+#include "support/Utf16File.h"
 
 #include <QApplication>
 #include <QMouseEvent>
@@ -40,13 +41,7 @@ constexpr std::u16string_view kDefinitions = u"CNY;Euro;$;$;EUR\n"
                                              u"CNY;Pound;$/0.85;$*0.85;GBP\n"
                                              u"LEN;Metre;$;$\n";
 
-void WriteUtf16File(const std::filesystem::path& file, std::u16string_view text) {
-    std::ofstream out(file, std::ios::binary);
-    for (const char16_t unit : text) {
-        out.put(static_cast<char>(unit & 0xFF));
-        out.put(static_cast<char>(unit >> 8));
-    }
-}
+using test::WriteUtf16File;
 
 RubricOrder Reversed() {
     RubricOrder order{};

@@ -5,6 +5,7 @@
 #include "platform/Registry.h"
 #include "support/Recorders.h"
 #include "support/TempFolder.h"
+#include "support/Utf16File.h"
 
 #include <filesystem>
 #include <fstream>
@@ -15,13 +16,7 @@
 namespace kvx {
 namespace {
 
-void WriteUtf16File(const std::filesystem::path& file, std::u16string_view text) {
-    std::ofstream out(file, std::ios::binary);
-    for (const char16_t unit : text) {
-        out.put(static_cast<char>(unit & 0xFF));
-        out.put(static_cast<char>(unit >> 8));
-    }
-}
+using test::WriteUtf16File;
 
 std::vector<std::u16string> UnitNames(const Rubric& rubric) {
     std::vector<std::u16string> names;

@@ -3,6 +3,7 @@
 #include "catalogue/UnitCatalogue.h"
 #include "platform/Text.h"
 #include "support/TempFolder.h"
+#include "support/Utf16File.h"
 
 #include <fstream>
 #include <gtest/gtest.h>
@@ -13,13 +14,7 @@ namespace {
 
 using namespace std::literals;
 
-void WriteUtf16File(const std::filesystem::path& file, std::u16string_view text) {
-    std::ofstream out(file, std::ios::binary);
-    for (const char16_t unit : text) {
-        out.put(static_cast<char>(unit & 0xFF));
-        out.put(static_cast<char>(unit >> 8));
-    }
-}
+using test::WriteUtf16File;
 
 int TotalUnits(const UnitCatalogue& catalogue) {
     int total = 0;
