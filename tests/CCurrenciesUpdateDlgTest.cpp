@@ -15,9 +15,9 @@
 #include "platform/ui/DeviceScreen.h"
 #include "platform/ui/QtText.h"
 #include "platform/ui/UiDriver.h"
+#include "support/FileBytes.h"
 #include "support/Recorders.h"
 #include "support/TempFolder.h"
-#include "support/Utf16File.h"
 
 #include <algorithm>
 #include <filesystem>

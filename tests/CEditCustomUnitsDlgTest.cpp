@@ -8,6 +8,7 @@
 #include "platform/ui/EditControl.h"
 #include "platform/ui/Menu.h"
 #include "platform/ui/UiDriver.h"
+#include "support/FileBytes.h"
 #include "support/Recorders.h"
 #include "support/TempFolder.h"
 
@@ -26,23 +27,13 @@ namespace {
 
 namespace fs = std::filesystem;
 
-std::string Utf16Bytes(std::u16string_view text) {
-    std::string bytes;
-    for (const char16_t unit : text) {
-        bytes.push_back(static_cast<char>(unit & 0xFF));
-        bytes.push_back(static_cast<char>(unit >> 8));
-    }
-    return bytes;
-}
+using test::Utf16Bytes;
 
 void WriteBytes(const fs::path& file, const std::string& bytes) {
     std::ofstream(file, std::ios::binary) << bytes;
 }
 
-std::string ReadBytes(const fs::path& file) {
-    std::ifstream in(file, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), {}};
-}
+using test::ReadBytes;
 
 EditControl& TextBox(Dialog& dialog) {
     return *dialog.controlAs<EditControl>(CEditCustomUnitsDlg::kTextBox);

@@ -15,8 +15,8 @@
 #include "platform/ui/MenuBarWidget.h"
 #include "platform/ui/QtText.h"
 #include "platform/ui/UiDriver.h"
+#include "support/FileBytes.h"
 #include "support/TempFolder.h"
-#include "support/Utf16File.h"
 
 #include <algorithm>
 #include <filesystem>

@@ -14,6 +14,7 @@
 #include "platform/ui/MenuBarWidget.h"
 #include "platform/ui/StaticControl.h"
 #include "platform/ui/UiDriver.h"
+#include "support/FileBytes.h"
 #include "support/TempFolder.h"
 
 #include <QFontMetrics>
@@ -331,15 +332,10 @@ TEST(OptionsThroughTheGridTest, OkRebuildsTheCatalogueAndCancelLeavesItAlone) {
         test::TempFolder folder;
         const std::filesystem::path program = folder / "program";
         std::filesystem::create_directories(program);
-        {
-            std::ofstream out(program / "KVX Divaderar English.dat", std::ios::binary);
-            for (const char16_t unit : std::u16string_view(u"LEN;Metre;$;$\n"
-                                                           u"LEN;Inch;$/0.0254;$*0.0254\n"
-                                                           u"LEN;Foot;$/0.3048;$*0.3048\n")) {
-                out.put(static_cast<char>(unit & 0xFF));
-                out.put(static_cast<char>(unit >> 8));
-            }
-        }
+        test::WriteUtf16File(program / "KVX Divaderar English.dat",
+                             u"LEN;Metre;$;$\n"
+                             u"LEN;Inch;$/0.0254;$*0.0254\n"
+                             u"LEN;Foot;$/0.3048;$*0.3048\n");
         CDivaderarApp app(u"", StartupPaths{program.native() + "/", folder / "user.sqlite",
                                             folder / "local-machine.sqlite"});
         CRubricsDlg grid(app);

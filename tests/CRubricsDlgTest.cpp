@@ -14,9 +14,9 @@
 #include "platform/ui/Picture.h"
 #include "platform/ui/TemplateRegistry.h"
 #include "platform/ui/UiDriver.h"
+#include "support/FileBytes.h"
 #include "support/Recorders.h"
 #include "support/TempFolder.h"
-#include "support/Utf16File.h"
 
 #include <QApplication>
 #include <QMouseEvent>

@@ -11,6 +11,7 @@
 #include "platform/ui/Menu.h"
 #include "platform/ui/MenuBarWidget.h"
 #include "platform/ui/UiDriver.h"
+#include "support/FileBytes.h"
 #include "support/Recorders.h"
 #include "support/TempFolder.h"
 
@@ -218,13 +219,7 @@ TEST(SortThroughTheGridTest, OkReordersThePageAndTheRubricMenuAtItsNextOpening) 
         test::TempFolder folder;
         const std::filesystem::path program = folder / "program";
         std::filesystem::create_directories(program);
-        {
-            std::ofstream out(program / "KVX Divaderar English.dat", std::ios::binary);
-            for (const char16_t unit : std::u16string_view(u"LEN;Metre;$;$\n")) {
-                out.put(static_cast<char>(unit & 0xFF));
-                out.put(static_cast<char>(unit >> 8));
-            }
-        }
+        test::WriteUtf16File(program / "KVX Divaderar English.dat", u"LEN;Metre;$;$\n");
         CDivaderarApp app(u"", StartupPaths{program.native() + "/", folder / "user.sqlite",
                                             folder / "local-machine.sqlite"});
         CRubricsDlg grid(app);

@@ -3,9 +3,9 @@
 #include "app/SettingsStore.h"
 #include "catalogue/UnitCatalogue.h"
 #include "platform/Registry.h"
+#include "support/FileBytes.h"
 #include "support/Recorders.h"
 #include "support/TempFolder.h"
-#include "support/Utf16File.h"
 
 #include <filesystem>
 #include <fstream>

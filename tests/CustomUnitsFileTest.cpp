@@ -1,5 +1,6 @@
 #include "custom/CustomUnitsFile.h"
 
+#include "support/FileBytes.h"
 #include "support/TempFolder.h"
 
 #include <csignal>
@@ -19,19 +20,9 @@ void WriteBytes(const fs::path& file, const std::string& bytes) {
     std::ofstream(file, std::ios::binary) << bytes;
 }
 
-std::string ReadBytes(const fs::path& file) {
-    std::ifstream in(file, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), {}};
-}
+using test::ReadBytes;
 
-std::string Utf16Bytes(std::u16string_view text) {
-    std::string bytes;
-    for (const char16_t unit : text) {
-        bytes.push_back(static_cast<char>(unit & 0xFF));
-        bytes.push_back(static_cast<char>(unit >> 8));
-    }
-    return bytes;
-}
+using test::Utf16Bytes;
 
 // Lowers the largest file this process may write for its lifetime; writing past
 // it fails the way a full disk does (the signal it would raise is ignored).

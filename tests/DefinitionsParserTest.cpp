@@ -2,8 +2,8 @@
 
 #include "catalogue/UnitCatalogue.h"
 #include "platform/Text.h"
+#include "support/FileBytes.h"
 #include "support/TempFolder.h"
-#include "support/Utf16File.h"
 
 #include <fstream>
 #include <gtest/gtest.h>

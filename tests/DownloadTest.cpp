@@ -1,6 +1,7 @@
 #include "platform/Download.h"
 
 #include "platform/Files.h"
+#include "support/FileBytes.h"
 #include "support/LocalHttpServer.h"
 
 #include <cstdlib>
@@ -17,10 +18,7 @@ using test::BoundSocket;
 using test::OneShotServer;
 using test::Response;
 
-std::string ReadBytes(const fs::path& file) {
-    std::ifstream in(file, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
+using test::ReadBytes;
 
 std::vector<std::string> NamesIn(const fs::path& folder) {
     std::vector<std::string> names;

@@ -1,6 +1,7 @@
 #include "platform/Files.h"
 
 #include "platform/Text.h"
+#include "support/FileBytes.h"
 #include "support/TempFolder.h"
 
 #include <cerrno>
@@ -18,14 +19,7 @@ void WriteBytes(const fs::path& file, const std::string& bytes) {
     std::ofstream(file, std::ios::binary | std::ios::trunc) << bytes;
 }
 
-std::string Utf16LeBytes(std::u16string_view text) {
-    std::string bytes;
-    for (char16_t unit : text) {
-        bytes.push_back(static_cast<char>(unit & 0xFF));
-        bytes.push_back(static_cast<char>(unit >> 8));
-    }
-    return bytes;
-}
+using test::Utf16Bytes;
 
 // Sets an environment variable (or removes it, for nullptr) for one scope.
 class ScopedEnv {
@@ -64,22 +58,22 @@ TEST(Utf16LineReaderTest, SplitsAfterEachLineFeedAndAtTheLimit) {
     };
     const Case cases[] = {
         {"line longer than the limit",
-         Utf16LeBytes(longLine + u"next\n"),
+         Utf16Bytes(longLine + u"next\n"),
          255,
          {longLine.substr(0, 255), longLine.substr(255), u"next\n"}},
         {"CR stays with its line",
-         Utf16LeBytes(u"LEN;Meter\r\nTMP;Kelvin\r\n"),
+         Utf16Bytes(u"LEN;Meter\r\nTMP;Kelvin\r\n"),
          255,
          {u"LEN;Meter\r\n", u"TMP;Kelvin\r\n"}},
-        {"last line without line feed", Utf16LeBytes(u"a\nbc"), 255, {u"a\n", u"bc"}},
-        {"empty lines", Utf16LeBytes(u"\n\n"), 255, {u"\n", u"\n"}},
-        {"units are little-endian", Utf16LeBytes(u"é€\U0001D11E\n"), 255, {u"é€\U0001D11E\n"}},
+        {"last line without line feed", Utf16Bytes(u"a\nbc"), 255, {u"a\n", u"bc"}},
+        {"empty lines", Utf16Bytes(u"\n\n"), 255, {u"\n", u"\n"}},
+        {"units are little-endian", Utf16Bytes(u"é€\U0001D11E\n"), 255, {u"é€\U0001D11E\n"}},
         // U+010A has 0x0A as its low byte and is no line feed.
-        {"a unit whose low byte is 0x0A", Utf16LeBytes(u"a\u010Ab\n"), 255, {u"a\u010Ab\n"}},
-        {"odd trailing byte is dropped", Utf16LeBytes(u"ab\n") + "A", 255, {u"ab\n"}},
+        {"a unit whose low byte is 0x0A", Utf16Bytes(u"a\u010Ab\n"), 255, {u"a\u010Ab\n"}},
+        {"odd trailing byte is dropped", Utf16Bytes(u"ab\n") + "A", 255, {u"ab\n"}},
         {"odd byte alone", "A", 255, {}},
         {"empty file", "", 255, {}},
-        {"limit of one", Utf16LeBytes(u"ab\n"), 1, {u"a", u"b", u"\n"}},
+        {"limit of one", Utf16Bytes(u"ab\n"), 1, {u"a", u"b", u"\n"}},
     };
     TempFolder temp;
     for (const auto& c : cases) {

@@ -1,6 +1,7 @@
 #include "platform/Registry.h"
 
 #include "platform/Text.h"
+#include "support/FileBytes.h"
 #include "support/TempFolder.h"
 
 #include <climits>
@@ -20,10 +21,7 @@ using test::TempFolder;
 
 const std::u16string kSettings = u"Software\\Tervaluna\\KVX Divaderar\\Settings";
 
-std::string ReadBytes(const fs::path& file) {
-    std::ifstream in(file, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
+using test::ReadBytes;
 
 void WriteBytes(const fs::path& file, const std::string& bytes) {
     std::ofstream(file, std::ios::binary | std::ios::trunc) << bytes;

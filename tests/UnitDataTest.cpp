@@ -6,6 +6,7 @@
 #include "catalogue/UnitCatalogue.h"
 #include "conversion/Arithmetic.h"
 #include "platform/Text.h"
+#include "support/FileBytes.h"
 
 #include <algorithm>
 #include <charconv>
@@ -43,12 +44,7 @@ constexpr double kImperialGallonLitres = 4.54609;
 constexpr double kBtu = 4.1868 * 453.59237 / 1.8; // J: IT calorie per gram and kelvin
 constexpr double kKibi = 1024;
 
-std::string ReadBytes(const std::filesystem::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream content;
-    content << in.rdbuf();
-    return content.str();
-}
+using test::ReadBytes;
 
 // A value as the shortest text that reads back as the same double.
 std::u16string ValueText(double value) {
