@@ -2,6 +2,7 @@
 // picker, on a program folder of fixture modules.
 
 #include "app/CDivaderarApp.h"
+#include "fixtures/firststart/ProgramFolderTest.h"
 #include "language/CLangueDlg.h"
 #include "language/LanguageModule.h"
 #include "platform/Registry.h"
@@ -19,7 +20,6 @@
 namespace kvx {
 namespace {
 
-const std::filesystem::path kFixtures = KVX_FIRSTSTART_FIXTURE_DIR;
 constexpr std::u16string_view kProgramKey = u"Software\\Tervaluna\\KVX Divaderar";
 
 class GuiEnvironment : public ::testing::Environment {
@@ -47,7 +47,7 @@ protected:
     void RunMainWindow() override { ++mainWindowRuns; }
 };
 
-class FirstStartTest : public ::testing::Test {
+class FirstStartTest : public test::ProgramFolderTest {
 protected:
     void SetUp() override {
         std::filesystem::create_directories(program.path());
@@ -58,23 +58,9 @@ protected:
     StartupPaths paths() const {
         return {program.path() / "", user / "user.sqlite", program / "local-machine.sqlite"};
     }
-    void addModule(const std::string& stem) {
-        std::filesystem::copy_file(kFixtures / (stem + ".so"), program / (stem + ".so"));
-    }
-    void addFile(const std::filesystem::path& relative) {
-        std::filesystem::create_directories((program / relative).parent_path());
-        std::ofstream(program / relative) << "content\n";
-    }
-    std::set<std::string> files() const {
-        std::set<std::string> found;
-        for (const auto& entry : std::filesystem::recursive_directory_iterator(program.path()))
-            if (entry.is_regular_file() &&
-                !entry.path().filename().string().starts_with("local-machine.sqlite"))
-                found.insert(entry.path().lexically_relative(program.path()).string());
-        return found;
-    }
+    // The local machine's hive lies in the program folder.
+    std::set<std::string> files() const { return ProgramFolderTest::files("local-machine.sqlite"); }
 
-    test::TempFolder program;
     test::TempFolder user;
 };
 

@@ -1,6 +1,7 @@
 #include "language/InstallLanguageFiles.h"
 
 #include "app/SettingsStore.h"
+#include "fixtures/firststart/ProgramFolderTest.h"
 #include "platform/Registry.h"
 #include "platform/Text.h"
 #include "support/TempFolder.h"
@@ -14,26 +15,9 @@
 namespace kvx {
 namespace {
 
-const std::filesystem::path kFixtures = KVX_FIRSTSTART_FIXTURE_DIR;
-
 // A program folder holding copies of the fixture modules, and a settings store.
-class InstallLanguageFilesTest : public ::testing::Test {
+class InstallLanguageFilesTest : public test::ProgramFolderTest {
 protected:
-    void addModule(const std::string& stem) {
-        std::filesystem::copy_file(kFixtures / (stem + ".so"), program / (stem + ".so"));
-    }
-    void addFile(const std::filesystem::path& relative) {
-        std::filesystem::create_directories((program / relative).parent_path());
-        std::ofstream(program / relative) << "content\n";
-    }
-    // Every file below the program folder, by its path relative to it.
-    std::set<std::string> files() const {
-        std::set<std::string> found;
-        for (const auto& entry : std::filesystem::recursive_directory_iterator(program.path()))
-            if (entry.is_regular_file())
-                found.insert(entry.path().lexically_relative(program.path()).string());
-        return found;
-    }
     // A picker that records the choice, or removes it when there is none.
     LanguagePicker choosing(std::optional<std::u16string> fileName) {
         return [this, fileName] {
@@ -45,7 +29,6 @@ protected:
         };
     }
 
-    test::TempFolder program;
     test::TempFolder user;
     Registry hive{user / "user.sqlite"};
     SettingsStore settings{hive};
