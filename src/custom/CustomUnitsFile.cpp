@@ -1,6 +1,7 @@
 #include "custom/CustomUnitsFile.h"
 
 #include "app/CatalogueBuilder.h"
+#include "platform/Text.h"
 
 #include <cerrno>
 #include <cstdio>
@@ -31,16 +32,6 @@ bool WriteAll(int fd, const unsigned char* bytes, size_t size) {
         size -= static_cast<size_t>(written);
     }
     return true;
-}
-
-std::vector<unsigned char> LittleEndianBytes(std::u16string_view text) {
-    std::vector<unsigned char> bytes;
-    bytes.reserve(text.size() * 2);
-    for (const char16_t unit : text) {
-        bytes.push_back(static_cast<unsigned char>(unit & 0xFF));
-        bytes.push_back(static_cast<unsigned char>(unit >> 8));
-    }
-    return bytes;
 }
 
 bool DeleteIfPresent(const std::filesystem::path& file) {
@@ -120,7 +111,7 @@ bool WriteCustomUnitsFile(const std::filesystem::path& file, std::u16string_view
     const mode_t mode = ::stat(file.c_str(), &old) == 0 ? (old.st_mode & 07777) : 0644;
     ::fchmod(fd, mode);
 
-    const std::vector<unsigned char> bytes = LittleEndianBytes(text);
+    const std::vector<uint8_t> bytes = Utf16LittleEndianBytes(text);
     bool written = WriteAll(fd, bytes.data(), bytes.size()) && ::fsync(fd) == 0;
     written = (::close(fd) == 0) && written;
     if (!written || ::rename(temporary.c_str(), file.c_str()) != 0) {

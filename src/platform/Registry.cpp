@@ -64,18 +64,9 @@ std::string Folded(std::u16string_view text) {
     return ToUtf8(folded);
 }
 
-// Strings are kept as UTF-16 little-endian bytes so that every code unit,
-// including an unpaired surrogate, comes back as it was written.
-std::vector<uint8_t> BytesOfUtf16(std::u16string_view text) {
-    std::vector<uint8_t> bytes;
-    bytes.reserve(text.size() * 2);
-    for (char16_t unit : text) {
-        bytes.push_back(static_cast<uint8_t>(unit & 0xFF));
-        bytes.push_back(static_cast<uint8_t>(unit >> 8));
-    }
-    return bytes;
-}
-
+// Strings are written as Utf16LittleEndianBytes so that every code unit,
+// including an unpaired surrogate, comes back as it was written; this reads
+// them back.
 std::u16string Utf16OfBytes(const std::vector<uint8_t>& bytes) {
     std::u16string text;
     text.reserve(bytes.size() / 2);
@@ -434,7 +425,7 @@ std::optional<std::vector<uint8_t>> Registry::readBinary(std::u16string_view key
 
 bool Registry::writeString(std::u16string_view key, std::u16string_view name,
                            std::u16string_view value) {
-    const auto bytes = BytesOfUtf16(value);
+    const auto bytes = Utf16LittleEndianBytes(value);
     return db_->store(key, name, ValueType::String,
                       [&](Statement& statement, int index) { statement.bindBlob(index, bytes); });
 }

@@ -1,8 +1,10 @@
 #pragma once
 
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace kvx {
 
@@ -20,5 +22,10 @@ std::optional<std::u16string> FromUtf8Strictly(std::string_view text);
 // comparisons of the program never depend on the user's locale.
 char16_t FoldAsciiCase(char16_t ch);
 bool EqualsIgnoringAsciiCase(std::u16string_view a, std::u16string_view b);
+
+// UTF-16 little-endian bytes without a byte order mark, as the settings and the
+// custom units file keep texts: every code unit, an unpaired surrogate too, is
+// written as it is.
+std::vector<uint8_t> Utf16LittleEndianBytes(std::u16string_view text);
 
 } // namespace kvx

@@ -292,13 +292,8 @@ std::optional<std::string> FindDefinitionsFileName(std::string_view texts, std::
 }
 
 std::string EncodeUtf16Le(std::u16string_view text) {
-    std::string bytes;
-    bytes.reserve(text.size() * 2);
-    for (const char16_t unit : text) {
-        bytes.push_back(static_cast<char>(unit & 0xFF));
-        bytes.push_back(static_cast<char>(unit >> 8));
-    }
-    return bytes;
+    const std::vector<uint8_t> bytes = Utf16LittleEndianBytes(text);
+    return {bytes.begin(), bytes.end()};
 }
 
 } // namespace kvx::defgen
