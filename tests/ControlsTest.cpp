@@ -291,13 +291,9 @@ private:
     void RecordCommand(int id) { events.emplace_back(EventKind::Command, id); }
 };
 
-class DialogControlsTest : public ::testing::Test {
+class DialogControlsTest : public test::OwnTemplatesTest {
 protected:
-    void SetUp() override {
-        RegisterDialogTemplates(kTemplates);
-        ResizeScreen(480, 640);
-    }
-    void TearDown() override { UnregisterDialogTemplates(kTemplates); }
+    DialogControlsTest() : OwnTemplatesTest(kTemplates) {}
 };
 
 TEST_F(DialogControlsTest, EachUserActionReachesItsHandlerByControlId) {

@@ -65,13 +65,9 @@ private:
     std::string name_;
 };
 
-class DeviceScreenTest : public ::testing::Test {
+class DeviceScreenTest : public test::OwnTemplatesTest {
 protected:
-    void SetUp() override {
-        RegisterDialogTemplates(kTemplates);
-        ResizeScreen(480, 640);
-    }
-    void TearDown() override { UnregisterDialogTemplates(kTemplates); }
+    DeviceScreenTest() : OwnTemplatesTest(kTemplates) {}
 
     void CloseWindow() {
         QCloseEvent close;

@@ -130,13 +130,9 @@ private:
     void OnCommandId(int id) { commands.push_back(id); }
 };
 
-class MenuBarTest : public ::testing::Test {
+class MenuBarTest : public test::OwnTemplatesTest {
 protected:
-    void SetUp() override {
-        RegisterDialogTemplates(kTemplates);
-        ResizeScreen(480, 640);
-    }
-    void TearDown() override { UnregisterDialogTemplates(kTemplates); }
+    MenuBarTest() : OwnTemplatesTest(kTemplates) {}
 };
 
 TEST_F(MenuBarTest, PopupIsPreparedBeforeItOpensAndABreakStartsASecondColumn) {

@@ -143,13 +143,9 @@ constexpr std::array kTemplates{
     DialogTemplate{9401, 160, 165, u"Buttons", u"MS Shell Dlg", 8, kControls},
 };
 
-class BitmapButtonTest : public ::testing::Test {
+class BitmapButtonTest : public test::OwnTemplatesTest {
 protected:
-    void SetUp() override {
-        RegisterDialogTemplates(kTemplates);
-        ResizeScreen(480, 640);
-    }
-    void TearDown() override { UnregisterDialogTemplates(kTemplates); }
+    BitmapButtonTest() : OwnTemplatesTest(kTemplates) {}
 
     static QColor DrawnCentre(const CToolTipBitmapButton& button, ButtonDrawState state) {
         QImage image(20, 20, QImage::Format_ARGB32);
