@@ -1,5 +1,5 @@
-#include "app/CatalogueBuilder.h"
-#include "app/SettingsStore.h"
+#include "settings/CatalogueBuilder.h"
+#include "settings/SettingsStore.h"
 #include "catalogue/UnitCatalogue.h"
 #include "platform/Registry.h"
 #include "platform/Text.h"

@@ -3,14 +3,14 @@
 // entry, and the entry's change converts and formats the result. The screen runs
 // modally on the offscreen platform; the benchmarks run inside its loop.
 
-#include "app/CatalogueBuilder.h"
-#include "app/SettingsStore.h"
+#include "settings/CatalogueBuilder.h"
+#include "settings/SettingsStore.h"
 #include "catalogue/UnitCatalogue.h"
 #include "conversion/CConvertDlg.h"
 #include "language/LanguageModule.h"
 #include "platform/Registry.h"
 #include "platform/ui/DropDownList.h"
-#include "platform/ui/UiDriver.h"
+#include "demo/UiDriver.h"
 
 #include <QApplication>
 #include <benchmark/benchmark.h>

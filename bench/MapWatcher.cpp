@@ -15,7 +15,7 @@
 // --language, the current user's settings get that language module first, so
 // that the runs are ordinary starts and not the first start.
 
-#include "app/SettingsStore.h"
+#include "settings/SettingsStore.h"
 #include "platform/Files.h"
 #include "platform/Registry.h"
 #include "platform/Text.h"

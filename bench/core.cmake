@@ -5,7 +5,7 @@ add_executable(kvx_core_bench
     "${CMAKE_CURRENT_LIST_DIR}/CatalogueBuilderBench.cpp"
 )
 target_link_libraries(kvx_core_bench PRIVATE
-    kvx_conversion kvx_catalogue kvx_app_core benchmark::benchmark_main)
+    kvx_conversion kvx_catalogue kvx_settings benchmark::benchmark_main)
 target_compile_definitions(kvx_core_bench PRIVATE
     KVX_PROGRAM_DIR="${KVX_PROGRAM_DIR}/"
     KVX_SOURCE_DIR="${PROJECT_SOURCE_DIR}")

@@ -2,7 +2,7 @@
 #include "fixtures/ui/GuiTestEnvironment.h"
 #include "platform/ui/DeviceScreen.h"
 #include "platform/ui/StaticControl.h"
-#include "platform/ui/UiDriver.h"
+#include "demo/UiDriver.h"
 #include "support/Recorders.h"
 
 #include <QFontMetrics>

@@ -1,7 +1,7 @@
 #include "currencies/AutoUpdate.h"
 
 #include "app/CDivaderarApp.h"
-#include "app/SettingsStore.h"
+#include "settings/SettingsStore.h"
 #include "currencies/NotificationService.h"
 #include "currencies/RatesUpdate.h"
 #include "platform/Registry.h"

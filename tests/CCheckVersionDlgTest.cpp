@@ -5,7 +5,7 @@
 #include "fixtures/ui/GuiTestEnvironment.h"
 #include "platform/Files.h"
 #include "platform/Text.h"
-#include "platform/ui/UiDriver.h"
+#include "demo/UiDriver.h"
 #include "support/LocalHttpServer.h"
 #include "support/Recorders.h"
 #include "support/TempFolder.h"

@@ -1,7 +1,7 @@
 #include "conversion/CConvertDlg.h"
 
-#include "app/CatalogueBuilder.h"
-#include "app/SettingsStore.h"
+#include "settings/CatalogueBuilder.h"
+#include "settings/SettingsStore.h"
 #include "catalogue/UnitCatalogue.h"
 #include "fixtures/ui/GuiTestEnvironment.h"
 #include "platform/Registry.h"
@@ -13,7 +13,7 @@
 #include "platform/ui/MenuBarWidget.h"
 #include "platform/ui/QtText.h"
 #include "platform/ui/StaticControl.h"
-#include "platform/ui/UiDriver.h"
+#include "demo/UiDriver.h"
 #include "support/TempFolder.h"
 
 #include <QClipboard>

@@ -2,7 +2,7 @@
 
 #include "app/CDivaderarApp.h"
 #include "app/CRubricsDlg.h"
-#include "app/SettingsStore.h"
+#include "settings/SettingsStore.h"
 #include "currencies/AutoUpdate.h"
 #include "currencies/CurrencyRates.h"
 #include "currencies/NotificationService.h"
@@ -14,7 +14,7 @@
 #include "platform/ui/Cursors.h"
 #include "platform/ui/DeviceScreen.h"
 #include "platform/ui/QtText.h"
-#include "platform/ui/UiDriver.h"
+#include "demo/UiDriver.h"
 #include "support/FileBytes.h"
 #include "support/Recorders.h"
 #include "support/TempFolder.h"

@@ -7,7 +7,7 @@
 #include "platform/Files.h"
 #include "platform/ui/EditControl.h"
 #include "platform/ui/Menu.h"
-#include "platform/ui/UiDriver.h"
+#include "demo/UiDriver.h"
 #include "support/FileBytes.h"
 #include "support/Recorders.h"
 #include "support/TempFolder.h"

@@ -1,12 +1,12 @@
 #include "language/CLangueDlg.h"
 
-#include "app/SettingsStore.h"
+#include "settings/SettingsStore.h"
 #include "language/LanguageModule.h"
 #include "platform/Module.h"
 #include "platform/Registry.h"
 #include "platform/Text.h"
 #include "platform/ui/ScrollBar.h"
-#include "platform/ui/UiDriver.h"
+#include "demo/UiDriver.h"
 #include "support/Recorders.h"
 #include "support/TempFolder.h"
 

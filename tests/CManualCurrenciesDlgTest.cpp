@@ -2,7 +2,7 @@
 
 #include "app/CDivaderarApp.h"
 #include "app/CRubricsDlg.h"
-#include "app/SettingsStore.h"
+#include "settings/SettingsStore.h"
 #include "catalogue/UnitCatalogue.h"
 #include "currencies/CurrencyRates.h"
 #include "fixtures/ui/GuiTestEnvironment.h"
@@ -14,7 +14,7 @@
 #include "platform/ui/ListBox.h"
 #include "platform/ui/MenuBarWidget.h"
 #include "platform/ui/QtText.h"
-#include "platform/ui/UiDriver.h"
+#include "demo/UiDriver.h"
 #include "support/FileBytes.h"
 #include "support/TempFolder.h"
 

@@ -2,8 +2,8 @@
 
 #include "app/CDivaderarApp.h"
 #include "app/CRubricsDlg.h"
-#include "app/HiddenUnits.h"
-#include "app/SettingsStore.h"
+#include "settings/HiddenUnits.h"
+#include "settings/SettingsStore.h"
 #include "catalogue/UnitCatalogue.h"
 #include "conversion/CConvertDlg.h"
 #include "fixtures/ui/GuiTestEnvironment.h"
@@ -13,7 +13,7 @@
 #include "platform/ui/Menu.h"
 #include "platform/ui/MenuBarWidget.h"
 #include "platform/ui/StaticControl.h"
-#include "platform/ui/UiDriver.h"
+#include "demo/UiDriver.h"
 #include "support/FileBytes.h"
 #include "support/TempFolder.h"
 

@@ -1,6 +1,6 @@
-#include "app/CatalogueBuilder.h"
+#include "settings/CatalogueBuilder.h"
 
-#include "app/SettingsStore.h"
+#include "settings/SettingsStore.h"
 #include "catalogue/UnitCatalogue.h"
 #include "platform/Registry.h"
 #include "support/FileBytes.h"

@@ -10,8 +10,8 @@
 #include "platform/ui/QtText.h"
 #include "platform/ui/ScrollBar.h"
 #include "platform/ui/StaticControl.h"
-#include "platform/ui/TemplateRegistry.h"
-#include "platform/ui/UiDriver.h"
+#include "resources/TemplateRegistry.h"
+#include "demo/UiDriver.h"
 
 #include <QApplication>
 #include <QCheckBox>

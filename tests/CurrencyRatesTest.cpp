@@ -1,6 +1,6 @@
 #include "currencies/CurrencyRates.h"
 
-#include "app/SettingsStore.h"
+#include "settings/SettingsStore.h"
 #include "catalogue/UnitCatalogue.h"
 #include "platform/Registry.h"
 #include "support/TempFolder.h"

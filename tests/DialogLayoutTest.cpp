@@ -6,8 +6,8 @@
 #include "platform/ui/DropDownList.h"
 #include "platform/ui/EditControl.h"
 #include "platform/ui/StaticControl.h"
-#include "platform/ui/TemplateRegistry.h"
-#include "platform/ui/UiDriver.h"
+#include "resources/TemplateRegistry.h"
+#include "demo/UiDriver.h"
 
 #include <QFontMetrics>
 #include <array>

@@ -6,7 +6,7 @@
 #include "language/CLangueDlg.h"
 #include "language/LanguageModule.h"
 #include "platform/Registry.h"
-#include "platform/ui/UiDriver.h"
+#include "demo/UiDriver.h"
 #include "support/Recorders.h"
 #include "support/TempFolder.h"
 

@@ -1,6 +1,6 @@
 #include "language/InstallLanguageFiles.h"
 
-#include "app/SettingsStore.h"
+#include "settings/SettingsStore.h"
 #include "fixtures/firststart/ProgramFolderTest.h"
 #include "platform/Registry.h"
 #include "platform/Text.h"

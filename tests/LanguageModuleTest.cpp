@@ -1,6 +1,6 @@
 #include "language/LanguageModule.h"
 
-#include "app/SettingsStore.h"
+#include "settings/SettingsStore.h"
 #include "platform/Registry.h"
 #include "support/Recorders.h"
 #include "support/TempFolder.h"

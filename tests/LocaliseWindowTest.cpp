@@ -3,7 +3,7 @@
 #include "fixtures/ui/GuiTestEnvironment.h"
 #include "platform/Text.h"
 #include "platform/ui/Dialog.h"
-#include "platform/ui/TemplateRegistry.h"
+#include "resources/TemplateRegistry.h"
 
 #include <array>
 #include <gtest/gtest.h>

@@ -4,8 +4,8 @@
 #include "platform/ui/Dialog.h"
 #include "platform/ui/Menu.h"
 #include "platform/ui/MenuBarWidget.h"
-#include "platform/ui/TemplateRegistry.h"
-#include "platform/ui/UiDriver.h"
+#include "resources/TemplateRegistry.h"
+#include "demo/UiDriver.h"
 
 #include <QToolButton>
 #include <array>

@@ -3,8 +3,8 @@
 #include "fixtures/ui/GuiTestEnvironment.h"
 #include "platform/ui/DeviceScreen.h"
 #include "platform/ui/Dialog.h"
-#include "platform/ui/TemplateRegistry.h"
-#include "platform/ui/UiDriver.h"
+#include "resources/TemplateRegistry.h"
+#include "demo/UiDriver.h"
 
 #include <QContextMenuEvent>
 #include <QImage>

@@ -6,7 +6,7 @@ kvx_add_test(rates_update_tests SOURCES RatesUpdateTest.cpp LIBS kvx_currencies)
 # real widgets on the offscreen platform and the English language module of the
 # build.
 kvx_add_test(manual_currencies_dlg_tests SOURCES CManualCurrenciesDlgTest.cpp
-    LIBS kvx_currencies_ui kvx_app_ui kvx_language)
+    LIBS kvx_currencies_ui kvx_app_ui kvx_language kvx_ui_driver)
 add_dependencies(manual_currencies_dlg_tests kvx_language_english)
 
 # The automatic update: its registrations and the run at a connection.
@@ -14,5 +14,5 @@ kvx_add_test(auto_update_tests SOURCES AutoUpdateTest.cpp LIBS kvx_currencies kv
 
 # The rates update dialog, alone and opened from the grid window.
 kvx_add_test(currencies_update_dlg_tests SOURCES CCurrenciesUpdateDlgTest.cpp
-    LIBS kvx_currencies_ui kvx_app_ui kvx_language)
+    LIBS kvx_currencies_ui kvx_app_ui kvx_language kvx_ui_driver)
 add_dependencies(currencies_update_dlg_tests kvx_language_english)

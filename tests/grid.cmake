@@ -4,5 +4,5 @@ kvx_add_test(currency_rates_tests SOURCES CurrencyRatesTest.cpp LIBS kvx_currenc
 
 # The start-up test runs the program folder of the build: the English module and
 # its definitions file.
-kvx_add_test(rubrics_dlg_tests SOURCES CRubricsDlgTest.cpp LIBS kvx_app_ui)
+kvx_add_test(rubrics_dlg_tests SOURCES CRubricsDlgTest.cpp LIBS kvx_app_ui kvx_ui_driver)
 add_dependencies(rubrics_dlg_tests kvx_language_english kvx_definitions_english)

@@ -1,7 +1,7 @@
 # Tests of the platform layer without a user interface and of the settings store.
 
 kvx_add_test(registry_tests SOURCES RegistryTest.cpp LIBS SQLite::SQLite3)
-kvx_add_test(settings_store_tests SOURCES SettingsStoreTest.cpp LIBS kvx_app_core)
+kvx_add_test(settings_store_tests SOURCES SettingsStoreTest.cpp LIBS kvx_settings)
 kvx_add_test(files_tests SOURCES FilesTest.cpp)
 kvx_add_test(download_tests SOURCES DownloadTest.cpp)
 

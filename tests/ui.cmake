@@ -12,7 +12,7 @@ set(KVX_UI_TESTS
     about_dlg_tests AboutDlgTest.cpp kvx_dialogs)
 while(KVX_UI_TESTS)
     list(POP_FRONT KVX_UI_TESTS name source library)
-    kvx_add_test(${name} SOURCES ${source} LIBS ${library} kvx_language)
+    kvx_add_test(${name} SOURCES ${source} LIBS ${library} kvx_language kvx_ui_driver)
     add_dependencies(${name} kvx_language_english kvx_language_french kvx_language_german)
 endwhile()
 

@@ -1,7 +1,7 @@
 #include "app/CRubricsDlg.h"
 
 #include "app/CDivaderarApp.h"
-#include "app/CatalogueBuilder.h"
+#include "settings/CatalogueBuilder.h"
 #include "conversion/CConvertDlg.h"
 #include "currencies/AutoUpdate.h"
 #include "currencies/CCurrenciesUpdateDlg.h"

@@ -8,7 +8,7 @@
 // its sources, and has the stored currency rates applied to it once the build's
 // caller has returned. Closing the window ends the program.
 
-#include "app/RubricOrder.h"
+#include "settings/RubricOrder.h"
 #include "catalogue/UnitCatalogue.h"
 #include "controls/CToolTipBitmapButton.h"
 #include "platform/ui/Dialog.h"

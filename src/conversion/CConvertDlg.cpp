@@ -1,6 +1,6 @@
 #include "conversion/CConvertDlg.h"
 
-#include "app/SettingsStore.h"
+#include "settings/SettingsStore.h"
 #include "catalogue/UnitCatalogue.h"
 #include "language/CreateMenuBar.h"
 #include "language/LocaliseWindow.h"
@@ -11,7 +11,7 @@
 #include "platform/ui/Menu.h"
 #include "platform/ui/QtText.h"
 #include "platform/ui/StaticControl.h"
-#include "platform/ui/TemplateRegistry.h"
+#include "resources/TemplateRegistry.h"
 
 #include <QColor>
 #include <QFont>

@@ -1,6 +1,6 @@
 #include "currencies/AutoUpdate.h"
 
-#include "app/SettingsStore.h"
+#include "settings/SettingsStore.h"
 #include "currencies/NotificationService.h"
 #include "currencies/RatesUpdate.h"
 #include "platform/Files.h"

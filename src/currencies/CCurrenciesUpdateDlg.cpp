@@ -1,6 +1,6 @@
 #include "currencies/CCurrenciesUpdateDlg.h"
 
-#include "app/SettingsStore.h"
+#include "settings/SettingsStore.h"
 #include "currencies/AutoUpdate.h"
 #include "currencies/CheckBoxLabel.h"
 #include "currencies/NotificationService.h"

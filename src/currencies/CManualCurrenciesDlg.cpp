@@ -1,6 +1,6 @@
 #include "currencies/CManualCurrenciesDlg.h"
 
-#include "app/SettingsStore.h"
+#include "settings/SettingsStore.h"
 #include "catalogue/UnitCatalogue.h"
 #include "currencies/CheckBoxLabel.h"
 #include "currencies/CurrencyRates.h"

@@ -1,6 +1,6 @@
 #include "currencies/RatesUpdate.h"
 
-#include "app/SettingsStore.h"
+#include "settings/SettingsStore.h"
 #include "currencies/CurrencyRates.h"
 #include "platform/Download.h"
 #include "platform/Files.h"

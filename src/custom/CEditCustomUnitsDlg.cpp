@@ -6,7 +6,7 @@
 #include "platform/Files.h"
 #include "platform/MessageBox.h"
 #include "platform/ui/EditControl.h"
-#include "platform/ui/TemplateRegistry.h"
+#include "resources/TemplateRegistry.h"
 #include "resources/CustomDialogTemplates.h"
 
 #include <QPlainTextEdit>

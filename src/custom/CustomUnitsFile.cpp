@@ -1,6 +1,6 @@
 #include "custom/CustomUnitsFile.h"
 
-#include "app/CatalogueBuilder.h"
+#include "settings/CatalogueBuilder.h"
 #include "platform/Text.h"
 
 #include <cerrno>

@@ -9,7 +9,7 @@
 #include "platform/Text.h"
 #include "platform/ui/Cursors.h"
 #include "platform/ui/DeviceScreen.h"
-#include "platform/ui/TemplateRegistry.h"
+#include "resources/TemplateRegistry.h"
 #include "resources/VersionCheckTemplates.h"
 
 #include <QCoreApplication>

@@ -1,12 +1,12 @@
 #include "dialogs/COptionsDlg.h"
 
-#include "app/HiddenUnits.h"
-#include "app/SettingsStore.h"
+#include "settings/HiddenUnits.h"
+#include "settings/SettingsStore.h"
 #include "language/CreateMenuBar.h"
 #include "language/LocaliseWindow.h"
 #include "platform/ui/DropDownList.h"
 #include "platform/ui/ListView.h"
-#include "platform/ui/TemplateRegistry.h"
+#include "resources/TemplateRegistry.h"
 #include "resources/RubricDialogTemplates.h"
 
 namespace kvx {

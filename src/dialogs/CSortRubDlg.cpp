@@ -1,12 +1,12 @@
 #include "dialogs/CSortRubDlg.h"
 
-#include "app/SettingsStore.h"
+#include "settings/SettingsStore.h"
 #include "language/CreateMenuBar.h"
 #include "language/LanguageModule.h"
 #include "language/LocaliseWindow.h"
 #include "platform/MessageBox.h"
 #include "platform/ui/ListBox.h"
-#include "platform/ui/TemplateRegistry.h"
+#include "resources/TemplateRegistry.h"
 #include "resources/RubricDialogTemplates.h"
 
 namespace kvx {

@@ -5,7 +5,7 @@
 // rubric up or down one place, and one that restores the catalogue order after a
 // question. It works on its own copies; OK stores the order shown.
 
-#include "app/RubricOrder.h"
+#include "settings/RubricOrder.h"
 #include "catalogue/UnitCatalogue.h"
 #include "controls/CToolTipBitmapButton.h"
 #include "platform/ui/Dialog.h"

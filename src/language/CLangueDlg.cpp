@@ -1,12 +1,12 @@
 #include "language/CLangueDlg.h"
 
-#include "app/SettingsStore.h"
+#include "settings/SettingsStore.h"
 #include "language/LanguageIdentifiers.h"
 #include "language/LanguageModule.h"
 #include "platform/MessageBox.h"
 #include "platform/ui/OwnerDrawButton.h"
 #include "platform/ui/ScrollBar.h"
-#include "platform/ui/TemplateRegistry.h"
+#include "resources/TemplateRegistry.h"
 #include "resources/LanguagePickerTemplate.h"
 
 #include <QPainter>

@@ -1,6 +1,6 @@
 #include "language/InstallLanguageFiles.h"
 
-#include "app/SettingsStore.h"
+#include "settings/SettingsStore.h"
 #include "language/LanguageModule.h"
 #include "platform/Files.h"
 #include "platform/Text.h"

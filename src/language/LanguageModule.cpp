@@ -1,6 +1,6 @@
 #include "language/LanguageModule.h"
 
-#include "app/SettingsStore.h"
+#include "settings/SettingsStore.h"
 #include "platform/Files.h"
 #include "platform/MessageBox.h"
 

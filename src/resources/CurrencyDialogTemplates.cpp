@@ -1,6 +1,6 @@
 #include "resources/CurrencyDialogTemplates.h"
 
-#include "platform/ui/TemplateRegistry.h"
+#include "resources/TemplateRegistry.h"
 
 #include <array>
 

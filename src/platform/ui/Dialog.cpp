@@ -12,7 +12,7 @@
 #include "platform/ui/QtText.h"
 #include "platform/ui/ScrollBar.h"
 #include "platform/ui/StaticControl.h"
-#include "platform/ui/TemplateRegistry.h"
+#include "resources/TemplateRegistry.h"
 
 #include <QEventLoop>
 #include <QPushButton>

@@ -1,6 +1,6 @@
-#include "app/RubricOrder.h"
+#include "settings/RubricOrder.h"
 
-#include "app/SettingsStore.h"
+#include "settings/SettingsStore.h"
 
 #include <string>
 

@@ -1,6 +1,6 @@
-#include "app/HiddenUnits.h"
+#include "settings/HiddenUnits.h"
 
-#include "app/SettingsStore.h"
+#include "settings/SettingsStore.h"
 #include "catalogue/UnitCatalogue.h"
 #include "platform/Text.h"
 

@@ -1,6 +1,6 @@
-#include "app/CatalogueBuilder.h"
+#include "settings/CatalogueBuilder.h"
 
-#include "app/HiddenUnits.h"
+#include "settings/HiddenUnits.h"
 #include "catalogue/DefinitionsParser.h"
 #include "catalogue/FieldSplitter.h"
 #include "catalogue/UnitCatalogue.h"

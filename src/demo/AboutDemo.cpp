@@ -8,8 +8,8 @@
 
 #include "dialogs/CAboutDlg.h"
 #include "language/CreateMenuBar.h"
-#include "platform/ui/DemoSupport.h"
-#include "platform/ui/UiDriver.h"
+#include "demo/DemoSupport.h"
+#include "demo/UiDriver.h"
 
 #include <QApplication>
 #include <cstdlib>

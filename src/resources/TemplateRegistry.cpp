@@ -1,4 +1,4 @@
-#include "platform/ui/TemplateRegistry.h"
+#include "resources/TemplateRegistry.h"
 
 #include <algorithm>
 #include <vector>

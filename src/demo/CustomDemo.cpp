@@ -10,7 +10,7 @@
 
 #include "custom/CEditCustomUnitsDlg.h"
 #include "dialogs/CCheckVersionDlg.h"
-#include "platform/ui/DemoSupport.h"
+#include "demo/DemoSupport.h"
 
 #include <QApplication>
 #include <memory>

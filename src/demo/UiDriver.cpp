@@ -1,4 +1,4 @@
-#include "platform/ui/UiDriver.h"
+#include "demo/UiDriver.h"
 
 #include "platform/ui/DeviceScreen.h"
 #include "platform/ui/Dialog.h"

@@ -6,8 +6,8 @@
 //   kvx_currencies_demo manual|update [--module <file>] [--size <w>x<h>]
 //                       [--screenshot <prefix> <w>x<h>...]
 
-#include "app/CatalogueBuilder.h"
-#include "app/SettingsStore.h"
+#include "settings/CatalogueBuilder.h"
+#include "settings/SettingsStore.h"
 #include "catalogue/UnitCatalogue.h"
 #include "currencies/AutoUpdate.h"
 #include "currencies/CCurrenciesUpdateDlg.h"
@@ -17,9 +17,9 @@
 #include "currencies/RatesUpdate.h"
 #include "language/LanguageModule.h"
 #include "platform/Registry.h"
-#include "platform/ui/DemoSupport.h"
+#include "demo/DemoSupport.h"
 #include "platform/ui/ListBox.h"
-#include "platform/ui/UiDriver.h"
+#include "demo/UiDriver.h"
 
 #include <QApplication>
 #include <QTemporaryDir>

@@ -1,9 +1,9 @@
-#include "platform/ui/DemoSupport.h"
+#include "demo/DemoSupport.h"
 
 #include "language/LanguageModule.h"
 #include "platform/ui/DesktopHandlers.h"
 #include "platform/ui/Dialog.h"
-#include "platform/ui/UiDriver.h"
+#include "demo/UiDriver.h"
 
 #include <QEventLoop>
 #include <QImage>
