@@ -180,6 +180,37 @@ TEST(RegistryTest, RemovingAKeyTakesItsNestedKeysAndLeavesItsSiblings) {
     EXPECT_EQ(hive.readInt(hidden, u"Top"), 5);
 }
 
+TEST(RegistryTest, OneTransactionStoresAllOfItsWritesOrNone) {
+    TempFolder temp;
+    Registry hive(temp / "hive.sqlite");
+    const std::u16string key = u"Software\\Tervaluna\\KVX Divaderar\\Rates";
+    ASSERT_TRUE(hive.writeString(key, u"USD", u"old"));
+
+    EXPECT_TRUE(hive.WriteInOneTransaction([&] {
+        return hive.removeKey(key) && hive.writeString(key, u"USD", u"0.9") &&
+               hive.writeString(key, u"GBP", u"1.2");
+    }));
+    Registry reader(temp / "hive.sqlite");
+    EXPECT_EQ(reader.readString(key, u"USD"), u"0.9");
+    EXPECT_EQ(reader.readString(key, u"GBP"), u"1.2");
+
+    // A refusal halfway leaves what was stored before.
+    EXPECT_FALSE(hive.WriteInOneTransaction([&] {
+        hive.removeKey(key);
+        hive.writeString(key, u"USD", u"half");
+        return false;
+    }));
+    // So does a write that fails inside: the empty key path is refused.
+    EXPECT_FALSE(hive.WriteInOneTransaction([&] {
+        hive.writeString(key, u"USD", u"half");
+        hive.removeKey(u"");
+        return true;
+    }));
+    EXPECT_EQ(reader.readString(key, u"USD"), u"0.9");
+    EXPECT_EQ(reader.readString(key, u"GBP"), u"1.2");
+    EXPECT_TRUE(hive.writeString(key, u"EUR", u"1")) << "the store is usable afterwards";
+}
+
 // Writes a sound database of several pages, so that cutting it loses data pages.
 std::string SoundDatabaseBytes(const fs::path& file) {
     {

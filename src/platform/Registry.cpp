@@ -162,6 +162,10 @@ struct Registry::Database {
     sqlite3* db = nullptr;
     bool openFailureReported = false;
     bool givenUp = false; // a damaged file that could not be moved aside
+    // Inside WriteInOneTransaction: writes join the open transaction, and the
+    // first one that fails dooms it.
+    bool inTransaction = false;
+    bool transactionFailed = false;
 
     Database(std::filesystem::path databaseFile, std::chrono::milliseconds timeout)
         : file(std::move(databaseFile)), busyTimeout(timeout) {}
@@ -324,6 +328,8 @@ struct Registry::Database {
     // A write as a transaction of its own that holds the write lock from its
     // start, so that a writer in another process makes it wait, not fail.
     bool write(const std::function<int(sqlite3*)>& change) {
+        if (inTransaction)
+            return joinTransaction(change);
         const int rc = run([&](sqlite3* connection) {
             int result = Execute(connection, "BEGIN IMMEDIATE");
             if (result != SQLITE_OK)
@@ -331,6 +337,47 @@ struct Registry::Database {
             result = change(connection);
             if (result == SQLITE_OK || result == SQLITE_DONE)
                 result = Execute(connection, "COMMIT");
+            if (result != SQLITE_OK)
+                Execute(connection, "ROLLBACK");
+            return result;
+        });
+        return rc == SQLITE_OK;
+    }
+
+    bool joinTransaction(const std::function<int(sqlite3*)>& change) {
+        if (transactionFailed || db == nullptr)
+            return false;
+        const int rc = change(db);
+        if (rc == SQLITE_OK || rc == SQLITE_DONE)
+            return true;
+        transactionFailed = true;
+        return false;
+    }
+
+    // A write refused before it reaches the database still dooms the
+    // transaction it is part of.
+    bool refuse() {
+        if (inTransaction)
+            transactionFailed = true;
+        return false;
+    }
+
+    bool writeTogether(const std::function<bool()>& writes) {
+        if (inTransaction)
+            return writes() && !transactionFailed;
+        const int rc = run([&](sqlite3* connection) {
+            int result = Execute(connection, "BEGIN IMMEDIATE");
+            if (result != SQLITE_OK)
+                return result;
+            inTransaction = true;
+            transactionFailed = false;
+            const bool wrote = writes();
+            inTransaction = false;
+            if (!wrote || transactionFailed) {
+                Execute(connection, "ROLLBACK");
+                return SQLITE_ABORT;
+            }
+            result = Execute(connection, "COMMIT");
             if (result != SQLITE_OK)
                 Execute(connection, "ROLLBACK");
             return result;
@@ -441,6 +488,10 @@ bool Registry::writeBinary(std::u16string_view key, std::u16string_view name,
                       [&](Statement& statement, int index) { statement.bindBlob(index, value); });
 }
 
+bool Registry::WriteInOneTransaction(const std::function<bool()>& writes) {
+    return db_->writeTogether(writes);
+}
+
 bool Registry::deleteValue(std::u16string_view key, std::u16string_view name) {
     return db_->write([&](sqlite3* connection) {
         Statement remove(connection,
@@ -457,7 +508,7 @@ bool Registry::removeKey(std::u16string_view key) {
     const std::u16string normalised = NormaliseKey(key);
     // The empty path names the whole hive; wiping it is never what a caller means.
     if (normalised.empty())
-        return false;
+        return db_->refuse();
     const std::string folded = Folded(normalised);
     return db_->write([&](sqlite3* connection) {
         Statement remove(connection, "DELETE FROM registry_value WHERE key_fold = ?1"

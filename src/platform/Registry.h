@@ -3,6 +3,7 @@
 #include <chrono>
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -48,6 +49,11 @@ public:
     bool deleteValue(std::u16string_view key, std::u16string_view name);
     // Removes the key with all its values and nested keys.
     bool removeKey(std::u16string_view key);
+
+    // Runs the writes that `writes` makes on this registry as one transaction:
+    // all of them are stored or, when one fails or `writes` returns false, none.
+    // Other processes wait for the store meanwhile, so keep it short.
+    bool WriteInOneTransaction(const std::function<bool()>& writes);
 
     // Names of the values of one key, in the order they were first written.
     std::vector<std::u16string> valueNames(std::u16string_view key);
