@@ -1,12 +1,12 @@
 #include "language/CLangueDlg.h"
 
-#include "settings/SettingsStore.h"
+#include "demo/UiDriver.h"
 #include "language/LanguageModule.h"
 #include "platform/Module.h"
 #include "platform/Registry.h"
 #include "platform/Text.h"
 #include "platform/ui/ScrollBar.h"
-#include "demo/UiDriver.h"
+#include "settings/SettingsStore.h"
 #include "support/Recorders.h"
 #include "support/TempFolder.h"
 
@@ -62,9 +62,11 @@ protected:
     }
     // Runs the picker with the device's languages; `whileOpen` acts on it while it
     // is shown. Returns whether it was shown at all.
-    bool runPicker(uint16_t user, uint16_t system, std::function<void(CLangueDlg&)> whileOpen) {
+    bool runPicker(uint16_t userLanguage, uint16_t systemLanguage,
+                   std::function<void(CLangueDlg&)> whileOpen) {
         CLangueDlg picker(settings, program.path(),
-                          DeviceLanguages{[user] { return user; }, [system] { return system; }});
+                          DeviceLanguages{[userLanguage] { return userLanguage; },
+                                          [systemLanguage] { return systemLanguage; }});
         bool shown = false;
         ModalScript script;
         script.Then([&](Dialog&) {

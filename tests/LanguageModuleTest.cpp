@@ -74,7 +74,7 @@ INSTANTIATE_TEST_SUITE_P(
                       RefusedModule{"KeyCutShort", u"shortened-key.so"},
                       // A real module, but outside the program folder.
                       RefusedModule{"NameWithAFolder", u"../../program/english.so"}),
-    [](const auto& info) { return std::string(info.param.label); });
+    [](const auto& testInfo) { return std::string(testInfo.param.label); });
 
 TEST_F(LanguageModuleTest, LoadsTheEnglishModuleAndReadsItsTexts) {
     store.setLanguage(u"english.so");
@@ -346,8 +346,8 @@ INSTANTIATE_TEST_SUITE_P(
                                       u"KVX Divaderar Francais.html"},
                       ShippedLanguage{"german.so", u"1031", u"KVX Divaderar Deutsch.dat",
                                       u"KVX Divaderar Deutsch.html"}),
-    [](const auto& info) {
-        const std::string file = info.param.file;
+    [](const auto& testInfo) {
+        const std::string file = testInfo.param.file;
         return file.substr(0, file.find('.'));
     });
 

@@ -98,10 +98,10 @@ void CSortRubDlg::OnRestore() {
 void CSortRubDlg::MoveRow(int row, int by) {
     ListBox& list = rubricList();
     const std::u16string text = list.entryText(row);
-    const intptr_t data = list.entryData(row);
+    const intptr_t rowData = list.entryData(row);
     list.DeleteEntry(row);
     const int target = list.InsertEntry(row + by, text);
-    list.SetEntryData(target, data);
+    list.SetEntryData(target, rowData);
     list.SelectIndex(target);
 }
 

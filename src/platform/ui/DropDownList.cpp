@@ -61,10 +61,10 @@ std::u16string DropDownList::entryText(int position) const {
     return ToU16String(itemText(position));
 }
 
-bool DropDownList::SetEntryData(int position, intptr_t data) {
+bool DropDownList::SetEntryData(int position, intptr_t value) {
     if (position < 0 || position >= count())
         return false;
-    setItemData(position, QVariant::fromValue<qlonglong>(data), Qt::UserRole);
+    setItemData(position, QVariant::fromValue<qlonglong>(value), Qt::UserRole);
     return true;
 }
 

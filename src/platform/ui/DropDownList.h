@@ -27,7 +27,7 @@ public:
     // Empty for a position outside the list.
     std::u16string entryText(int position) const;
 
-    bool SetEntryData(int position, intptr_t data);
+    bool SetEntryData(int position, intptr_t value);
     // kListError for a position outside the list.
     intptr_t entryData(int position) const;
 

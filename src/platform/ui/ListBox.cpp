@@ -51,8 +51,8 @@ std::u16string ListBox::entryText(int position) const {
     return ListRowText(*this, position);
 }
 
-bool ListBox::SetEntryData(int position, intptr_t data) {
-    return SetListRowData(*this, position, data);
+bool ListBox::SetEntryData(int position, intptr_t value) {
+    return SetListRowData(*this, position, value);
 }
 
 intptr_t ListBox::entryData(int position) const {

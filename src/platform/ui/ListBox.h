@@ -22,7 +22,7 @@ public:
     void RemoveAllEntries();
     int entryCount() const { return count(); }
     std::u16string entryText(int position) const;
-    bool SetEntryData(int position, intptr_t data);
+    bool SetEntryData(int position, intptr_t value);
     intptr_t entryData(int position) const;
 
     int selectedIndex() const;

@@ -43,8 +43,8 @@ std::u16string ListView::rowText(int row) const {
     return ListRowText(*this, row);
 }
 
-bool ListView::SetRowData(int row, intptr_t data) {
-    return SetListRowData(*this, row, data);
+bool ListView::SetRowData(int row, intptr_t value) {
+    return SetListRowData(*this, row, value);
 }
 
 intptr_t ListView::rowData(int row) const {

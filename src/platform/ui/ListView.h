@@ -22,7 +22,7 @@ public:
     void RemoveAllRows();
     int rowCount() const { return count(); }
     std::u16string rowText(int row) const;
-    bool SetRowData(int row, intptr_t data);
+    bool SetRowData(int row, intptr_t value);
     intptr_t rowData(int row) const;
     bool SetRowChecked(int row, bool checked);
     bool isRowChecked(int row) const;
