@@ -50,7 +50,7 @@ message(STATUS "Installing: ${entry}")
 file(WRITE "${entry}" "[Desktop Entry]
 Type=Application
 Version=1.5
-Name=KVX Divaderar
+Name=${KVX_PROGRAM_NAME}
 GenericName=Unit Converter
 Comment=Convert units, currencies and your own units
 Exec=\"${exec}\"

@@ -1,10 +1,10 @@
 #include "currencies/AutoUpdate.h"
 
 #include "app/CDivaderarApp.h"
-#include "settings/SettingsStore.h"
 #include "currencies/NotificationService.h"
 #include "currencies/RatesUpdate.h"
 #include "platform/Registry.h"
+#include "settings/SettingsStore.h"
 #include "support/TempFolder.h"
 
 #include <algorithm>
@@ -61,7 +61,7 @@ private:
 class AutoUpdateTest : public testing::Test {
 protected:
     int32_t Stored(std::u16string_view name) const {
-        return settings_.ReadInt(kSettingsSection, name, -1);
+        return settings_.ReadInt(stored::kSettings, name, -1);
     }
     std::vector<std::u16string> Applications() const {
         std::vector<std::u16string> paths;
@@ -85,14 +85,14 @@ TEST_F(AutoUpdateTest, RegistersForTheThreeConnectionEventsAndStoresTheHandles) 
         EXPECT_EQ(service_.registrations[i].application, kProgram);
         EXPECT_EQ(service_.registrations[i].arguments, u"AppRunUpdateConnect");
     }
-    EXPECT_EQ(Stored(kSyncAuto), 100);
-    EXPECT_EQ(Stored(kSyncAutoRndis), 101);
-    EXPECT_EQ(Stored(kSyncAutoSyncEnd), 102);
+    EXPECT_EQ(Stored(stored::kSyncAuto), 100);
+    EXPECT_EQ(Stored(stored::kSyncAutoRndis), 101);
+    EXPECT_EQ(Stored(stored::kSyncAutoSyncEnd), 102);
     EXPECT_TRUE(IsAutoUpdateOn(settings_));
 
     UnregisterAutoUpdate(settings_, service_);
     EXPECT_TRUE(service_.registrations.empty());
-    for (const auto name : {kSyncAuto, kSyncAutoRndis, kSyncAutoSyncEnd})
+    for (const auto name : {stored::kSyncAuto, stored::kSyncAutoRndis, stored::kSyncAutoSyncEnd})
         EXPECT_EQ(Stored(name), 0);
     EXPECT_FALSE(IsAutoUpdateOn(settings_));
 }
@@ -100,7 +100,7 @@ TEST_F(AutoUpdateTest, RegistersForTheThreeConnectionEventsAndStoresTheHandles) 
 TEST_F(AutoUpdateTest, AFailedFirstRegistrationLeavesTheUpdateOffAndThePurgeFindsTheOthers) {
     service_.failingEvents = {kSerialConnectionEvent};
     RegisterAutoUpdate(settings_, service_, kProgram);
-    EXPECT_EQ(Stored(kSyncAuto), -1); // never written
+    EXPECT_EQ(Stored(stored::kSyncAuto), -1); // never written
     EXPECT_FALSE(IsAutoUpdateOn(settings_));
     EXPECT_EQ(service_.registrations.size(), 2u);
 
@@ -125,7 +125,7 @@ TEST_F(AutoUpdateTest, PurgeCancelsTheStoredRegistrationsEvenWhenListingFails) {
     service_.listingFails = true;
     PurgeAutoUpdateRegistrations(settings_, service_, kProgram);
     EXPECT_EQ(service_.cancelled, (std::vector<int32_t>{100, 101, 102}));
-    for (const auto name : {kSyncAuto, kSyncAutoRndis, kSyncAutoSyncEnd})
+    for (const auto name : {stored::kSyncAuto, stored::kSyncAutoRndis, stored::kSyncAutoSyncEnd})
         EXPECT_EQ(Stored(name), 0);
 }
 

@@ -2,11 +2,11 @@
 
 #include "app/CDivaderarApp.h"
 #include "app/CRubricsDlg.h"
-#include "settings/SettingsStore.h"
 #include "currencies/AutoUpdate.h"
 #include "currencies/CurrencyRates.h"
 #include "currencies/NotificationService.h"
 #include "currencies/RatesUpdate.h"
+#include "demo/UiDriver.h"
 #include "fixtures/ui/GuiTestEnvironment.h"
 #include "platform/Registry.h"
 #include "platform/Text.h"
@@ -14,7 +14,7 @@
 #include "platform/ui/Cursors.h"
 #include "platform/ui/DeviceScreen.h"
 #include "platform/ui/QtText.h"
-#include "demo/UiDriver.h"
+#include "settings/SettingsStore.h"
 #include "support/FileBytes.h"
 #include "support/Recorders.h"
 #include "support/TempFolder.h"
@@ -127,7 +127,7 @@ TEST_F(CurrenciesUpdateDlgTest, AStoredTimeIsShownAndAMalformedOneCountsAsNone) 
         EXPECT_TRUE(Text(dialog, Dlg::kLastUpdate).starts_with(u"Last update: "));
     });
     // Too short, or beyond any calendar.
-    settings_.WriteBinary(kSettingsSection, kLastCurrencyUpdate, {1, 2, 3});
+    settings_.WriteBinary(stored::kSettings, stored::kLastCurrencyUpdate, {1, 2, 3});
     Run([&](Dlg& dialog) { EXPECT_EQ(Text(dialog, Dlg::kLastUpdate), Language().GetText(5009)); });
     WriteLastCurrencyUpdate(settings_, INT64_MAX);
     Run([&](Dlg& dialog) { EXPECT_EQ(Text(dialog, Dlg::kLastUpdate), Language().GetText(5009)); });
@@ -170,7 +170,8 @@ TEST_F(CurrenciesUpdateDlgTest, OkSwitchesTheAutomaticUpdateAsTheBoxSays) {
     });
     EXPECT_TRUE(IsAutoUpdateOn(settings_));
     EXPECT_EQ(Registrations(), 3u);
-    const auto first = notifications_.Read(settings_.ReadInt(kSettingsSection, kSyncAuto, 0));
+    const auto first =
+        notifications_.Read(settings_.ReadInt(stored::kSettings, stored::kSyncAuto, 0));
     ASSERT_TRUE(first);
     EXPECT_EQ(first->application, kProgram);
     EXPECT_EQ(first->arguments, u"AppRunUpdateConnect");
@@ -227,7 +228,7 @@ TEST_F(CurrenciesUpdateDlgTest, TheGridAppliesTheRatesAfterTheDialogWhateverClos
     ModalScript script;
     script.Then([&](Dialog&) {
         QCoreApplication::processEvents(); // the rates of the first build
-        app.settings().WriteString(kCurrenciesSection, u"USD", u"0.5");
+        app.settings().WriteString(stored::kCurrencies, u"USD", u"0.5");
         grid.SendCommand(CRubricsDlg::kUpdateRates);
         EXPECT_EQ(grid.catalogue()[kCurrencyRubric].unitAt(1).toBase(), u"$*0.5");
         grid.EndDialog(kIdCancel);

@@ -2,9 +2,9 @@
 
 #include "app/CDivaderarApp.h"
 #include "app/CRubricsDlg.h"
-#include "settings/SettingsStore.h"
 #include "catalogue/UnitCatalogue.h"
 #include "currencies/CurrencyRates.h"
+#include "demo/UiDriver.h"
 #include "fixtures/ui/GuiTestEnvironment.h"
 #include "platform/Registry.h"
 #include "platform/Text.h"
@@ -14,7 +14,7 @@
 #include "platform/ui/ListBox.h"
 #include "platform/ui/MenuBarWidget.h"
 #include "platform/ui/QtText.h"
-#include "demo/UiDriver.h"
+#include "settings/SettingsStore.h"
 #include "support/FileBytes.h"
 #include "support/TempFolder.h"
 
@@ -99,7 +99,7 @@ protected:
     static std::u16string Edit(Dlg& dialog) { return dialog.controlText(Dlg::kRateEdit).value(); }
 
     std::u16string Stored(std::u16string_view code) const {
-        return settings_.ReadString(kCurrenciesSection, code, u"<absent>");
+        return settings_.ReadString(stored::kCurrencies, code, u"<absent>");
     }
 
     Rubric currencies_ = CurrenciesFixture();
@@ -109,8 +109,8 @@ protected:
 };
 
 TEST_F(ManualCurrenciesDlgTest, ListsEachCodeOnceWithItsStoredOrDefaultRate) {
-    settings_.WriteString(kCurrenciesSection, u"GBP", u"-0.80");
-    settings_.WriteString(kCurrenciesSection, u"JPY", u"0.0064");
+    settings_.WriteString(stored::kCurrencies, u"GBP", u"-0.80");
+    settings_.WriteString(stored::kCurrencies, u"JPY", u"0.0064");
     const int result = Run([&](Dlg& dialog) {
         EXPECT_EQ(ToU16String(DeviceScreen::Instance().titleText()), u"Enter rates");
         EXPECT_EQ(dialog.controlText(Dlg::kRateLabel), u"Rate:");
@@ -141,7 +141,7 @@ TEST_F(ManualCurrenciesDlgTest, ListsEachCodeOnceWithItsStoredOrDefaultRate) {
         dialog.SendCommand(kIdOk);
     });
     EXPECT_EQ(result, kIdOk);
-    EXPECT_EQ(settings_.ValueNames(kCurrenciesSection),
+    EXPECT_EQ(settings_.ValueNames(stored::kCurrencies),
               (std::vector<std::u16string>{u"GBP", u"JPY"}));
     EXPECT_EQ(Stored(u"GBP"), u"-0.80");
     EXPECT_EQ(Stored(u"JPY"), u"0.0064");
@@ -169,7 +169,7 @@ TEST_F(ManualCurrenciesDlgTest, TypedRatesKeepOnlyDigitsAndPoints) {
 }
 
 TEST_F(ManualCurrenciesDlgTest, TheManualBoxDecidesTheMarkOfTheWrittenRate) {
-    settings_.WriteString(kCurrenciesSection, u"GBP", u"-0.80");
+    settings_.WriteString(stored::kCurrencies, u"GBP", u"-0.80");
     Run([&](Dlg& dialog) {
         Pick(dialog, u"GBP");
         TapControl(dialog, Dlg::kManualBox);
@@ -183,8 +183,8 @@ TEST_F(ManualCurrenciesDlgTest, TheManualBoxDecidesTheMarkOfTheWrittenRate) {
 }
 
 TEST_F(ManualCurrenciesDlgTest, AnEmptiedRateDeletesTheStoredValueWithItsMark) {
-    settings_.WriteString(kCurrenciesSection, u"GBP", u"-0.80");
-    settings_.WriteString(kCurrenciesSection, u"JPY", u"0.0064");
+    settings_.WriteString(stored::kCurrencies, u"GBP", u"-0.80");
+    settings_.WriteString(stored::kCurrencies, u"JPY", u"0.0064");
     Run([&](Dlg& dialog) {
         Pick(dialog, u"GBP");
         Retype(dialog, u"");
@@ -192,11 +192,11 @@ TEST_F(ManualCurrenciesDlgTest, AnEmptiedRateDeletesTheStoredValueWithItsMark) {
         Retype(dialog, u"abc"); // nothing of it is a rate
         dialog.SendCommand(kIdOk);
     });
-    EXPECT_TRUE(settings_.ValueNames(kCurrenciesSection).empty());
+    EXPECT_TRUE(settings_.ValueNames(stored::kCurrencies).empty());
 }
 
 TEST_F(ManualCurrenciesDlgTest, NothingIsWrittenOnCancelOrForInputWithoutASelection) {
-    settings_.WriteString(kCurrenciesSection, u"GBP", u"0.80");
+    settings_.WriteString(stored::kCurrencies, u"GBP", u"0.80");
     const int cancelled = Run([&](Dlg& dialog) {
         Pick(dialog, u"GBP");
         Retype(dialog, u"9");
@@ -213,13 +213,13 @@ TEST_F(ManualCurrenciesDlgTest, NothingIsWrittenOnCancelOrForInputWithoutASelect
             EXPECT_FALSE(row.modified) << ToUtf8(row.code);
         dialog.SendCommand(kIdOk);
     });
-    EXPECT_EQ(settings_.ValueNames(kCurrenciesSection), std::vector<std::u16string>{u"GBP"});
+    EXPECT_EQ(settings_.ValueNames(stored::kCurrencies), std::vector<std::u16string>{u"GBP"});
     EXPECT_EQ(Stored(u"GBP"), u"0.80");
 }
 
 TEST_F(ManualCurrenciesDlgTest, LongRatesAreCutTo55Characters) {
     const std::u16string longRate = u"0." + std::u16string(70, u'1');
-    settings_.WriteString(kCurrenciesSection, u"GBP", u"-" + longRate);
+    settings_.WriteString(stored::kCurrencies, u"GBP", u"-" + longRate);
     Run([&](Dlg& dialog) {
         Pick(dialog, u"GBP");
         EXPECT_EQ(Edit(dialog), longRate.substr(0, 55));
@@ -255,7 +255,7 @@ TEST_F(ManualCurrenciesDlgTest, TheGridAppliesTheRatesAfterOkOnly) {
     script.Then([&](Dialog&) {
         QCoreApplication::processEvents(); // the rates of the first build
         // Stored behind the grid's back: applying the rates after Cancel would show it.
-        app.settings().WriteString(kCurrenciesSection, u"USD", u"0.9");
+        app.settings().WriteString(stored::kCurrencies, u"USD", u"0.9");
         grid.SendCommand(CRubricsDlg::kManualRates);
         EXPECT_EQ(dollar(), u"$*1.1");
         grid.SendCommand(CRubricsDlg::kManualRates);
@@ -266,7 +266,7 @@ TEST_F(ManualCurrenciesDlgTest, TheGridAppliesTheRatesAfterOkOnly) {
     script.Then(setDollar(u"0.5", kIdOk));
     grid.DoModal();
     EXPECT_EQ(script.unscripted(), 0);
-    EXPECT_EQ(app.settings().ReadString(kCurrenciesSection, u"USD"), u"0.5");
+    EXPECT_EQ(app.settings().ReadString(stored::kCurrencies, u"USD"), u"0.5");
 }
 
 } // namespace

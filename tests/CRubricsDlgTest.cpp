@@ -1,9 +1,9 @@
 #include "app/CRubricsDlg.h"
 
 #include "app/CDivaderarApp.h"
-#include "settings/RubricOrder.h"
 #include "conversion/CConvertDlg.h"
 #include "currencies/CurrencyRates.h"
+#include "demo/UiDriver.h"
 #include "dialogs/CAboutDlg.h"
 #include "fixtures/ui/GuiTestEnvironment.h"
 #include "platform/ui/Cursors.h"
@@ -13,7 +13,7 @@
 #include "platform/ui/MenuBarWidget.h"
 #include "platform/ui/Picture.h"
 #include "resources/TemplateRegistry.h"
-#include "demo/UiDriver.h"
+#include "settings/RubricOrder.h"
 #include "support/FileBytes.h"
 #include "support/Recorders.h"
 #include "support/TempFolder.h"
@@ -395,7 +395,7 @@ TEST_F(RubricsDlgTest, ButtonsStayInsideTheScreenAndApartAtAnyShape) {
 }
 
 TEST_F(RubricsDlgTest, StoredRatesAreAppliedFromTheLoopAfterEachBuild) {
-    app_.settings().WriteString(kCurrenciesSection, u"USD", u"0.75");
+    app_.settings().WriteString(stored::kCurrencies, u"USD", u"0.75");
     TestGrid grid(app_);
     run(grid, [&] {
         // Not during the initialisation, once its loop runs.
@@ -409,7 +409,7 @@ TEST_F(RubricsDlgTest, StoredRatesAreAppliedFromTheLoopAfterEachBuild) {
         EXPECT_FALSE(isWaitCursorShown());
 
         // A rebuild brings the definitions back, and the rates follow later.
-        app_.settings().WriteString(kCurrenciesSection, u"GBP", u"-0.9");
+        app_.settings().WriteString(stored::kCurrencies, u"GBP", u"-0.9");
         grid.BuildCatalogue();
         EXPECT_EQ(grid.catalogue()[kCurrencyRubric].unitAt(1).toBase(), u"$*1.1");
         QCoreApplication::processEvents();
@@ -421,7 +421,7 @@ TEST_F(RubricsDlgTest, StoredRatesAreAppliedFromTheLoopAfterEachBuild) {
 
 TEST_F(RubricsDlgTest, AMissingDefinitionsFileIsReportedOnceAndNoRatesAreApplied) {
     std::filesystem::remove(program_ / "KVX Divaderar English.dat");
-    app_.settings().WriteString(kCurrenciesSection, u"USD", u"0.75");
+    app_.settings().WriteString(stored::kCurrencies, u"USD", u"0.75");
     test::MessageBoxScript boxes;
     boxes.setNextAnswer(MessageAnswer::Ok);
     TestGrid grid(app_);

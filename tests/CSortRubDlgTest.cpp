@@ -2,15 +2,15 @@
 
 #include "app/CDivaderarApp.h"
 #include "app/CRubricsDlg.h"
-#include "settings/RubricOrder.h"
-#include "settings/SettingsStore.h"
 #include "catalogue/UnitCatalogue.h"
+#include "demo/UiDriver.h"
 #include "fixtures/ui/GuiTestEnvironment.h"
 #include "platform/Registry.h"
 #include "platform/ui/ListBox.h"
 #include "platform/ui/Menu.h"
 #include "platform/ui/MenuBarWidget.h"
-#include "demo/UiDriver.h"
+#include "settings/RubricOrder.h"
+#include "settings/SettingsStore.h"
 #include "support/FileBytes.h"
 #include "support/Recorders.h"
 #include "support/TempFolder.h"
@@ -75,7 +75,7 @@ protected:
         for (int p = 0; p < kRubricCount; ++p) {
             const std::string digits = std::to_string(p);
             values.push_back(
-                settings_.ReadInt(kRubricOrderSection,
+                settings_.ReadInt(stored::kSortedRubrics,
                                   u"SortRub#" + std::u16string(digits.begin(), digits.end()), -1));
         }
         return values;
@@ -171,8 +171,8 @@ TEST_F(SortRubDlgTest, RestoreAsksAndOnlyYesBringsBackTheCatalogueOrder) {
 
 TEST_F(SortRubDlgTest, OkWritesEveryPositionAndCancelWritesNothing) {
     // A damaged earlier order is replaced as a whole.
-    settings_.WriteInt(kRubricOrderSection, u"SortRub#0", 99);
-    settings_.WriteInt(kRubricOrderSection, u"SortRub#7", 7);
+    settings_.WriteInt(stored::kSortedRubrics, u"SortRub#0", 99);
+    settings_.WriteInt(stored::kSortedRubrics, u"SortRub#7", 7);
     const std::vector<int> before = stored();
     const RubricOrder order = Reversed();
     {

@@ -1,8 +1,8 @@
 #include "currencies/CurrencyRates.h"
 
-#include "settings/SettingsStore.h"
 #include "catalogue/UnitCatalogue.h"
 #include "platform/Registry.h"
+#include "settings/SettingsStore.h"
 #include "support/TempFolder.h"
 
 #include <clocale>
@@ -32,7 +32,7 @@ protected:
         Rubric currencies;
         currencies.appendUnit(Currency(u"US dollar", u"USD"));
         if (stored)
-            settings_.WriteString(kCurrenciesSection, u"USD", *stored);
+            settings_.WriteString(stored::kCurrencies, u"USD", *stored);
         ApplyCurrencyRates(currencies, settings_);
         return currencies.units.front();
     }
@@ -118,8 +118,8 @@ TEST_F(CurrencyRatesTest, EveryUnitIsLookedUpByItsOwnCode) {
     currencies.appendUnit(Currency(u"Pound", u"GBP"));
     currencies.appendUnit(Currency(u"Dollar (again)", u"USD"));
     currencies.appendUnit(Currency(u"No code", u""));
-    settings_.WriteString(kCurrenciesSection, u"USD", u"0.9");
-    settings_.WriteString(kCurrenciesSection, u"JPY", u"0.006"); // no unit has it
+    settings_.WriteString(stored::kCurrencies, u"USD", u"0.9");
+    settings_.WriteString(stored::kCurrencies, u"JPY", u"0.006"); // no unit has it
 
     ApplyCurrencyRates(currencies, settings_);
 

@@ -4,11 +4,10 @@
 
 #include "support/TempFolder.h"
 
-#include <gtest/gtest.h>
-
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
+#include <gtest/gtest.h>
 #include <map>
 #include <regex>
 #include <string>
@@ -21,10 +20,9 @@ namespace {
 // Folders under src/ and their layer, from the bottom up. "" is src/ itself
 // (the program's main).
 const std::map<std::string, int> kLayers{
-    {"platform", 0},   {"resources", 0},  {"catalogue", 1}, {"platform/ui", 1},
-    {"settings", 2},   {"controls", 2},   {"language", 3},  {"conversion", 4},
-    {"currencies", 4}, {"custom", 4},     {"dialogs", 4},   {"cli", 4},
-    {"app", 5},        {"demo", 6},       {"", 6},
+    {"platform", 0}, {"resources", 1}, {"catalogue", 1},  {"platform/ui", 2}, {"settings", 2},
+    {"controls", 3}, {"language", 3},  {"conversion", 4}, {"currencies", 4},  {"custom", 4},
+    {"dialogs", 4},  {"cli", 4},       {"app", 5},        {"demo", 6},        {"", 6},
 };
 
 struct Violation {

@@ -1,9 +1,9 @@
 #include "currencies/RatesUpdate.h"
 
-#include "settings/SettingsStore.h"
 #include "currencies/CurrencyRates.h"
 #include "platform/Files.h"
 #include "platform/Registry.h"
+#include "settings/SettingsStore.h"
 #include "support/LocalHttpServer.h"
 #include "support/TempFolder.h"
 
@@ -42,7 +42,7 @@ protected:
         return updated;
     }
     std::u16string Rate(std::u16string_view code) const {
-        return settings_.ReadString(kCurrenciesSection, code);
+        return settings_.ReadString(stored::kCurrencies, code);
     }
 
     test::TempFolder folder_;
@@ -70,9 +70,9 @@ TEST_F(RatesUpdateTest, StoresEachRateUnlessTheStoredOneIsManual) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        settings_.DeleteValue(kCurrenciesSection, u"USD");
+        settings_.DeleteValue(stored::kCurrencies, u"USD");
         if (c.stored)
-            settings_.WriteString(kCurrenciesSection, u"USD", *c.stored);
+            settings_.WriteString(stored::kCurrencies, u"USD", *c.stored);
         ASSERT_TRUE(UpdateFrom(c.file));
         EXPECT_EQ(Rate(u"USD"), c.expected);
         EXPECT_EQ(ReadLastCurrencyUpdate(settings_), kNow);
@@ -88,7 +88,7 @@ TEST_F(RatesUpdateTest, BaseCurrencyAndCodesWithoutUnitsAreStoredLikeAnyOther) {
 
 TEST_F(RatesUpdateTest, FileOfUnusableLinesStillCountsAsAnUpdate) {
     ASSERT_TRUE(UpdateFrom("USD\n\n;;\nUSD;\r\n;\n"));
-    EXPECT_TRUE(settings_.ValueNames(kCurrenciesSection).empty());
+    EXPECT_TRUE(settings_.ValueNames(stored::kCurrencies).empty());
     EXPECT_EQ(ReadLastCurrencyUpdate(settings_), kNow);
 }
 
@@ -96,7 +96,7 @@ TEST_F(RatesUpdateTest, FailedDownloadChangesNothing) {
     uint16_t port = 0;
     const int refusing = BoundSocket(port); // bound, never listening
     ASSERT_GE(refusing, 0);
-    settings_.WriteString(kCurrenciesSection, u"USD", u"0.70");
+    settings_.WriteString(stored::kCurrencies, u"USD", u"0.70");
     WriteLastCurrencyUpdate(settings_, kEarlier);
 
     {
@@ -107,7 +107,7 @@ TEST_F(RatesUpdateTest, FailedDownloadChangesNothing) {
         settings_, "http://127.0.0.1:" + std::to_string(port) + "/cvf/x.cvf", kNow));
     ::close(refusing);
 
-    EXPECT_EQ(settings_.ValueNames(kCurrenciesSection), std::vector<std::u16string>{u"USD"});
+    EXPECT_EQ(settings_.ValueNames(stored::kCurrencies), std::vector<std::u16string>{u"USD"});
     EXPECT_EQ(Rate(u"USD"), u"0.70");
     EXPECT_EQ(ReadLastCurrencyUpdate(settings_), kEarlier);
 }
@@ -134,12 +134,12 @@ TEST(RateLinesTest, UndefinedCodePageBytesKeepTheirValue) {
 
 TEST_F(RatesUpdateTest, LastUpdateIsEightLittleEndianBytes) {
     WriteLastCurrencyUpdate(settings_, 0x0102030405060708);
-    EXPECT_EQ(settings_.ReadBinary(kSettingsSection, kLastCurrencyUpdate),
+    EXPECT_EQ(settings_.ReadBinary(stored::kSettings, stored::kLastCurrencyUpdate),
               (std::vector<uint8_t>{8, 7, 6, 5, 4, 3, 2, 1}));
     WriteLastCurrencyUpdate(settings_, -2);
     EXPECT_EQ(ReadLastCurrencyUpdate(settings_), -2);
 
-    settings_.WriteBinary(kSettingsSection, kLastCurrencyUpdate, {1, 2, 3, 4});
+    settings_.WriteBinary(stored::kSettings, stored::kLastCurrencyUpdate, {1, 2, 3, 4});
     EXPECT_EQ(ReadLastCurrencyUpdate(settings_), std::nullopt);
 }
 

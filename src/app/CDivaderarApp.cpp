@@ -21,13 +21,10 @@ namespace kvx {
 
 namespace {
 
-constexpr std::u16string_view kCompany = u"Tervaluna";
-constexpr std::u16string_view kProgramKey = u"Software\\Tervaluna\\KVX Divaderar";
-constexpr std::u16string_view kFirstStartMarker = u"NewInstall";
-// Where a desktop connection leaves the desktop's address.
-constexpr std::u16string_view kPeerKeys[] = {u"Comm\\Tcpip\\Hosts\\ppp_peer",
-                                             u"Comm\\Tcpip\\Hosts\\dtpt_peer"};
-constexpr std::u16string_view kPeerAddress = u"ipaddr";
+using stored::kCompany;
+using stored::kPeerAddress;
+using stored::kPeerKeys;
+constexpr std::u16string_view kFirstStartMarker = stored::kNewInstall;
 
 CDivaderarApp* gApp = nullptr;
 
@@ -107,12 +104,12 @@ bool CDivaderarApp::TakeFirstStartMarker() {
     if (!localMachine_ && !std::filesystem::exists(paths_.localMachineHiveFile, ec))
         return false;
     Registry& hive = localMachine();
-    const auto marker = hive.readInt(kProgramKey, kFirstStartMarker);
+    const auto marker = hive.readInt(stored::ProgramKey(), kFirstStartMarker);
     if (!marker || *marker == 0)
         return false;
     // Deleted before the work starts, so that an interrupted first start is not
     // repeated.
-    hive.deleteValue(kProgramKey, kFirstStartMarker);
+    hive.deleteValue(stored::ProgramKey(), kFirstStartMarker);
     return true;
 }
 

@@ -1,6 +1,5 @@
 #include "conversion/CConvertDlg.h"
 
-#include "settings/SettingsStore.h"
 #include "catalogue/UnitCatalogue.h"
 #include "language/CreateMenuBar.h"
 #include "language/LocaliseWindow.h"
@@ -12,6 +11,8 @@
 #include "platform/ui/QtText.h"
 #include "platform/ui/StaticControl.h"
 #include "resources/TemplateRegistry.h"
+#include "settings/SettingsStore.h"
+#include "settings/StoredNames.h"
 
 #include <QColor>
 #include <QFont>
@@ -23,12 +24,12 @@ namespace kvx {
 
 namespace {
 
-constexpr std::u16string_view kSection = u"Settings";
-constexpr std::u16string_view kFromSuffix = u".From";
-constexpr std::u16string_view kToSuffix = u".To";
-constexpr std::u16string_view kNotationSuffix = u".ViewResult";
-constexpr std::u16string_view kPrecisionSuffix = u".PrecisionResult";
-constexpr std::u16string_view kSubRubricSuffix = u".CurrentSousRubric";
+using stored::kFromSuffix;
+using stored::kNotationSuffix;
+using stored::kPrecisionSuffix;
+using stored::kSubRubricSuffix;
+using stored::kToSuffix;
+constexpr std::u16string_view kSection = stored::kSettings;
 
 // What the keys 1010 to 1025 type, in id order. The decimal key types '.' whatever
 // its label says: the evaluator reads both '.' and ',' as the decimal point.

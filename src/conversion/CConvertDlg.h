@@ -16,6 +16,7 @@
 #include "controls/CToolTipBitmapButton.h"
 #include "conversion/Arithmetic.h"
 #include "platform/ui/Dialog.h"
+#include "settings/StoredNames.h"
 
 #include <cstdint>
 #include <string>
@@ -63,7 +64,7 @@ public:
     static constexpr uint16_t kFirstSubRubric = 32900;
     static constexpr int kMaxSubRubrics = 11;
 
-    static constexpr int kDefaultPrecision = 8;
+    static constexpr int kDefaultPrecision = stored::kDefaultPrecision;
     static constexpr int kMaxPrecision = 10;
 
     CConvertDlg(Rubric& rubric, SettingsStore& settings);

@@ -1,10 +1,10 @@
 #include "currencies/AutoUpdate.h"
 
-#include "settings/SettingsStore.h"
 #include "currencies/NotificationService.h"
 #include "currencies/RatesUpdate.h"
 #include "platform/Files.h"
 #include "platform/Text.h"
+#include "settings/SettingsStore.h"
 
 #include <filesystem>
 #include <ifaddrs.h>
@@ -26,9 +26,9 @@ struct StoredRegistration {
     int32_t event;
 };
 constexpr StoredRegistration kRegistrations[] = {
-    {kSyncAuto, kSerialConnectionEvent},
-    {kSyncAutoRndis, kNetworkConnectionEvent},
-    {kSyncAutoSyncEnd, kSyncEndEvent},
+    {stored::kSyncAuto, kSerialConnectionEvent},
+    {stored::kSyncAutoRndis, kNetworkConnectionEvent},
+    {stored::kSyncAutoSyncEnd, kSyncEndEvent},
 };
 
 // The file name of a path given with '/' or '\' separators, in ASCII upper case.
@@ -45,7 +45,7 @@ std::u16string UpperFileName(std::u16string_view path) {
 } // namespace
 
 bool IsAutoUpdateOn(const SettingsStore& settings) {
-    return settings.ReadInt(kSettingsSection, kSyncAuto, 0) != 0;
+    return settings.ReadInt(stored::kSettings, stored::kSyncAuto, 0) != 0;
 }
 
 void RegisterAutoUpdate(SettingsStore& settings, NotificationService& service,
@@ -54,16 +54,16 @@ void RegisterAutoUpdate(SettingsStore& settings, NotificationService& service,
         const int32_t handle =
             service.Register(registration.event, programFile, kConnectUpdateArgument);
         if (handle != 0)
-            settings.WriteInt(kSettingsSection, registration.value, handle);
+            settings.WriteInt(stored::kSettings, registration.value, handle);
     }
 }
 
 void UnregisterAutoUpdate(SettingsStore& settings, NotificationService& service) {
     for (const StoredRegistration& registration : kRegistrations) {
-        const int32_t handle = settings.ReadInt(kSettingsSection, registration.value, 0);
+        const int32_t handle = settings.ReadInt(stored::kSettings, registration.value, 0);
         if (handle != 0)
             service.Cancel(handle);
-        settings.WriteInt(kSettingsSection, registration.value, 0);
+        settings.WriteInt(stored::kSettings, registration.value, 0);
     }
 }
 

@@ -5,6 +5,8 @@
 // a desktop computer; started so, it waits for the connection, updates the rates
 // and ends, without a window.
 
+#include "settings/StoredNames.h"
+
 #include <cstdint>
 #include <functional>
 #include <string>
@@ -16,12 +18,9 @@ class NotificationService;
 class SettingsStore;
 
 inline constexpr std::u16string_view kConnectUpdateArgument = u"AppRunUpdateConnect";
-// The handles of the three registrations; 0 means none. A non-zero "SyncAuto"
-// means that the automatic update is on.
-inline constexpr std::u16string_view kSyncAuto = u"SyncAuto";
-inline constexpr std::u16string_view kSyncAutoRndis = u"SyncAutoRNDIS";
-inline constexpr std::u16string_view kSyncAutoSyncEnd = u"SyncAutoSyncEnd";
-
+// The handles of the three registrations ("SyncAuto", "SyncAutoRNDIS",
+// "SyncAutoSyncEnd"); 0 means none. A non-zero "SyncAuto" means that the
+// automatic update is on.
 bool IsAutoUpdateOn(const SettingsStore& settings);
 
 // Registers the program for the three connection events and stores each handle

@@ -1,16 +1,17 @@
 #include "currencies/CCurrenciesUpdateDlg.h"
 
-#include "settings/SettingsStore.h"
 #include "currencies/AutoUpdate.h"
 #include "currencies/CheckBoxLabel.h"
 #include "currencies/NotificationService.h"
 #include "currencies/RatesUpdate.h"
 #include "language/LanguageModule.h"
 #include "language/LocaliseWindow.h"
+#include "platform/ProgramInfo.h"
 #include "platform/ui/CheckBox.h"
 #include "platform/ui/Cursors.h"
 #include "platform/ui/QtText.h"
 #include "resources/CurrencyDialogTemplates.h"
+#include "settings/SettingsStore.h"
 
 #include <QRegularExpression>
 #include <algorithm>
@@ -121,7 +122,8 @@ bool CCurrenciesUpdateDlg::HandleEvent(const Event& event) {
 }
 
 void CCurrenciesUpdateDlg::ShowMessage(uint16_t textId, MessageIcon icon) {
-    ShowMessageBox({Language().GetText(textId), u"KVX Divaderar", icon, MessageButtons::Ok});
+    ShowMessageBox(
+        {Language().GetText(textId), std::u16string(kProgramName), icon, MessageButtons::Ok});
 }
 
 void CCurrenciesUpdateDlg::OnUpdateNow() {
@@ -141,7 +143,7 @@ void CCurrenciesUpdateDlg::OnUpdateNow() {
 }
 
 void CCurrenciesUpdateDlg::OnPurge() {
-    const MessageRequest question{Language().GetText(kPurgeQuestion), u"KVX Divaderar",
+    const MessageRequest question{Language().GetText(kPurgeQuestion), std::u16string(kProgramName),
                                   MessageIcon::Question, MessageButtons::YesNo};
     if (ShowMessageBox(question) != MessageAnswer::Yes)
         return;

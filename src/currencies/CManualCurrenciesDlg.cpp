@@ -1,6 +1,5 @@
 #include "currencies/CManualCurrenciesDlg.h"
 
-#include "settings/SettingsStore.h"
 #include "catalogue/UnitCatalogue.h"
 #include "currencies/CheckBoxLabel.h"
 #include "currencies/CurrencyRates.h"
@@ -11,6 +10,7 @@
 #include "platform/ui/EditControl.h"
 #include "platform/ui/ListBox.h"
 #include "resources/CurrencyDialogTemplates.h"
+#include "settings/SettingsStore.h"
 
 #include <algorithm>
 
@@ -84,7 +84,7 @@ void CManualCurrenciesDlg::LoadRows() {
         CurrencyRateEntry row;
         row.code = CutTo(code, CurrencyRateEntry::kCodeWidth);
         const std::u16string stored =
-            CutTo(settings_.ReadString(kCurrenciesSection, code), kStoredWidth);
+            CutTo(settings_.ReadString(stored::kCurrencies, code), kStoredWidth);
         std::u16string_view rate = stored;
         if (stored.empty()) {
             const std::u16string_view formula = unit.toBase();
@@ -168,11 +168,11 @@ void CManualCurrenciesDlg::OnOK() {
         if (!row.modified)
             continue;
         if (row.rateText.empty()) {
-            settings_.DeleteValue(kCurrenciesSection, row.code);
+            settings_.DeleteValue(stored::kCurrencies, row.code);
             continue;
         }
         std::u16string value = row.manual ? std::u16string(1, kManualRateMark) : u"";
-        settings_.WriteString(kCurrenciesSection, row.code, value + row.rateText);
+        settings_.WriteString(stored::kCurrencies, row.code, value + row.rateText);
     }
     Dialog::OnOK();
 }

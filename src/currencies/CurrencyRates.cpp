@@ -1,7 +1,7 @@
 #include "currencies/CurrencyRates.h"
 
-#include "settings/SettingsStore.h"
 #include "catalogue/UnitCatalogue.h"
+#include "settings/SettingsStore.h"
 
 #include <charconv>
 #include <cmath>
@@ -86,7 +86,7 @@ std::optional<std::u16string> UsableRateText(std::u16string_view stored) {
 
 void ApplyCurrencyRates(Rubric& currencies, const SettingsStore& settings) {
     for (UnitDef& unit : currencies.units) {
-        const std::u16string stored = settings.ReadString(kCurrenciesSection, unit.extra());
+        const std::u16string stored = settings.ReadString(stored::kCurrencies, unit.extra());
         const auto rate = UsableRateText(stored);
         if (!rate)
             continue;

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "settings/StoredNames.h"
+
 #include <optional>
 #include <string>
 #include <string_view>
@@ -11,7 +13,6 @@ struct Rubric;
 
 // The stored rates: one string per currency code, the value of one unit of that
 // currency in euros, exactly as it was downloaded or typed.
-inline constexpr std::u16string_view kCurrenciesSection = u"Currencies";
 // A stored rate that begins with this mark was typed by the user; the online
 // update leaves it alone and the mark is dropped before the rate is used.
 inline constexpr char16_t kManualRateMark = u'-';

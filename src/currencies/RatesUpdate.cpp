@@ -1,9 +1,9 @@
 #include "currencies/RatesUpdate.h"
 
-#include "settings/SettingsStore.h"
 #include "currencies/CurrencyRates.h"
 #include "platform/Download.h"
 #include "platform/Files.h"
+#include "settings/SettingsStore.h"
 
 #include <array>
 #include <chrono>
@@ -79,7 +79,7 @@ int64_t CurrentUnixTime() {
 }
 
 std::optional<int64_t> ReadLastCurrencyUpdate(const SettingsStore& settings) {
-    const auto bytes = settings.ReadBinary(kSettingsSection, kLastCurrencyUpdate);
+    const auto bytes = settings.ReadBinary(stored::kSettings, stored::kLastCurrencyUpdate);
     if (!bytes || bytes->size() != 8)
         return std::nullopt;
     uint64_t value = 0;
@@ -93,7 +93,7 @@ bool WriteLastCurrencyUpdate(SettingsStore& settings, int64_t seconds) {
     const auto value = static_cast<uint64_t>(seconds);
     for (size_t i = 0; i < 8; ++i)
         bytes[i] = static_cast<uint8_t>(value >> (8 * i));
-    return settings.WriteBinary(kSettingsSection, kLastCurrencyUpdate, bytes);
+    return settings.WriteBinary(stored::kSettings, stored::kLastCurrencyUpdate, bytes);
 }
 
 std::u16string DecodeWindows1252(std::string_view bytes) {
@@ -126,10 +126,10 @@ std::vector<RateLine> ReadRateLines(std::string_view fileBytes) {
 
 void StoreRates(SettingsStore& settings, const std::vector<RateLine>& lines, int64_t now) {
     for (const RateLine& line : lines) {
-        const std::u16string stored = settings.ReadString(kCurrenciesSection, line.code);
+        const std::u16string stored = settings.ReadString(stored::kCurrencies, line.code);
         if (!stored.empty() && stored.front() == kManualRateMark)
             continue;
-        settings.WriteString(kCurrenciesSection, line.code, line.rate);
+        settings.WriteString(stored::kCurrencies, line.code, line.rate);
     }
     WriteLastCurrencyUpdate(settings, now);
 }

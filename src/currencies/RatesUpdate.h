@@ -4,6 +4,8 @@
 // maker's web server, its rates are stored (never over a rate the user typed as
 // manual), and the time of the update is recorded.
 
+#include "settings/StoredNames.h"
+
 #include <cstdint>
 #include <filesystem>
 #include <optional>
@@ -15,8 +17,6 @@ namespace kvx {
 
 class SettingsStore;
 
-inline constexpr std::u16string_view kSettingsSection = u"Settings";
-inline constexpr std::u16string_view kLastCurrencyUpdate = u"LastCurrencyUpdate";
 inline constexpr std::string_view kDefaultServer = "http://www.tervaluna.example";
 inline constexpr std::string_view kRatesFilePath = "/cvf/CurrenciesUpdate.cvf";
 

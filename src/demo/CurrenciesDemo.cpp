@@ -6,8 +6,6 @@
 //   kvx_currencies_demo manual|update [--module <file>] [--size <w>x<h>]
 //                       [--screenshot <prefix> <w>x<h>...]
 
-#include "settings/CatalogueBuilder.h"
-#include "settings/SettingsStore.h"
 #include "catalogue/UnitCatalogue.h"
 #include "currencies/AutoUpdate.h"
 #include "currencies/CCurrenciesUpdateDlg.h"
@@ -15,11 +13,13 @@
 #include "currencies/CurrencyRates.h"
 #include "currencies/NotificationService.h"
 #include "currencies/RatesUpdate.h"
+#include "demo/DemoSupport.h"
+#include "demo/UiDriver.h"
 #include "language/LanguageModule.h"
 #include "platform/Registry.h"
-#include "demo/DemoSupport.h"
 #include "platform/ui/ListBox.h"
-#include "demo/UiDriver.h"
+#include "settings/CatalogueBuilder.h"
+#include "settings/SettingsStore.h"
 
 #include <QApplication>
 #include <QTemporaryDir>
@@ -43,7 +43,7 @@ int main(int argc, char** argv) {
     const std::filesystem::path root = folder.path().toStdString();
     kvx::Registry hive(root / "user.sqlite");
     kvx::SettingsStore settings(hive);
-    settings.WriteString(kvx::kCurrenciesSection, u"GBP", u"-1.17");
+    settings.WriteString(kvx::stored::kCurrencies, u"GBP", u"-1.17");
     kvx::WriteLastCurrencyUpdate(settings, kvx::CurrentUnixTime() - 26 * 3600);
     kvx::FileNotificationService notifications(root / "Notifications");
 

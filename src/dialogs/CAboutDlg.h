@@ -4,6 +4,7 @@
 // the author's e-mail address and the maker's web site in blue, each of which opens
 // the mail program or the browser when tapped.
 
+#include "platform/ProgramInfo.h"
 #include "platform/ui/Dialog.h"
 
 #include <string>
@@ -11,7 +12,6 @@
 
 namespace kvx {
 
-inline constexpr std::u16string_view kProgramVersion = u"1.10";
 inline constexpr std::u16string_view kProgramYear = u"2012";
 inline constexpr std::u16string_view kAuthorAddress = u"author@tervaluna.example";
 inline constexpr std::u16string_view kWebAddress = u"http://www.tervaluna.example/";

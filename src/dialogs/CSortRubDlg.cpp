@@ -1,19 +1,18 @@
 #include "dialogs/CSortRubDlg.h"
 
-#include "settings/SettingsStore.h"
 #include "language/CreateMenuBar.h"
 #include "language/LanguageModule.h"
 #include "language/LocaliseWindow.h"
 #include "platform/MessageBox.h"
+#include "platform/ProgramInfo.h"
 #include "platform/ui/ListBox.h"
-#include "resources/TemplateRegistry.h"
 #include "resources/RubricDialogTemplates.h"
+#include "resources/TemplateRegistry.h"
+#include "settings/SettingsStore.h"
 
 namespace kvx {
 
 namespace {
-
-constexpr std::u16string_view kProgramName = u"KVX Divaderar";
 
 // The dialog's template is registered on first use.
 uint16_t RegisteredTemplate() {

@@ -1,13 +1,14 @@
 #include "language/CLangueDlg.h"
 
-#include "settings/SettingsStore.h"
 #include "language/LanguageIdentifiers.h"
 #include "language/LanguageModule.h"
 #include "platform/MessageBox.h"
+#include "platform/ProgramInfo.h"
 #include "platform/ui/OwnerDrawButton.h"
 #include "platform/ui/ScrollBar.h"
-#include "resources/TemplateRegistry.h"
 #include "resources/LanguagePickerTemplate.h"
+#include "resources/TemplateRegistry.h"
+#include "settings/SettingsStore.h"
 
 #include <QPainter>
 #include <algorithm>
@@ -60,7 +61,7 @@ CLangueDlg::CLangueDlg(SettingsStore& settings, std::filesystem::path programFol
 
 bool CLangueDlg::OnInitDialog() {
     Dialog::OnInitDialog();
-    SetCaption(u"KVX Divaderar");
+    SetCaption(kProgramName);
     ComputeBannerScale();
 
     entries_ = CollectLanguageEntries(programFolder_);
@@ -71,8 +72,8 @@ bool CLangueDlg::OnInitDialog() {
     }
 
     if (entries_.empty()) {
-        ShowMessageBox({std::u16string(kDamagedMessage), u"KVX Divaderar", MessageIcon::Error,
-                        MessageButtons::Ok});
+        ShowMessageBox({std::u16string(kDamagedMessage), std::u16string(kProgramName),
+                        MessageIcon::Error, MessageButtons::Ok});
         OnOK();
         return true;
     }
@@ -113,7 +114,7 @@ void CLangueDlg::OnOK() {
     if (hasEnded())
         return;
     if (entries_.empty()) {
-        settings_.DeleteValue(u"Settings", u"LanguageDLLName");
+        settings_.DeleteValue(stored::kSettings, stored::kLanguageDllName);
         EndDialog(kIdOk);
         return;
     }
@@ -123,7 +124,7 @@ void CLangueDlg::OnOK() {
     const std::u16string chosen = entries_[static_cast<size_t>(selection_)].fileName;
     banners_.clear();
     entries_.clear();
-    settings_.WriteString(u"Settings", u"LanguageDLLName", chosen);
+    settings_.WriteString(stored::kSettings, stored::kLanguageDllName, chosen);
     EndDialog(kIdOk);
 }
 

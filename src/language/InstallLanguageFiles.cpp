@@ -1,9 +1,9 @@
 #include "language/InstallLanguageFiles.h"
 
-#include "settings/SettingsStore.h"
 #include "language/LanguageModule.h"
 #include "platform/Files.h"
 #include "platform/Text.h"
+#include "settings/SettingsStore.h"
 
 #include <string>
 
@@ -26,7 +26,7 @@ void InstallLanguageFiles(SettingsStore& settings, const std::filesystem::path& 
                           const LanguagePicker& runPicker) {
     if (runPicker)
         runPicker();
-    const std::u16string chosen = settings.ReadString(u"Settings", u"LanguageDLLName");
+    const std::u16string chosen = settings.ReadString(stored::kSettings, stored::kLanguageDllName);
 
     for (const std::u16string& name : FindFiles(programFolder, u"*.so")) {
         if (EqualsIgnoringAsciiCase(name, chosen))

@@ -1,8 +1,9 @@
 #include "language/LanguageModule.h"
 
-#include "settings/SettingsStore.h"
 #include "platform/Files.h"
 #include "platform/MessageBox.h"
+#include "platform/ProgramInfo.h"
+#include "settings/SettingsStore.h"
 
 namespace kvx {
 
@@ -13,8 +14,8 @@ using GetModuleKeyFunction = const char16_t* (*)();
 constexpr const char* kKeyExport = "GetModuleKey";
 
 void ShowDamagedMessage() {
-    ShowMessageBox({std::u16string(kDamagedMessage), u"KVX Divaderar", MessageIcon::Error,
-                    MessageButtons::Ok});
+    ShowMessageBox({std::u16string(kDamagedMessage), std::u16string(kProgramName),
+                    MessageIcon::Error, MessageButtons::Ok});
 }
 
 } // namespace
@@ -63,7 +64,7 @@ std::optional<std::filesystem::path> LanguageModuleFile(const std::filesystem::p
 bool LanguageModule::LoadLanguage(const SettingsStore& settings,
                                   const std::filesystem::path& programFolder) {
     Release();
-    const std::u16string name = settings.ReadString(u"Settings", u"LanguageDLLName");
+    const std::u16string name = settings.ReadString(stored::kSettings, stored::kLanguageDllName);
     if (const auto file = LanguageModuleFile(programFolder, name))
         module_ = LoadLanguageModuleFile(*file);
     if (!module_) {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/Module.h"
+#include "platform/ProgramInfo.h"
 
 #include <cstdint>
 #include <filesystem>
@@ -12,7 +13,6 @@ namespace kvx {
 
 class SettingsStore;
 
-inline constexpr std::u16string_view kLanguageModuleKey = u"KVX Divaderar Language DLL #1.10";
 inline constexpr std::u16string_view kDamagedMessage =
     u"KVX Divaderar seems to be damaged. Please reinstall the software.";
 

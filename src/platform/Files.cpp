@@ -1,5 +1,6 @@
 #include "platform/Files.h"
 
+#include "platform/ProgramInfo.h"
 #include "platform/Text.h"
 
 #include <algorithm>
@@ -12,8 +13,6 @@
 namespace kvx {
 
 namespace {
-
-constexpr const char* kProgramFolderName = "KVX Divaderar";
 
 std::optional<std::filesystem::path> HomeFolder() {
     if (const char* home = std::getenv("HOME"); home != nullptr && *home != '\0')
@@ -152,11 +151,11 @@ std::optional<std::filesystem::path> UserDocumentsFolder() {
 }
 
 std::filesystem::path UserConfigFolder() {
-    return BaseFolder("XDG_CONFIG_HOME", ".config") / kProgramFolderName / "";
+    return BaseFolder("XDG_CONFIG_HOME", ".config") / kProgramNameUtf8 / "";
 }
 
 std::filesystem::path UserCacheFolder() {
-    return BaseFolder("XDG_CACHE_HOME", ".cache") / kProgramFolderName / "";
+    return BaseFolder("XDG_CACHE_HOME", ".cache") / kProgramNameUtf8 / "";
 }
 
 std::vector<std::u16string> FindFiles(const std::filesystem::path& folder,

@@ -1,6 +1,7 @@
 #include "platform/Registry.h"
 
 #include "platform/Files.h"
+#include "platform/ProgramInfo.h"
 #include "platform/Text.h"
 
 #include <cstdio>
@@ -181,7 +182,7 @@ struct Registry::Database {
         if (openFailureReported)
             return;
         openFailureReported = true;
-        std::fprintf(stderr, "KVX Divaderar: the registry file %s cannot be used (%s).\n",
+        std::fprintf(stderr, "%s: the registry file %s cannot be used (%s).\n", kProgramNameUtf8,
                      file.c_str(), reason.c_str());
     }
 
@@ -297,15 +298,15 @@ struct Registry::Database {
         if (!moved) {
             givenUp = true;
             std::fprintf(stderr,
-                         "KVX Divaderar: the registry file %s is damaged (%s) and could not be "
+                         "%s: the registry file %s is damaged (%s) and could not be "
                          "moved aside; settings are not kept.\n",
-                         file.c_str(), reason.c_str());
+                         kProgramNameUtf8, file.c_str(), reason.c_str());
             return false;
         }
         std::fprintf(stderr,
-                     "KVX Divaderar: the registry file %s is damaged (%s); it was moved to %s "
+                     "%s: the registry file %s is damaged (%s); it was moved to %s "
                      "and a new one started.\n",
-                     file.c_str(), reason.c_str(), aside.c_str());
+                     kProgramNameUtf8, file.c_str(), reason.c_str(), aside.c_str());
         return true;
     }
 

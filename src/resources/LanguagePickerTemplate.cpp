@@ -1,5 +1,7 @@
 #include "resources/LanguagePickerTemplate.h"
 
+#include "platform/ProgramInfo.h"
+
 #include <array>
 
 namespace kvx {
@@ -22,7 +24,7 @@ constexpr std::array kLanguagePicker{
 };
 
 constexpr std::array kTemplates{
-    DialogTemplate{90, 160, 114, u"KVX Divaderar", u"MS Shell Dlg", 8, kLanguagePicker},
+    DialogTemplate{90, 160, 114, kProgramName.data(), u"MS Shell Dlg", 8, kLanguagePicker},
 };
 
 } // namespace

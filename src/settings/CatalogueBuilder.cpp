@@ -1,11 +1,12 @@
 #include "settings/CatalogueBuilder.h"
 
-#include "settings/HiddenUnits.h"
 #include "catalogue/DefinitionsParser.h"
 #include "catalogue/FieldSplitter.h"
 #include "catalogue/UnitCatalogue.h"
 #include "platform/Files.h"
 #include "platform/MessageBox.h"
+#include "platform/ProgramInfo.h"
+#include "settings/HiddenUnits.h"
 
 namespace kvx {
 
@@ -48,7 +49,7 @@ bool BuildCatalogue(UnitCatalogue& catalogue, const CatalogueSources& sources,
     if (!ParseDefinitionsFile(catalogue, definitions)) {
         MessageRequest request;
         request.text = TextOf(sources, kMissingDefinitionsTextId);
-        request.caption = u"KVX Divaderar";
+        request.caption = kProgramName;
         request.icon = MessageIcon::Warning;
         request.buttons = MessageButtons::Ok;
         ShowMessageBox(request);

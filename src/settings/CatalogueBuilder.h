@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/ProgramInfo.h"
+
 #include <cstdint>
 #include <filesystem>
 #include <functional>
@@ -20,7 +22,6 @@ inline constexpr uint16_t kMissingDefinitionsTextId = 5005;
 inline constexpr uint16_t kRubricTextBase = 5100;
 
 // The user's own units, in the documents folder.
-inline constexpr std::u16string_view kCustomUnitsFileName = u"KVX Divaderar Custom.dat";
 
 // The language text of an identifier, empty when the language module lacks it.
 using TextLookup = std::function<std::u16string(uint16_t id)>;

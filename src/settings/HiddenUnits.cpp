@@ -1,30 +1,30 @@
 #include "settings/HiddenUnits.h"
 
-#include "settings/SettingsStore.h"
 #include "catalogue/UnitCatalogue.h"
 #include "platform/Text.h"
+#include "settings/SettingsStore.h"
+#include "settings/StoredNames.h"
 
 namespace kvx {
 
 namespace {
 
-constexpr std::u16string_view kCountValue = u"Count";
+using stored::kHiddenCount;
 
 std::u16string ItemValueName(int position) {
-    const std::string digits = std::to_string(position);
-    return u"Item" + std::u16string(digits.begin(), digits.end());
+    return stored::Numbered(stored::kHiddenItemPrefix, position);
 }
 
 } // namespace
 
 std::u16string HiddenUnitsSection(std::u16string_view code) {
-    return u"NonAffichage\\" + std::u16string(code);
+    return std::u16string(stored::kHiddenUnitsPrefix) + std::u16string(code);
 }
 
 void ApplyHiddenUnits(UnitCatalogue& catalogue, const SettingsStore& settings) {
     for (Rubric& rubric : catalogue.rubrics()) {
         const std::u16string section = HiddenUnitsSection(rubric.code);
-        const int32_t count = settings.ReadInt(section, kCountValue, 0);
+        const int32_t count = settings.ReadInt(section, kHiddenCount, 0);
         for (int32_t position = 0; position < count; ++position) {
             const std::u16string name = settings.ReadString(section, ItemValueName(position));
             for (UnitDef& unit : rubric.units) {
@@ -49,7 +49,7 @@ bool WriteHiddenUnits(SettingsStore& settings, std::span<const Rubric> rubrics) 
             written = settings.WriteString(section, ItemValueName(count), unit.name()) && written;
             ++count;
         }
-        written = settings.WriteInt(section, kCountValue, count) && written;
+        written = settings.WriteInt(section, kHiddenCount, count) && written;
     }
     return written;
 }

@@ -13,12 +13,11 @@ bool IsRubricIndex(int value) {
 }
 
 std::u16string PositionValueName(int position) {
-    const std::string digits = std::to_string(position);
-    return u"SortRub#" + std::u16string(digits.begin(), digits.end());
+    return stored::Numbered(stored::kSortRubPrefix, position);
 }
 
 int ReadPosition(const SettingsStore& settings, int position) {
-    return settings.ReadInt(kRubricOrderSection, PositionValueName(position), position);
+    return settings.ReadInt(stored::kSortedRubrics, PositionValueName(position), position);
 }
 
 // Only a damaged store holds values outside 0 to 22 or the same index twice.
@@ -78,9 +77,9 @@ RubricOrder ReadRubricOrder(const SettingsStore& settings) {
 bool WriteRubricOrder(SettingsStore& settings, const RubricOrder& order) {
     bool written = true;
     for (int position = 0; position < kRubricCount; ++position)
-        written =
-            settings.WriteInt(kRubricOrderSection, PositionValueName(position), order[position]) &&
-            written;
+        written = settings.WriteInt(stored::kSortedRubrics, PositionValueName(position),
+                                    order[position]) &&
+                  written;
     return written;
 }
 

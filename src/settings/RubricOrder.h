@@ -1,6 +1,7 @@
 #pragma once
 
 #include "catalogue/UnitCatalogue.h"
+#include "settings/StoredNames.h"
 
 #include <array>
 
@@ -11,8 +12,6 @@ class SettingsStore;
 // The rubric index shown at each position of the grid and the rubric menu;
 // always a permutation of 0 to 22.
 using RubricOrder = std::array<int, kRubricCount>;
-
-inline constexpr std::u16string_view kRubricOrderSection = u"SortedRubrics";
 
 // The stored order; an absent position takes its own index. A value already
 // taken by an earlier position is raised until it is free, so an incomplete

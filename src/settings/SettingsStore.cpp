@@ -1,6 +1,7 @@
 #include "settings/SettingsStore.h"
 
 #include "platform/Registry.h"
+#include "settings/StoredNames.h"
 
 namespace kvx {
 
@@ -10,9 +11,7 @@ SettingsStore::SettingsStore(Registry& currentUserHive, std::u16string_view comp
 }
 
 void SettingsStore::SetRegistryKey(std::u16string_view company) {
-    root_ = u"Software\\";
-    root_ += company;
-    root_ += u"\\KVX Divaderar";
+    root_ = stored::ProgramKey(company);
 }
 
 std::u16string SettingsStore::keyOf(std::u16string_view section) const {

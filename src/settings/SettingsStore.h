@@ -1,5 +1,7 @@
 #pragma once
 
+#include "settings/StoredNames.h"
+
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -17,7 +19,8 @@ class Registry;
 class SettingsStore {
 public:
     // The root is "Software\<company>\KVX Divaderar" in the given hive.
-    explicit SettingsStore(Registry& currentUserHive, std::u16string_view company = u"Tervaluna");
+    explicit SettingsStore(Registry& currentUserHive,
+                           std::u16string_view company = stored::kCompany);
 
     const std::u16string& root() const { return root_; }
     void SetRegistryKey(std::u16string_view company);

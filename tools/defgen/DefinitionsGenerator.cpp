@@ -1,5 +1,6 @@
 #include "DefinitionsGenerator.h"
 
+#include "platform/ProgramInfo.h"
 #include "platform/Text.h"
 
 #include <array>
@@ -221,7 +222,8 @@ GeneratedDefinitions GenerateDefinitions(const SourceText& formulas, const Sourc
 
     // Folded name -> line of the names table, per rubric.
     std::map<std::string, std::map<std::u16string, int>> seen;
-    result.text = u"* KVX Divaderar units, generated from the formulas and names tables.\n";
+    result.text = u"* " + std::u16string(kProgramName) +
+                  u" units, generated from the formulas and names tables.\n";
     for (const auto& row : rows) {
         const auto found = nameOf.find(row.key);
         if (found == nameOf.end()) {

@@ -6,6 +6,7 @@
 
 #include "LanguageSources.h"
 #include "ModuleSourceWriter.h"
+#include "platform/ProgramInfo.h"
 #include "platform/Text.h"
 
 #include <charconv>
@@ -16,8 +17,6 @@
 #include <string>
 
 namespace {
-
-constexpr std::u16string_view kModuleKey = u"KVX Divaderar Language DLL #1.10";
 
 int Usage(const std::string& fault) {
     std::cerr << "kvx_langgen: " << fault << "\n"
@@ -49,7 +48,7 @@ bool ReadBitmap(const std::string& argument, langgen::BitmapTable& bitmaps, std:
 
 int main(int argc, char** argv) {
     langgen::ModuleSource module;
-    module.key = std::u16string(kModuleKey);
+    module.key = std::u16string(kvx::kLanguageModuleKey);
     std::string textsFile, menusFile, outputFile, fault;
     for (int i = 1; i < argc; ++i) {
         const std::string option = argv[i];

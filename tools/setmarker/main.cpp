@@ -8,6 +8,7 @@
 // the folder's local-machine hive, creating the hive when needed.
 
 #include "platform/Registry.h"
+#include "settings/StoredNames.h"
 
 #include <cstdio>
 #include <filesystem>
@@ -15,8 +16,8 @@
 
 namespace {
 
-constexpr std::u16string_view kProgramKey = u"Software\\Tervaluna\\KVX Divaderar";
-constexpr std::u16string_view kFirstStartMarker = u"NewInstall";
+const std::u16string kProgramKey = kvx::stored::ProgramKey();
+constexpr std::u16string_view kFirstStartMarker = kvx::stored::kNewInstall;
 
 } // namespace
 

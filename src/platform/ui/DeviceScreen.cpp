@@ -1,5 +1,6 @@
 #include "platform/ui/DeviceScreen.h"
 
+#include "platform/ProgramInfo.h"
 #include "platform/ui/Dialog.h"
 #include "platform/ui/MenuBarWidget.h"
 #include "platform/ui/Picture.h"
@@ -79,7 +80,7 @@ DeviceScreen* DeviceScreen::existing() {
 }
 
 DeviceScreen::DeviceScreen() : QWidget(nullptr) {
-    setWindowTitle(QStringLiteral("KVX Divaderar"));
+    setWindowTitle(QString::fromUtf8(kProgramNameUtf8));
     setWindowIcon(ProgramIcon());
     setMinimumSize(160, 160);
     setAutoFillBackground(true);
