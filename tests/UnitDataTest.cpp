@@ -633,33 +633,14 @@ TEST_F(UnitDataTest, TranslatedNamesBelongToTheirUnits) {
     }
 }
 
-// Lower case for the letters of the shipped names: ASCII, Latin-1 and Latin
-// Extended-A (Œ, Ł, ...).
-char16_t FoldCase(char16_t ch) {
-    if ((ch >= u'A' && ch <= u'Z') || (ch >= 0xC0 && ch <= 0xDE && ch != 0xD7))
-        return static_cast<char16_t>(ch + 0x20);
-    const bool evenUpper = (ch >= 0x100 && ch <= 0x12F) || (ch >= 0x132 && ch <= 0x137) ||
-                           (ch >= 0x14A && ch <= 0x177);
-    const bool oddUpper = (ch >= 0x139 && ch <= 0x148) || (ch >= 0x179 && ch <= 0x17E);
-    if ((evenUpper && ch % 2 == 0) || (oddUpper && ch % 2 == 1))
-        return static_cast<char16_t>(ch + 1);
-    return ch;
-}
-
-std::u16string FoldCase(std::u16string_view text) {
-    std::u16string folded(text);
-    for (char16_t& ch : folded)
-        ch = FoldCase(ch);
-    return folded;
-}
-
 TEST_F(UnitDataTest, NamesAreUniqueWithinARubricWhateverTheirCase) {
     for (const LanguageData& data : languages()) {
         for (int r = 0; r < kRubricCount; ++r) {
             std::map<std::u16string, std::u16string> seen;
             for (const UnitDef& unit : data.catalogue[r].units) {
                 EXPECT_FALSE(unit.name().empty()) << data.language;
-                const auto [earlier, inserted] = seen.emplace(FoldCase(unit.name()), unit.name());
+                const auto [earlier, inserted] =
+                    seen.emplace(FoldUnicodeCase(unit.name()), unit.name());
                 EXPECT_TRUE(inserted) << data.language << " " << ToUtf8(unit.name()) << " and "
                                       << ToUtf8(earlier->second);
             }

@@ -141,4 +141,38 @@ std::vector<uint8_t> Utf16LittleEndianBytes(std::u16string_view text) {
     return bytes;
 }
 
+namespace {
+
+// Lower case for the letters of ASCII, Latin-1, Latin Extended-A, basic Greek
+// and Cyrillic.
+char16_t FoldUnicodeCase(char16_t ch) {
+    if ((ch >= u'A' && ch <= u'Z') || (ch >= 0xC0 && ch <= 0xDE && ch != 0xD7))
+        return static_cast<char16_t>(ch + 0x20);
+    if (ch == 0x178)
+        return 0xFF;
+    const bool evenUpper = (ch >= 0x100 && ch <= 0x12F) || (ch >= 0x132 && ch <= 0x137) ||
+                           (ch >= 0x14A && ch <= 0x177);
+    const bool oddUpper = (ch >= 0x139 && ch <= 0x148) || (ch >= 0x179 && ch <= 0x17E);
+    if ((evenUpper && ch % 2 == 0) || (oddUpper && ch % 2 == 1))
+        return static_cast<char16_t>(ch + 1);
+    if ((ch >= 0x391 && ch <= 0x3A9) || (ch >= 0x410 && ch <= 0x42F))
+        return static_cast<char16_t>(ch + 0x20);
+    if (ch >= 0x400 && ch <= 0x40F)
+        return static_cast<char16_t>(ch + 0x50);
+    return ch;
+}
+
+} // namespace
+
+std::u16string FoldUnicodeCase(std::u16string_view text) {
+    std::u16string folded(text);
+    for (char16_t& ch : folded)
+        ch = FoldUnicodeCase(ch);
+    return folded;
+}
+
+bool EqualsIgnoringCase(std::u16string_view a, std::u16string_view b) {
+    return FoldUnicodeCase(a) == FoldUnicodeCase(b);
+}
+
 } // namespace kvx

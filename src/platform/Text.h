@@ -23,6 +23,12 @@ std::optional<std::u16string> FromUtf8Strictly(std::string_view text);
 char16_t FoldAsciiCase(char16_t ch);
 bool EqualsIgnoringAsciiCase(std::u16string_view a, std::u16string_view b);
 
+// Case folding for names that people type and read (unit names): two names
+// that differ only in case would look like one unit in a list, so every
+// comparison of names "without regard to case" folds with this one rule.
+std::u16string FoldUnicodeCase(std::u16string_view text);
+bool EqualsIgnoringCase(std::u16string_view a, std::u16string_view b);
+
 // UTF-16 little-endian bytes without a byte order mark, as the settings and the
 // custom units file keep texts: every code unit, an unpaired surrogate too, is
 // written as it is.

@@ -53,33 +53,6 @@ std::vector<std::string_view> SplitColumns(std::string_view line) {
     }
 }
 
-// Lower case for the letters the unit names of the shipped languages use: ASCII,
-// Latin-1, Latin Extended-A, basic Greek and Cyrillic. Two names that differ
-// only in case would look like one unit in a list and in the hidden-unit list.
-char16_t FoldCase(char16_t ch) {
-    if ((ch >= u'A' && ch <= u'Z') || (ch >= 0xC0 && ch <= 0xDE && ch != 0xD7))
-        return static_cast<char16_t>(ch + 0x20);
-    if (ch == 0x178)
-        return 0xFF;
-    const bool evenUpper = (ch >= 0x100 && ch <= 0x12F) || (ch >= 0x132 && ch <= 0x137) ||
-                           (ch >= 0x14A && ch <= 0x177);
-    const bool oddUpper = (ch >= 0x139 && ch <= 0x148) || (ch >= 0x179 && ch <= 0x17E);
-    if ((evenUpper && ch % 2 == 0) || (oddUpper && ch % 2 == 1))
-        return static_cast<char16_t>(ch + 1);
-    if ((ch >= 0x391 && ch <= 0x3A9) || (ch >= 0x410 && ch <= 0x42F))
-        return static_cast<char16_t>(ch + 0x20);
-    if (ch >= 0x400 && ch <= 0x40F)
-        return static_cast<char16_t>(ch + 0x50);
-    return ch;
-}
-
-std::u16string FoldCase(std::u16string_view text) {
-    std::u16string folded(text);
-    for (char16_t& ch : folded)
-        ch = FoldCase(ch);
-    return folded;
-}
-
 // Reports why a field cannot go into a definitions line, or nothing when it can.
 std::optional<std::string> CheckField(std::string_view what, const std::u16string& field,
                                       size_t maxLength, bool required) {
@@ -232,7 +205,8 @@ GeneratedDefinitions GenerateDefinitions(const SourceText& formulas, const Sourc
             continue;
         }
         const NameRow& name = found->second;
-        const auto [earlier, inserted] = seen[row.rubric].emplace(FoldCase(name.name), name.line);
+        const auto [earlier, inserted] =
+            seen[row.rubric].emplace(FoldUnicodeCase(name.name), name.line);
         if (!inserted) {
             errors.report(names, name.line,
                           "the name is already used in rubric " + row.rubric + " at line " +
