@@ -1,6 +1,7 @@
 #include "conversion/CConvertDlg.h"
 
 #include "catalogue/UnitCatalogue.h"
+#include "conversion/StoredResultFormat.h"
 #include "language/CreateMenuBar.h"
 #include "language/LocaliseWindow.h"
 #include "platform/Text.h"
@@ -201,15 +202,9 @@ void CConvertDlg::StoreUnitChoices(int subRubric) {
 // language changed the sub-rubrics since) counts as no value: it reads as the
 // default.
 void CConvertDlg::ReadStoredChoices() {
-    const int32_t notation =
-        settings_.ReadInt(kSection, rubric_.code + std::u16string(kNotationSuffix), 0);
-    notation_ = notation >= static_cast<int32_t>(ResultNotation::General) &&
-                        notation <= static_cast<int32_t>(ResultNotation::Fixed)
-                    ? static_cast<ResultNotation>(notation)
-                    : ResultNotation::General;
-    const int32_t precision = settings_.ReadInt(
-        kSection, rubric_.code + std::u16string(kPrecisionSuffix), kDefaultPrecision);
-    precision_ = precision >= 0 && precision <= kMaxPrecision ? precision : kDefaultPrecision;
+    const ResultFormat format = ReadStoredResultFormat(settings_, rubric_.code);
+    notation_ = format.notation;
+    precision_ = format.precision;
     currentSubRubric_ = 0;
     if (!hasSubRubrics())
         return;

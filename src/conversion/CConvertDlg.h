@@ -14,7 +14,7 @@
 //     convert.DoModal();
 
 #include "controls/CToolTipBitmapButton.h"
-#include "conversion/Arithmetic.h"
+#include "conversion/StoredResultFormat.h"
 #include "platform/ui/Dialog.h"
 #include "settings/StoredNames.h"
 
@@ -65,7 +65,7 @@ public:
     static constexpr int kMaxSubRubrics = 11;
 
     static constexpr int kDefaultPrecision = stored::kDefaultPrecision;
-    static constexpr int kMaxPrecision = 10;
+    static constexpr int kMaxPrecision = kMaxResultPrecision;
 
     CConvertDlg(Rubric& rubric, SettingsStore& settings);
 
