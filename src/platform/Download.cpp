@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <curl/curl.h>
+#include <dlfcn.h>
 #include <memory>
 #include <mutex>
 #include <system_error>
@@ -18,13 +19,44 @@ constexpr long kConnectTimeoutSeconds = 10;
 constexpr long kTotalTimeoutSeconds = 30;
 constexpr long kMaxRedirects = 5;
 
-void InitialiseCurlOnce() {
-    static std::once_flag once;
-    std::call_once(once, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
+// libcurl and the ~25 libraries it needs are loaded only when a download
+// begins: a program that never downloads (kvx converting) doesn't pay for them.
+struct Curl {
+    decltype(&curl_global_init) globalInit = nullptr;
+    decltype(&curl_easy_init) easyInit = nullptr;
+    decltype(&curl_easy_setopt) easySetopt = nullptr;
+    decltype(&curl_easy_perform) easyPerform = nullptr;
+    decltype(&curl_easy_getinfo) easyGetinfo = nullptr;
+    decltype(&curl_easy_cleanup) easyCleanup = nullptr;
+};
+
+template <typename Function> bool Bind(void* library, const char* name, Function& function) {
+    function = reinterpret_cast<Function>(::dlsym(library, name));
+    return function != nullptr;
+}
+
+// The loaded library, initialised once, or null when it cannot be loaded.
+const Curl* LoadedCurl() {
+    static const Curl* const loaded = []() -> const Curl* {
+        void* library = ::dlopen("libcurl.so.4", RTLD_NOW | RTLD_LOCAL);
+        if (library == nullptr)
+            return nullptr;
+        static Curl curl;
+        if (!Bind(library, "curl_global_init", curl.globalInit) ||
+            !Bind(library, "curl_easy_init", curl.easyInit) ||
+            !Bind(library, "curl_easy_setopt", curl.easySetopt) ||
+            !Bind(library, "curl_easy_perform", curl.easyPerform) ||
+            !Bind(library, "curl_easy_getinfo", curl.easyGetinfo) ||
+            !Bind(library, "curl_easy_cleanup", curl.easyCleanup))
+            return nullptr;
+        curl.globalInit(CURL_GLOBAL_DEFAULT);
+        return &curl;
+    }();
+    return loaded;
 }
 
 struct CurlDeleter {
-    void operator()(CURL* handle) const { curl_easy_cleanup(handle); }
+    void operator()(CURL* handle) const { LoadedCurl()->easyCleanup(handle); }
 };
 
 struct FileCloser {
@@ -96,7 +128,9 @@ std::string CacheFileNameForUrl(std::string_view url) {
 }
 
 bool DownloadToCacheFile(const std::string& url, std::filesystem::path& cacheFile) {
-    InitialiseCurlOnce();
+    const Curl* const lib = LoadedCurl();
+    if (lib == nullptr)
+        return false;
     const std::filesystem::path folder = UserCacheFolder();
     std::error_code ec;
     std::filesystem::create_directories(folder, ec);
@@ -105,24 +139,24 @@ bool DownloadToCacheFile(const std::string& url, std::filesystem::path& cacheFil
     if (part.file() == nullptr)
         return false;
 
-    std::unique_ptr<CURL, CurlDeleter> curl(curl_easy_init());
+    std::unique_ptr<CURL, CurlDeleter> curl(lib->easyInit());
     if (!curl)
         return false;
     CURL* handle = curl.get();
-    curl_easy_setopt(handle, CURLOPT_URL, url.c_str());
-    curl_easy_setopt(handle, CURLOPT_PROTOCOLS_STR, "http,https");
-    curl_easy_setopt(handle, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
-    curl_easy_setopt(handle, CURLOPT_FOLLOWLOCATION, 1L);
-    curl_easy_setopt(handle, CURLOPT_MAXREDIRS, kMaxRedirects);
-    curl_easy_setopt(handle, CURLOPT_CONNECTTIMEOUT, kConnectTimeoutSeconds);
-    curl_easy_setopt(handle, CURLOPT_TIMEOUT, kTotalTimeoutSeconds);
-    curl_easy_setopt(handle, CURLOPT_NOSIGNAL, 1L);
-    curl_easy_setopt(handle, CURLOPT_WRITEFUNCTION, WriteToFile);
-    curl_easy_setopt(handle, CURLOPT_WRITEDATA, part.file());
-    if (curl_easy_perform(handle) != CURLE_OK)
+    lib->easySetopt(handle, CURLOPT_URL, url.c_str());
+    lib->easySetopt(handle, CURLOPT_PROTOCOLS_STR, "http,https");
+    lib->easySetopt(handle, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
+    lib->easySetopt(handle, CURLOPT_FOLLOWLOCATION, 1L);
+    lib->easySetopt(handle, CURLOPT_MAXREDIRS, kMaxRedirects);
+    lib->easySetopt(handle, CURLOPT_CONNECTTIMEOUT, kConnectTimeoutSeconds);
+    lib->easySetopt(handle, CURLOPT_TIMEOUT, kTotalTimeoutSeconds);
+    lib->easySetopt(handle, CURLOPT_NOSIGNAL, 1L);
+    lib->easySetopt(handle, CURLOPT_WRITEFUNCTION, WriteToFile);
+    lib->easySetopt(handle, CURLOPT_WRITEDATA, part.file());
+    if (lib->easyPerform(handle) != CURLE_OK)
         return false;
     long status = 0;
-    curl_easy_getinfo(handle, CURLINFO_RESPONSE_CODE, &status);
+    lib->easyGetinfo(handle, CURLINFO_RESPONSE_CODE, &status);
     if (status < 200 || status >= 400)
         return false;
 
