@@ -59,7 +59,8 @@ public:
 
     void Line(std::string_view line) {
         ++number_;
-        const auto fields = SplitLineFields(line);
+        SplitLineFields(line, fields_);
+        const auto& fields = fields_;
         if (fields.empty())
             return;
         if (fields.size() != 3) {
@@ -121,6 +122,7 @@ private:
     bool open_ = true;
     size_t number_ = 0;
     std::string out_;
+    std::vector<std::string_view> fields_;
     std::u16string entry_;
     std::u16string error_;
     Conversion result_;
@@ -128,11 +130,11 @@ private:
 
 } // namespace
 
-std::vector<std::string_view> SplitLineFields(std::string_view line) {
-    std::vector<std::string_view> fields;
+void SplitLineFields(std::string_view line, std::vector<std::string_view>& fields) {
+    fields.clear();
     if (line.find('\t') != std::string_view::npos) {
         if (Trimmed(line).empty())
-            return fields;
+            return;
         size_t start = 0;
         for (;;) {
             const size_t tab = line.find('\t', start);
@@ -141,7 +143,7 @@ std::vector<std::string_view> SplitLineFields(std::string_view line) {
                 break;
             start = tab + 1;
         }
-        return fields;
+        return;
     }
     size_t at = 0;
     while (at < line.size()) {
@@ -163,7 +165,6 @@ std::vector<std::string_view> SplitLineFields(std::string_view line) {
             ++at;
         fields.push_back(line.substr(start, at - start));
     }
-    return fields;
 }
 
 int ConvertLines(int input, int output, Converter& converter, bool json) {

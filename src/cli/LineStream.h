@@ -14,7 +14,8 @@ class Converter;
 // The fields of one line: separated by tabs when the line has a tab, else by runs
 // of blanks; a field in double or single quotes keeps its blanks (and the
 // quotes go). Surrounding blanks of a tab-separated field are dropped.
-std::vector<std::string_view> SplitLineFields(std::string_view line);
+// `fields` is emptied first; a stream reuses one list for all its lines.
+void SplitLineFields(std::string_view line, std::vector<std::string_view>& fields);
 
 // Reads lines from the input descriptor until its end and writes one result line
 // for each to the output descriptor, in order, in large blocks. A line that
