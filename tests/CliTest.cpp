@@ -143,7 +143,8 @@ TEST_F(CliTest, ConvertsAcrossRubricsWithTheRubricsStoredOrAskedFormat) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.args[c.args.size() - 3] + " " + c.args.back());
-        const Outcome outcome = run(c.args);
+        // Numbers are written the same whatever the user's locale.
+        const Outcome outcome = run(c.args, "", "LC_ALL=de_DE.UTF-8");
         EXPECT_EQ(outcome.status, 0) << outcome.err;
         EXPECT_EQ(outcome.out, c.out);
         EXPECT_EQ(outcome.err, "");
@@ -305,6 +306,11 @@ TEST_F(CliTest, ListShowsTheRubricsInTheUsersOrderAndTheUnitsOfOne) {
         << rubrics.out;
     EXPECT_EQ(std::count(rubrics.out.begin(), rubrics.out.end(), '\n'), 23);
     EXPECT_EQ(run({"--list", "cny"}).out, "Euro\tEUR\nUS dollar\tUSD\nPound\tGBP\n");
+    // For the shell's completion: every name once, and the currency codes.
+    const std::string names = run({"--names"}).out;
+    EXPECT_TRUE(names.starts_with("Euro\nEUR\nUS dollar\nUSD\nPound\nGBP\nMetre\n")) << names;
+    EXPECT_EQ(names.find("\nPound\n", names.find("GBP")), std::string::npos);
+    EXPECT_NE(names.find("\nGramme\n"), std::string::npos);
     EXPECT_EQ(run({"--list", "radiation"}).out,
               "Becquerel\tActivity\nCurie\tActivity\nGray\tAbsorbed dose\nRad\tAbsorbed dose\n");
 }

@@ -15,6 +15,7 @@
 #include <clocale>
 #include <cstdio>
 #include <ctime>
+#include <set>
 #include <string>
 #include <unistd.h>
 
@@ -115,13 +116,18 @@ int List(CliSession& session, const UnitNames& names, const std::optional<std::s
 // Every name a unit can be called by, for the shell's completion.
 int Names(CliSession& session) {
     std::string out;
+    std::set<std::u16string_view> listed; // a name that two rubrics share, once
+    const auto add = [&](std::u16string_view name) {
+        if (listed.insert(name).second)
+            out += ToUtf8(name) + "\n";
+    };
     for (const Rubric& rubric : session.catalogue().rubrics()) {
         for (const UnitDef& unit : rubric.units) {
             if (unit.hidden() != 0)
                 continue;
-            out += ToUtf8(unit.name()) + "\n";
+            add(unit.name());
             if (rubric.code == RubricCode[kCurrencyRubric] && !unit.extra().empty())
-                out += ToUtf8(unit.extra()) + "\n";
+                add(unit.extra());
         }
     }
     Print(out);
