@@ -150,6 +150,17 @@ std::filesystem::path WithSuffix(const std::filesystem::path& file, const std::s
     return result;
 }
 
+// A hive holds a few pages, yet SQLite's page cache starts every connection with a
+// block of twenty: pages are allocated as they are read instead. (SQLite takes
+// this only before its first use; later calls change nothing.)
+void AllocatePagesAsRead() {
+    static const bool configured = [] {
+        sqlite3_config(SQLITE_CONFIG_PAGECACHE, nullptr, 0, 0);
+        return true;
+    }();
+    (void)configured;
+}
+
 bool Exists(const std::filesystem::path& file) {
     std::error_code ec;
     return std::filesystem::exists(std::filesystem::symlink_status(file, ec));
@@ -239,6 +250,7 @@ struct Registry::Database {
         // SQLite would take an empty name for a private temporary database.
         if (givenUp || file.empty())
             return false;
+        AllocatePagesAsRead();
         for (int attempt = 0; attempt < 2; ++attempt) {
             std::error_code ec;
             std::filesystem::create_directories(file.parent_path(), ec);
