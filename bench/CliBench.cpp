@@ -9,6 +9,7 @@
 #include "platform/Registry.h"
 #include "settings/SettingsStore.h"
 
+#include <algorithm>
 #include <benchmark/benchmark.h>
 #include <cstdlib>
 #include <fcntl.h>
@@ -138,9 +139,17 @@ void RunAndCount(benchmark::State& state, const std::vector<std::string>& comman
     state.counters["process_cpu_ms"] = cpu * 1000 / static_cast<double>(state.iterations());
     state.counters["per_cpu_second"] =
         cpu > 0 ? static_cast<double>(state.iterations()) * conversions / cpu : 0;
-    Usage peak;
-    if (::access("/usr/bin/time", X_OK) == 0 && RunProcess(command, input, peak, true))
-        state.counters["peak_rss_KiB"] = static_cast<double>(peak.peakKiB);
+    // The median of five runs' peaks.
+    std::vector<long> peaks;
+    for (int run = 0; run < 5 && ::access("/usr/bin/time", X_OK) == 0; ++run) {
+        Usage peak;
+        if (RunProcess(command, input, peak, true))
+            peaks.push_back(peak.peakKiB);
+    }
+    if (!peaks.empty()) {
+        std::sort(peaks.begin(), peaks.end());
+        state.counters["peak_rss_KiB"] = static_cast<double>(peaks[peaks.size() / 2]);
+    }
 }
 
 void BM_OneConversion_kvx(benchmark::State& state) {
