@@ -228,6 +228,10 @@ TEST_F(CliTest, BadEntriesAndUsageErrorsHaveTheirOwnStatuses) {
         {{"Foot", "12", "Metre"}, 1, "unknown unit \"12\""},
         {{"12 ft", "Foot", "Metre"}, 1, "bad entry \"12 ft\""},
         {{"", "Foot", "Metre"}, 1, "bad entry"},
+        // What was typed comes back without its control characters.
+        {{"1", "fo\x1b[2J", "Metre"}, 1, "unknown unit \"fo\xEF\xBF\xBD[2J\""},
+        {{"1\x1b[2J", "Foot", "Metre"}, 1, "bad entry \"1\xEF\xBF\xBD[2J\""},
+        {{"--\x1b[2J"}, 2, "unknown option --?[2J"},
         {{"12", "Foot"}, 2, "expected ENTRY FROM TO"},
         {{"-x", "12", "Foot", "Metre"}, 2, "unknown option -x"},
         {{"-n", "q", "12", "Foot", "Metre"}, 2, "notation"},
@@ -241,6 +245,7 @@ TEST_F(CliTest, BadEntriesAndUsageErrorsHaveTheirOwnStatuses) {
         EXPECT_EQ(outcome.status, c.status);
         EXPECT_EQ(outcome.out, "");
         EXPECT_NE(outcome.err.find(c.errPart), std::string::npos) << outcome.err;
+        EXPECT_EQ(outcome.err.find('\x1b'), std::string::npos);
     }
     EXPECT_EQ(run({"--help"}).status, 0);
     EXPECT_EQ(run({"--version"}).out, "kvx (KVX Divaderar) 1.10\n");

@@ -88,7 +88,7 @@ bool Converter::Finish(std::u16string_view entry, const UnitPair& pair, Conversi
         return false;
     }
     if (!IsUsableEntry(entry)) {
-        error = u"bad entry \"" + std::u16string(entry) + u"\": a number or a formula is expected";
+        error = u"bad entry " + QuotedForMessage(entry) + u": a number or a formula is expected";
         return false;
     }
     result.from = *pair.from;

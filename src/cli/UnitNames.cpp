@@ -30,8 +30,21 @@ size_t EditDistance(std::u16string_view a, std::u16string_view b) {
     return row[b.size()];
 }
 
+} // namespace
+
+std::u16string QuotedForMessage(std::u16string_view text) {
+    // What was typed goes back to a terminal: its control characters must not
+    // reach it as such.
+    std::u16string quoted = u"\"";
+    for (const char16_t ch : text)
+        quoted.push_back(ch < 0x20 || (ch >= 0x7F && ch <= 0x9F) ? char16_t{0xFFFD} : ch);
+    return quoted + u"\"";
+}
+
+namespace {
+
 std::u16string Quoted(std::u16string_view name) {
-    return u"\"" + std::u16string(name) + u"\"";
+    return QuotedForMessage(name);
 }
 
 } // namespace
@@ -171,13 +184,15 @@ std::vector<std::u16string> UnitNames::NearMatches(std::u16string_view typed) co
     }
     // A name that holds the typed text comes first, then the names closest to it
     // by edit distance, over the whole name or its beginning.
+    if (folded.empty())
+        return {};
     const size_t allowed = std::max<size_t>(1, folded.size() / 3);
     std::vector<std::tuple<size_t, std::u16string_view, UnitRef>> scored;
     for (const Entry& entry : entries_) {
         if (entry.hidden || entry.currencyCode || (onlyRubric && entry.unit.rubric != *onlyRubric))
             continue;
         size_t score = 0;
-        if (folded.empty() || entry.folded.find(folded) == std::u16string::npos) {
+        if (entry.folded.find(folded) == std::u16string::npos) {
             const size_t distance = std::min(
                 EditDistance(folded, entry.folded),
                 EditDistance(folded, std::u16string_view(entry.folded).substr(0, folded.size())));

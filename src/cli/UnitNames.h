@@ -29,6 +29,9 @@ struct UnitPair {
 
 inline constexpr size_t kMostNearMatches = 5;
 
+// A name or an entry as a message quotes it, with control characters replaced.
+std::u16string QuotedForMessage(std::u16string_view text);
+
 class UnitNames {
 public:
     // Indexes the catalogue, which must outlive this object and not change.

@@ -92,7 +92,7 @@ int List(CliSession& session, const UnitNames& names, const std::optional<std::s
     }
     const auto index = names.FindRubric(FromUtf8(*which));
     if (!index) {
-        Complain(u"unknown rubric \"" + FromUtf8(*which) + u"\"; see kvx --list");
+        Complain(u"unknown rubric " + QuotedForMessage(FromUtf8(*which)) + u"; see kvx --list");
         return kExitFailed;
     }
     const Rubric& rubric = catalogue[*index];
@@ -138,6 +138,9 @@ int Run(int argc, const char* const* argv) {
     std::string error;
     const auto options = ParseOptions(argc, argv, error);
     if (!options) {
+        // The message may quote what was typed: no control character goes back.
+        for (char& ch : error)
+            ch = static_cast<unsigned char>(ch) < 0x20 || ch == 0x7F ? '?' : ch;
         std::fprintf(stderr, "kvx: %s\nTry kvx --help.\n", error.c_str());
         return kExitUsage;
     }
