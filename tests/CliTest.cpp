@@ -32,6 +32,7 @@ constexpr std::u16string_view kDefinitions = u"CNY;Euro;$;$;EUR\n"
                                              u"LEN;Metre;$;$\n"
                                              u"LEN;Foot;$/0.3048;$*0.3048\n"
                                              u"LEN;Kilometre;$/1000;$*1000\n"
+                                             u"LEN;Ångström;$*1e10;$/1e10\n"
                                              u"MAS;Kilogram;$;$\n"
                                              u"MAS;Pound;$/0.45359237;$*0.45359237\n"
                                              u"MAS;Gramme;$*1000;$/1000\n"
@@ -179,6 +180,7 @@ TEST_F(CliTest, NamesMatchByCaseFoldingUniqueBeginningsAndRubricPrefixes) {
     const Case cases[] = {
         {{"12", "FOOT", "metre"}, 0, "3.6576\n", ""},
         {{"12", "fo", "kilo"}, 0, "0.0036576\n", ""},
+        {{"2", "ÅNGSTRÖM", "metre"}, 0, "2e-10\n", ""},
         // "Pound" is a mass and a currency: the other unit settles it...
         {{"1", "pound", "kilogram"}, 0, "0.45359237\n", ""},
         {{"1", "Pound", "Euro"}, 0, "1.25\n", ""},
@@ -213,7 +215,7 @@ TEST_F(CliTest, HiddenUnitsAnswerOnlyToTheirWholeName) {
     settings().WriteString(u"NonAffichage\\LEN", u"Item0", u"Kilometre");
     EXPECT_EQ(run({"1", "kilometre", "metre"}).out, "1000\n");
     EXPECT_EQ(run({"1", "kilo", "metre"}).status, 1);
-    EXPECT_EQ(run({"--list", "LEN"}).out, "Metre\nFoot\n");
+    EXPECT_EQ(run({"--list", "LEN"}).out, "Metre\nFoot\nÅngström\n");
 }
 
 TEST_F(CliTest, BadEntriesAndUsageErrorsHaveTheirOwnStatuses) {
@@ -307,7 +309,7 @@ TEST_F(CliTest, ListShowsTheRubricsInTheUsersOrderAndTheUnitsOfOne) {
     settings().WriteInt(u"SortedRubrics", u"SortRub#1", 0);
     const Outcome rubrics = run({"--list"});
     EXPECT_EQ(rubrics.status, 0);
-    EXPECT_TRUE(rubrics.out.starts_with("LEN\tLength\t3\nCNY\tCurrencies\t3\nARE\tArea\t0\n"))
+    EXPECT_TRUE(rubrics.out.starts_with("LEN\tLength\t4\nCNY\tCurrencies\t3\nARE\tArea\t0\n"))
         << rubrics.out;
     EXPECT_EQ(std::count(rubrics.out.begin(), rubrics.out.end(), '\n'), 23);
     EXPECT_EQ(run({"--list", "cny"}).out, "Euro\tEUR\nUS dollar\tUSD\nPound\tGBP\n");
