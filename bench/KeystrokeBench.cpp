@@ -3,14 +3,14 @@
 // entry, and the entry's change converts and formats the result. The screen runs
 // modally on the offscreen platform; the benchmarks run inside its loop.
 
-#include "settings/CatalogueBuilder.h"
-#include "settings/SettingsStore.h"
 #include "catalogue/UnitCatalogue.h"
 #include "conversion/CConvertDlg.h"
+#include "demo/UiDriver.h"
 #include "language/LanguageModule.h"
 #include "platform/Registry.h"
 #include "platform/ui/DropDownList.h"
-#include "demo/UiDriver.h"
+#include "settings/CatalogueBuilder.h"
+#include "settings/SettingsStore.h"
 
 #include <QApplication>
 #include <benchmark/benchmark.h>
@@ -38,7 +38,7 @@ bool PickUnit(CConvertDlg& screen, int list, std::u16string_view name) {
 void BM_KeypadKeystroke(benchmark::State& state) {
     CConvertDlg& screen = *gScreen;
     for (auto _ : state) {
-        kvx::TapControl(screen, 1015);
+        kvx::TapControl(screen, CConvertDlg::kFirstKey + 5); // the key 5
         kvx::TapControl(screen, CConvertDlg::kBackspaceKey);
     }
     if (screen.controlText(CConvertDlg::kResult).value_or(u"").empty())
