@@ -121,6 +121,9 @@ TEST(Install, ThePerUserPrefixPutsTheMenuEntryAndIconIntoTheUsersDataFolder) {
     const std::filesystem::path entry = data / "applications/kvx-divaderar.desktop";
     EXPECT_EQ(DesktopEntryLine(entry, "Exec"),
               "\"" + home.string() + "/.local/lib/kvx-divaderar/KVX Divaderar\"");
+    // The dock matches the running window to the entry by its window class, which
+    // is the application's name, and shows the entry's icon for it.
+    EXPECT_EQ(DesktopEntryLine(entry, "StartupWMClass"), "KVX Divaderar");
     if (std::filesystem::exists(KVX_SOURCE_DIR "/src/resources/pictures/ICON128.svg")) {
         EXPECT_TRUE(
             std::filesystem::exists(data / "icons/hicolor/scalable/apps/kvx-divaderar.svg"));
