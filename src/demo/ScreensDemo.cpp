@@ -10,8 +10,8 @@
 //          selected
 // grid     the rubric grid, with the tip of its third button shown as for a
 //          mouse resting on it
-// convert  the length rubric converting 1e20 metres in fixed notation with
-//          precision 10
+// convert  the length rubric converting −1e45 / 7 metres in fixed notation with
+//          precision 10, a result wider than its control
 // message  a message box over the about box; drawn with the whole desktop, since
 //          the box is a window of its own
 
@@ -66,7 +66,12 @@ void ShotsOfAMessageBox(const kvx::DemoOptions& options) {
             const QString file = QString::fromStdString(options.prefix) +
                                  QStringLiteral("-%1x%2.png").arg(shot.width()).arg(shot.height());
             QTimer::singleShot(500, [file] {
-                if (!QGuiApplication::primaryScreen()->grabWindow(0).save(file))
+                // The part of the desktop where the device window is.
+                const kvx::DeviceScreen& screen = kvx::DeviceScreen::Instance();
+                const QRect window(screen.mapToGlobal(QPoint(0, 0)), screen.size());
+                if (!QGuiApplication::primaryScreen()
+                         ->grabWindow(0, window.x(), window.y(), window.width(), window.height())
+                         .save(file))
                     std::fprintf(stderr, "%s: cannot write %s\n", kProgram, qPrintable(file));
                 if (QWidget* box = QApplication::activeModalWidget())
                     box->close();
@@ -121,7 +126,7 @@ int main(int argc, char** argv) {
         kvx::CConvertDlg convert(grid.catalogue()[*kvx::FindRubricIndex(u"LEN")], settings);
         kvx::ScreenshotNextDialog(kProgram, options, [](kvx::Dialog& shown) {
             if (shown.controlText(kvx::CConvertDlg::kEntry).value_or(u"").empty())
-                kvx::TypeText(shown, kvx::CConvertDlg::kEntry, u"1e20");
+                kvx::TypeText(shown, kvx::CConvertDlg::kEntry, u"-1e45/7");
         });
         convert.DoModal();
     } else if (which == "message") {
