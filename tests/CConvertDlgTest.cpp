@@ -95,7 +95,8 @@ std::vector<std::u16string> EntriesOf(const DropDownList& list) {
 
 // A key pressed where the keyboard's focus is, as the window system delivers it.
 void PressKey(int key, Qt::KeyboardModifiers modifiers = Qt::NoModifier) {
-    QWidget* target = QApplication::focusWidget();
+    // The control with the window's focus, whether or not the window is active.
+    QWidget* target = DeviceScreen::Instance().focusWidget();
     if (!target)
         target = &DeviceScreen::Instance();
     QKeyEvent press(QEvent::KeyPress, key, modifiers);

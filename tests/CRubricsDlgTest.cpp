@@ -108,7 +108,8 @@ protected:
 // A key pressed where the keyboard's focus is, as the window system delivers it.
 void PressKey(int key, Qt::KeyboardModifiers modifiers = Qt::NoModifier,
               const QString& text = QString()) {
-    QWidget* target = QApplication::focusWidget();
+    // The control with the window's focus, whether or not the window is active.
+    QWidget* target = DeviceScreen::Instance().focusWidget();
     if (!target || target->window() != &DeviceScreen::Instance())
         target = &DeviceScreen::Instance();
     QKeyEvent press(QEvent::KeyPress, key, modifiers, text);

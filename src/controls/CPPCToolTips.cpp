@@ -41,6 +41,9 @@ private:
     QString text_;
 };
 
+// The desktop's usual tooltip delay, where no style tells it.
+constexpr int kDefaultHoverDelay = 700;
+
 // Clamps one axis: past the far edge first, then before the near one.
 void ClampAxis(int& low, int& high, int extent, int limit) {
     if (high > limit) {
@@ -73,9 +76,9 @@ TipRect PlaceToolTip(QPoint point, QPoint ownerOrigin, QSize text, QSize screen)
 }
 
 CPPCToolTips::CPPCToolTips()
-    : hoverDelay_(QApplication::instance()
+    : hoverDelay_(qobject_cast<QApplication*>(QCoreApplication::instance())
                       ? QApplication::style()->styleHint(QStyle::SH_ToolTip_WakeUpDelay)
-                      : 700),
+                      : kDefaultHoverDelay),
       timers_([this](int id) { OnTimer(id); }) {}
 
 CPPCToolTips::~CPPCToolTips() {

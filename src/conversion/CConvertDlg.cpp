@@ -228,7 +228,8 @@ void CConvertDlg::ShowResult(std::u16string_view text) {
 bool CConvertDlg::PreTranslateKey(const QKeyEvent& key) {
     if (key.matches(QKeySequence::Copy)) {
         const auto* field = dynamic_cast<const QLineEdit*>(control(kEntry));
-        if (field && field->hasFocus() && field->hasSelectedText())
+        // The key reaches the control with the window's focus.
+        if (field && field == focusWidget() && field->hasSelectedText())
             return false;
         const auto* result = controlAs<StaticControl>(kResult);
         if (result && result->hasSelectedText())
