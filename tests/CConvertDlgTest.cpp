@@ -684,6 +684,13 @@ TEST_F(ConvertDlgTest, AResultWiderThanItsControlShowsEveryCharacter) {
                 EXPECT_GE(result.font().pixelSize(), screen.dialogFont().pixelSize() * 60 / 100);
                 EXPECT_TRUE(QRect(QPoint(0, 0), screen.size()).contains(result.geometry()));
                 EXPECT_EQ(result.copiedText(), text);
+                // A selection with the mouse over every line copies the characters
+                // alone.
+                EXPECT_TRUE(result.isCopyable());
+                result.setSelection(0, static_cast<int>(result.text().size()));
+                EXPECT_TRUE(result.hasSelectedText());
+                EXPECT_EQ(result.copiedText(), text);
+                result.setSelection(0, 0);
                 // The whole result on one line at the dialog's size: nothing shrinks.
                 if (std::string_view(c.entry) == "12") {
                     EXPECT_EQ(result.font().pixelSize(), screen.dialogFont().pixelSize());
