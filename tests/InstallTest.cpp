@@ -140,6 +140,9 @@ TEST(Install, ThePerUserPrefixPutsTheMenuEntryAndIconIntoTheUsersDataFolder) {
     std::string all((std::istreambuf_iterator<char>(lines)), std::istreambuf_iterator<char>());
     EXPECT_EQ(all, "US survey foot\n3.6576\n");
 
+    // The dock matches the running window to the entry by its window class, which
+    // is the application's name, and shows the entry's icon for it.
+    EXPECT_EQ(DesktopEntryLine(entry, "StartupWMClass"), "KVX Divaderar");
     if (std::filesystem::exists(KVX_SOURCE_DIR "/src/resources/pictures/ICON128.svg")) {
         EXPECT_TRUE(
             std::filesystem::exists(data / "icons/hicolor/scalable/apps/kvx-divaderar.svg"));

@@ -9,10 +9,12 @@
 #include "platform/Files.h"
 #include "platform/Shell.h"
 #include "platform/Text.h"
+#include "platform/ui/DeviceScreen.h"
 
 #include <QCoreApplication>
 #include <algorithm>
 #include <chrono>
+#include <limits>
 #include <system_error>
 #include <thread>
 #include <utility>
@@ -160,10 +162,47 @@ void CDivaderarApp::InstallLanguageFiles() {
 void CDivaderarApp::RunMainWindow() {
     auto grid = std::make_unique<CRubricsDlg>(*this);
     mainWindow_ = grid.get();
+    RestoreWindowPlacement();
     grid->DoModal();
+    SaveWindowPlacement();
     mainWindow_ = nullptr;
     // The window goes, and the catalogue with it, before the program ends.
     grid.reset();
+}
+
+// Nothing stored (a first start) leaves the window at its default size, where
+// the desktop puts it.
+void CDivaderarApp::RestoreWindowPlacement() {
+    constexpr int32_t kAbsent = std::numeric_limits<int32_t>::min();
+    const auto read = [this](std::u16string_view name) {
+        return settings_.ReadInt(stored::kSettings, name, kAbsent);
+    };
+    const int32_t left = read(stored::kWindowLeft);
+    const int32_t top = read(stored::kWindowTop);
+    const int32_t width = read(stored::kWindowWidth);
+    const int32_t height = read(stored::kWindowHeight);
+    if (left == kAbsent || top == kAbsent || width <= 0 || height <= 0)
+        return;
+    DeviceScreen::Instance().RestorePlacement(
+        WindowPlacement{QRect(left, top, width, height), read(stored::kWindowMaximised) == 1});
+}
+
+void CDivaderarApp::SaveWindowPlacement() {
+    const DeviceScreen* screen = DeviceScreen::existing();
+    if (!screen)
+        return;
+    const WindowPlacement placement = screen->placement();
+    settings_.registry().WriteInOneTransaction([&] {
+        return settings_.WriteInt(stored::kSettings, stored::kWindowLeft,
+                                  placement.normal.left()) &&
+               settings_.WriteInt(stored::kSettings, stored::kWindowTop, placement.normal.top()) &&
+               settings_.WriteInt(stored::kSettings, stored::kWindowWidth,
+                                  placement.normal.width()) &&
+               settings_.WriteInt(stored::kSettings, stored::kWindowHeight,
+                                  placement.normal.height()) &&
+               settings_.WriteInt(stored::kSettings, stored::kWindowMaximised,
+                                  placement.maximised ? 1 : 0);
+    });
 }
 
 void CDivaderarApp::ShowHelp(std::u16string_view anchor) {

@@ -71,6 +71,10 @@ protected:
     virtual void RunMainWindow();
 
 private:
+    // The device window's size and place on the desktop, as the program left
+    // them when it last ended (section "Settings").
+    void RestoreWindowPlacement();
+    void SaveWindowPlacement();
     // A desktop computer can be reached: the connection run waits for it.
     bool IsDesktopPeerPresent();
     // Reads and deletes the local-machine first-start marker; true when it was

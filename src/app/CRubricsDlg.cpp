@@ -76,7 +76,10 @@ QPoint StretchPosition(QPoint position, const GridStretch& stretch) {
 }
 
 CRubricsDlg::CRubricsDlg(CDivaderarApp& app)
-    : Dialog(kPortraitTemplate), app_(app), icon_(ProgramIcon()) {}
+    : Dialog(kPortraitTemplate), app_(app), icon_(ProgramIcon()) {
+    // The main window's Cancel ends the program: Escape is not to do that.
+    SetEscapeCancels(false);
+}
 
 CRubricsDlg::~CRubricsDlg() = default;
 

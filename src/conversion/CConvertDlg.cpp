@@ -6,6 +6,7 @@
 #include "language/LocaliseWindow.h"
 #include "platform/Text.h"
 #include "platform/ui/Clipboard.h"
+#include "platform/ui/DialogLayout.h"
 #include "platform/ui/DropDownList.h"
 #include "platform/ui/EditControl.h"
 #include "platform/ui/Menu.h"
@@ -18,6 +19,9 @@
 #include <QColor>
 #include <QFont>
 #include <QFontMetrics>
+#include <QKeyEvent>
+#include <QKeySequence>
+#include <QLineEdit>
 #include <algorithm>
 #include <string>
 
@@ -41,6 +45,7 @@ constexpr int kBoldWeight = 700;
 // A dialog unit is an eighth of the font's height.
 constexpr int kDialogUnitsPerLine = 8;
 constexpr int kSmallestTitlePercent = 70;
+constexpr int kSmallestResultPercent = 60;
 const QColor kTitleColour(0, 160, 0);
 const QColor kResultColour(192, 0, 0);
 
@@ -69,8 +74,14 @@ bool CConvertDlg::OnInitDialog() {
     SetControlFontWeight(kResult, kBoldWeight);
     if (auto* title = controlAs<StaticControl>(kTitle))
         title->SetTextColour(kTitleColour);
-    if (auto* result = controlAs<StaticControl>(kResult))
+    if (auto* result = controlAs<StaticControl>(kResult)) {
         result->SetTextColour(kResultColour);
+        // The copy command's own wording names the context menu's item.
+        const MenuItem* copy = menuBar() ? menuBar()->findCommand(kCopy) : nullptr;
+        QString copyLabel = copy ? ToQString(copy->text) : QString();
+        copyLabel.remove(u'&');
+        result->SetCopyable(copyLabel.isEmpty() ? QStringLiteral("Copy") : copyLabel);
+    }
     swapButton_.Bind(kSwapKey, *this);
     clearButton_.Bind(kClearKey, *this);
     ReadStoredChoices();
@@ -154,7 +165,7 @@ void CConvertDlg::FillUnitLists(bool storeFirst, int previousSubRubric) {
 }
 
 void CConvertDlg::Recompute() {
-    SetControlText(kResult, u"");
+    ShowResult(u"");
     const std::u16string text = entry().text16();
     if (text.empty())
         return;
@@ -164,8 +175,71 @@ void CConvertDlg::Recompute() {
     const UnitDef* target = selectedUnit(toList());
     if (!target)
         return;
-    SetControlText(kResult,
-                   FormatResult(ConvertEntry(text, *source, *target), notation_, precision_));
+    ShowResult(FormatResult(ConvertEntry(text, *source, *target), notation_, precision_));
+}
+
+void CConvertDlg::ShowResult(std::u16string_view text) {
+    auto* result = controlAs<StaticControl>(kResult);
+    if (!result) {
+        SetControlText(kResult, text);
+        return;
+    }
+    const DialogTemplate* layout = FindDialogTemplate(templateId());
+    const ControlTemplate* place = layout ? layout->findControl(kResult) : nullptr;
+    QFont font = dialogFont();
+    font.setWeight(static_cast<QFont::Weight>(kBoldWeight));
+    const int width = result->width();
+    const QString whole = ToQString(text);
+
+    // A smaller font first, down to its smallest.
+    const int smallest = std::max(1, font.pixelSize() * kSmallestResultPercent / 100);
+    while (font.pixelSize() > smallest && QFontMetrics(font).horizontalAdvance(whole) > width)
+        font.setPixelSize(font.pixelSize() - 1);
+    const QFontMetrics metrics(font);
+
+    // Then as many characters on each line as fit: a number has no words to
+    // break at, and a digit cut at the control's edge would read as another
+    // number.
+    QString shown;
+    int lines = 1;
+    qsizetype lineStart = 0;
+    for (qsizetype i = 0; i < whole.size(); ++i) {
+        const qsizetype end = i + 1;
+        if (end - lineStart > 1 &&
+            metrics.horizontalAdvance(whole.mid(lineStart, end - lineStart)) > width) {
+            shown += u'\n';
+            ++lines;
+            lineStart = i;
+        }
+        shown += whole[i];
+    }
+    result->setFont(font);
+    result->SetText(text, shown);
+    // The control grows downwards for the lines it needs; the layout's height is
+    // the least it keeps.
+    if (place) {
+        const QRect laidOut = MapDialogRect(scale(), place->x, place->y, place->cx, place->cy);
+        const int needed = lines > 1 ? lines * metrics.lineSpacing() : laidOut.height();
+        result->setGeometry(laidOut.left(), laidOut.top(), laidOut.width(),
+                            std::max(laidOut.height(), needed));
+        result->raise();
+    }
+}
+
+bool CConvertDlg::PreTranslateKey(const QKeyEvent& key) {
+    if (key.matches(QKeySequence::Copy)) {
+        const auto* field = dynamic_cast<const QLineEdit*>(control(kEntry));
+        // The key reaches the control with the window's focus.
+        if (field && field == focusWidget() && field->hasSelectedText())
+            return false;
+        const auto* result = controlAs<StaticControl>(kResult);
+        if (result && result->hasSelectedText())
+            WriteClipboardText(result->copiedText());
+        else if (!controlText(kResult).value_or(u"").empty())
+            OnCopy();
+        return true;
+    }
+    return Dialog::PreTranslateKey(key);
 }
 
 void CConvertDlg::SaveSettings() {
@@ -262,7 +336,7 @@ void CConvertDlg::OnBackspace() {
 
 void CConvertDlg::OnClear() {
     SetControlText(kEntry, u"");
-    SetControlText(kResult, u"");
+    ShowResult(u"");
 }
 
 void CConvertDlg::OnSwap() {

@@ -72,6 +72,8 @@ public:
     // nothing while the entry is empty or a unit is not chosen.
     void Recompute();
     void SaveSettings();
+    // Ctrl+C copies the entry's selection when it has one, else the result.
+    bool PreTranslateKey(const QKeyEvent& key) override;
 
 private:
     bool hasSubRubrics() const;
@@ -81,6 +83,9 @@ private:
     void StoreUnitChoices(int subRubric);
     void ReadStoredChoices();
     void SetTitle();
+    // Shows the result whole: in a smaller font when it is wider than its
+    // control, and on further lines when even that is too wide.
+    void ShowResult(std::u16string_view text);
     const UnitDef* selectedUnit(const DropDownList& list) const;
 
     void OnKey(int id);
