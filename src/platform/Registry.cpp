@@ -58,13 +58,6 @@ std::u16string NormaliseKey(std::u16string_view key) {
     return out;
 }
 
-std::string Folded(std::u16string_view text) {
-    std::u16string folded(text);
-    for (auto& ch : folded)
-        ch = FoldAsciiCase(ch);
-    return ToUtf8(folded);
-}
-
 // Strings are written as Utf16LittleEndianBytes so that every code unit,
 // including an unpaired surrogate, comes back as it was written; this reads
 // them back.
@@ -399,8 +392,8 @@ struct Registry::Database {
                                         " WHERE key_fold = ?1 AND name_fold = ?2");
             if (!query.prepared())
                 return query.prepareResult();
-            query.bindText(1, Folded(NormaliseKey(key)));
-            query.bindText(2, Folded(name));
+            query.bindText(1, ToUtf8(FoldAsciiCase(NormaliseKey(key))));
+            query.bindText(2, ToUtf8(FoldAsciiCase(name)));
             const int rc = query.step();
             if (rc != SQLITE_ROW)
                 return rc;
@@ -426,8 +419,8 @@ struct Registry::Database {
                 " DO UPDATE SET type = excluded.type, data = excluded.data");
             if (!upsert.prepared())
                 return upsert.prepareResult();
-            upsert.bindText(1, Folded(normalised));
-            upsert.bindText(2, Folded(name));
+            upsert.bindText(1, ToUtf8(FoldAsciiCase(normalised)));
+            upsert.bindText(2, ToUtf8(FoldAsciiCase(name)));
             upsert.bindText(3, ToUtf8(normalised));
             upsert.bindText(4, ToUtf8(name));
             upsert.bindInt(5, static_cast<int>(type));
@@ -499,8 +492,8 @@ bool Registry::deleteValue(std::u16string_view key, std::u16string_view name) {
                          "DELETE FROM registry_value WHERE key_fold = ?1 AND name_fold = ?2");
         if (!remove.prepared())
             return remove.prepareResult();
-        remove.bindText(1, Folded(NormaliseKey(key)));
-        remove.bindText(2, Folded(name));
+        remove.bindText(1, ToUtf8(FoldAsciiCase(NormaliseKey(key))));
+        remove.bindText(2, ToUtf8(FoldAsciiCase(name)));
         return remove.step();
     });
 }
@@ -510,7 +503,7 @@ bool Registry::removeKey(std::u16string_view key) {
     // The empty path names the whole hive; wiping it is never what a caller means.
     if (normalised.empty())
         return db_->refuse();
-    const std::string folded = Folded(normalised);
+    const std::string folded = ToUtf8(FoldAsciiCase(normalised));
     return db_->write([&](sqlite3* connection) {
         Statement remove(connection, "DELETE FROM registry_value WHERE key_fold = ?1"
                                      " OR substr(key_fold, 1, length(?2)) = ?2");
@@ -530,7 +523,7 @@ std::vector<std::u16string> Registry::valueNames(std::u16string_view key) {
                         "SELECT name FROM registry_value WHERE key_fold = ?1 ORDER BY rowid");
         if (!query.prepared())
             return query.prepareResult();
-        query.bindText(1, Folded(NormaliseKey(key)));
+        query.bindText(1, ToUtf8(FoldAsciiCase(NormaliseKey(key))));
         int rc = SQLITE_ROW;
         while ((rc = query.step()) == SQLITE_ROW)
             names.push_back(FromUtf8(query.columnText(0)));
