@@ -16,7 +16,10 @@ namespace kvx {
 
 namespace {
 
-constexpr std::chrono::milliseconds kDefaultBusyTimeout{5000};
+// Long enough for another copy of the program to finish a save of every hidden
+// list; a write that still finds the store locked is reported, never dropped in
+// silence.
+constexpr std::chrono::milliseconds kDefaultBusyTimeout{30000};
 
 // Value types as stored in the "type" column.
 enum class ValueType : int { String = 1, Int = 2, Binary = 3 };
@@ -179,6 +182,13 @@ struct Registry::Database {
                      file.c_str(), reason.c_str());
     }
 
+    // A write that reached the database and was not stored: the caller learns it
+    // from the result, the user from standard error.
+    void reportWriteFailure(int rc) const {
+        std::fprintf(stderr, "%s: a setting could not be stored in %s (%s).\n", kProgramNameUtf8,
+                     file.c_str(), sqlite3_errstr(rc));
+    }
+
     std::string lastError() const { return db != nullptr ? sqlite3_errmsg(db) : "out of memory"; }
 
     // Runs the first statements on a fresh connection: they find out whether
@@ -324,7 +334,9 @@ struct Registry::Database {
     bool write(const std::function<int(sqlite3*)>& change) {
         if (inTransaction)
             return joinTransaction(change);
+        bool reached = false;
         const int rc = run([&](sqlite3* connection) {
+            reached = true;
             int result = Execute(connection, "BEGIN IMMEDIATE");
             if (result != SQLITE_OK)
                 return result;
@@ -335,6 +347,9 @@ struct Registry::Database {
                 Execute(connection, "ROLLBACK");
             return result;
         });
+        // A database that cannot be opened was reported once already.
+        if (rc != SQLITE_OK && reached)
+            reportWriteFailure(rc);
         return rc == SQLITE_OK;
     }
 
@@ -359,7 +374,11 @@ struct Registry::Database {
     bool writeTogether(const std::function<bool()>& writes) {
         if (inTransaction)
             return writes() && !transactionFailed;
+        bool reached = false;
+        // The caller gave the writes up without a failed one: nothing to report.
+        bool abandoned = false;
         const int rc = run([&](sqlite3* connection) {
+            reached = true;
             int result = Execute(connection, "BEGIN IMMEDIATE");
             if (result != SQLITE_OK)
                 return result;
@@ -367,6 +386,7 @@ struct Registry::Database {
             transactionFailed = false;
             const bool wrote = writes();
             inTransaction = false;
+            abandoned = !wrote && !transactionFailed;
             if (!wrote || transactionFailed) {
                 Execute(connection, "ROLLBACK");
                 return SQLITE_ABORT;
@@ -376,6 +396,8 @@ struct Registry::Database {
                 Execute(connection, "ROLLBACK");
             return result;
         });
+        if (rc != SQLITE_OK && reached && !abandoned)
+            reportWriteFailure(rc);
         return rc == SQLITE_OK;
     }
 
