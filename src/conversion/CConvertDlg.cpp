@@ -163,8 +163,9 @@ void CConvertDlg::Recompute() {
     const UnitDef* target = selectedUnit(toList());
     if (!target)
         return;
-    SetControlText(kResult,
-                   FormatResult(ConvertEntry(text, *source, *target), notation_, precision_));
+    const std::optional<double> result = ConvertEntry(text, *source, *target);
+    if (result)
+        SetControlText(kResult, FormatResult(*result, notation_, precision_));
 }
 
 void CConvertDlg::SaveSettings() {
