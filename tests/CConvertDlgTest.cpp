@@ -214,6 +214,35 @@ TEST_F(ConvertDlgTest, TwelveFeetOnTheKeypadReadAsMetresInTheEnglishCatalogue) {
     });
 }
 
+// Impossible numbers never show as finite results: 0/0 shows "nan" (it once
+// read back as 0 and showed 32 °F), and a negative entry in the reciprocal fuel
+// units gives no result (it once gave inf L/100 km and 0 mpg).
+TEST_F(ConvertDlgTest, ImpossibleNumbersShowNanOrNoResult) {
+    UnitCatalogue catalogue;
+    BuildCatalogue(catalogue,
+                   {[](uint16_t id) { return Language().GetText(id); }, KVX_PROGRAM_DIR, {}},
+                   settings);
+    Run(catalogue[*FindRubricIndex(u"TMP")], [&](Dlg& screen) {
+        Pick(screen, Dlg::kFromList, u"Degree Celsius");
+        Pick(screen, Dlg::kToList, u"Degree Fahrenheit");
+        Tap(screen, u"0/0");
+        EXPECT_EQ(Text(screen, Dlg::kResult), u"nan");
+        Pick(screen, Dlg::kToList, u"Kelvin");
+        EXPECT_EQ(Text(screen, Dlg::kResult), u"nan");
+    });
+    Run(catalogue[*FindRubricIndex(u"CON")], [&](Dlg& screen) {
+        Pick(screen, Dlg::kFromList, u"Kilometres per litre");
+        Pick(screen, Dlg::kToList, u"Litres per 100 kilometres");
+        Tap(screen, u"5");
+        EXPECT_EQ(Text(screen, Dlg::kResult), u"20");
+        Tap(screen, u"b-5");
+        EXPECT_EQ(Text(screen, Dlg::kEntry), u"-5");
+        EXPECT_EQ(Text(screen, Dlg::kResult), u"");
+        Pick(screen, Dlg::kToList, u"Miles per US gallon");
+        EXPECT_EQ(Text(screen, Dlg::kResult), u"");
+    });
+}
+
 TEST_F(ConvertDlgTest, ListsHoldTheVisibleUnitsInOneOrderWithTheirIndexes) {
     Rubric rubric = LengthFixture();
     Run(rubric, [&](Dlg& screen) {

@@ -17,6 +17,7 @@
 #include <limits>
 #include <system_error>
 #include <thread>
+#include <unistd.h>
 #include <utility>
 
 namespace kvx {
@@ -53,6 +54,10 @@ std::u16string PercentEncoded(std::string_view utf8, std::string_view keep) {
     return out;
 }
 
+bool IsWritableFolder(const std::filesystem::path& folder) {
+    return ::access(folder.c_str(), W_OK | X_OK) == 0;
+}
+
 } // namespace
 
 StartupPaths StartupPaths::OfRunningProgram() {
@@ -87,6 +92,12 @@ bool CDivaderarApp::InitInstance() {
 
     if (TakeFirstStartMarker())
         InstallLanguageFiles();
+    else if (!NamesUsableLanguageModule(settings_, paths_.programFolder))
+        // Another user of the same program folder, a user whose damaged store was
+        // set aside, any user of a folder installed for all: the program is sound,
+        // only this user has not chosen yet. The choice goes into this user's
+        // store; the other languages' files stay for the other users.
+        RunLanguagePicker();
 
     if (!Language().LoadLanguage(settings_, paths_.programFolder)) {
         exitStatus_ = 1;
@@ -105,14 +116,17 @@ bool CDivaderarApp::TakeFirstStartMarker() {
     std::error_code ec;
     if (!localMachine_ && !std::filesystem::exists(paths_.localMachineHiveFile, ec))
         return false;
+    // Files are removed only by a user who may write the folder; a folder that
+    // root installed for every user keeps all languages, and its marker.
+    if (!IsWritableFolder(paths_.programFolder))
+        return false;
     Registry& hive = localMachine();
     const auto marker = hive.readInt(stored::ProgramKey(), kFirstStartMarker);
     if (!marker || *marker == 0)
         return false;
     // Deleted before the work starts, so that an interrupted first start is not
-    // repeated.
-    hive.deleteValue(stored::ProgramKey(), kFirstStartMarker);
-    return true;
+    // repeated; a marker that cannot be deleted would make every start a first one.
+    return hive.deleteValue(stored::ProgramKey(), kFirstStartMarker);
 }
 
 Registry& CDivaderarApp::localMachine() {
@@ -153,10 +167,12 @@ bool CDivaderarApp::IsDesktopPeerPresent() {
 }
 
 void CDivaderarApp::InstallLanguageFiles() {
-    kvx::InstallLanguageFiles(settings_, paths_.programFolder, [this] {
-        CLangueDlg picker(settings_, paths_.programFolder);
-        picker.DoModal();
-    });
+    kvx::InstallLanguageFiles(settings_, paths_.programFolder, [this] { RunLanguagePicker(); });
+}
+
+void CDivaderarApp::RunLanguagePicker() {
+    CLangueDlg picker(settings_, paths_.programFolder);
+    picker.DoModal();
 }
 
 void CDivaderarApp::RunMainWindow() {

@@ -67,6 +67,9 @@ protected:
     // The first start after an installation: the language picker and the
     // removal of the other languages' files.
     virtual void InstallLanguageFiles();
+    // The language picker alone, for a user whose store names no usable
+    // language: the choice is stored for this user, no file is removed.
+    virtual void RunLanguagePicker();
     // The rubric grid window, run modally once the language is loaded.
     virtual void RunMainWindow();
 
@@ -78,7 +81,7 @@ private:
     // A desktop computer can be reached: the connection run waits for it.
     bool IsDesktopPeerPresent();
     // Reads and deletes the local-machine first-start marker; true when it was
-    // set and nonzero.
+    // set and nonzero and this user could delete it from a folder they may write.
     bool TakeFirstStartMarker();
 
     std::u16string commandLine_;

@@ -94,8 +94,16 @@ bool Converter::Finish(std::u16string_view entry, const UnitPair& pair, Conversi
     result.from = *pair.from;
     result.to = *pair.to;
     const Rubric& rubric = session_.catalogue()[result.from.rubric];
-    result.value =
+    const std::optional<double> value =
         ConvertEntry(entry, rubric.unitAt(result.from.unit), rubric.unitAt(result.to.unit));
+    // A negative value where a formula divides by it has no result, as on the
+    // conversion screen, whose result then stays empty.
+    if (!value) {
+        error = u"no result: " + QuotedForMessage(entry) + u" is outside what the units' " +
+                u"formulas convert";
+        return false;
+    }
+    result.value = *value;
     const ResultFormat& stored = session_.StoredFormat(result.from.rubric);
     result.text = FormatResult(result.value, choice_.notation.value_or(stored.notation),
                                choice_.precision.value_or(stored.precision));

@@ -175,7 +175,9 @@ void CConvertDlg::Recompute() {
     const UnitDef* target = selectedUnit(toList());
     if (!target)
         return;
-    ShowResult(FormatResult(ConvertEntry(text, *source, *target), notation_, precision_));
+    const std::optional<double> result = ConvertEntry(text, *source, *target);
+    if (result)
+        ShowResult(FormatResult(*result, notation_, precision_));
 }
 
 void CConvertDlg::ShowResult(std::u16string_view text) {

@@ -118,6 +118,8 @@ MessageAnswer ShowQtMessageBox(const MessageRequest& request) {
         break;
     }
     switch (box.exec()) {
+    case QMessageBox::Ok:
+        return MessageAnswer::Ok;
     case QMessageBox::Cancel:
         return MessageAnswer::Cancel;
     case QMessageBox::Yes:
