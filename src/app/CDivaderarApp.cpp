@@ -177,7 +177,7 @@ bool CDivaderarApp::OpenWithShell(std::u16string_view target) {
 }
 
 bool CDivaderarApp::UpdateCurrencyRates() {
-    return kvx::UpdateCurrencyRates(settings_, RatesFileUrl(), CurrentUnixTime());
+    return kvx::UpdateCurrencyRates(settings_);
 }
 
 CDivaderarApp* TheApp() {

@@ -1,7 +1,6 @@
 #include "app/CRubricsDlg.h"
 
 #include "app/CDivaderarApp.h"
-#include "settings/CatalogueBuilder.h"
 #include "conversion/CConvertDlg.h"
 #include "currencies/AutoUpdate.h"
 #include "currencies/CCurrenciesUpdateDlg.h"
@@ -21,6 +20,8 @@
 #include "platform/ui/DeviceScreen.h"
 #include "platform/ui/Menu.h"
 #include "platform/ui/Picture.h"
+#include "settings/CatalogueBuilder.h"
+#include "settings/ServerAddress.h"
 
 #include <algorithm>
 #include <cmath>
@@ -278,7 +279,7 @@ void CRubricsDlg::OnManualRates() {
 }
 
 void CRubricsDlg::OnCheckVersion() {
-    CCheckVersionDlg check;
+    CCheckVersionDlg check(VersionCheckUrl(ServerAddressInForce(app_.settings())));
     check.DoModal();
 }
 

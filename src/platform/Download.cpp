@@ -14,8 +14,6 @@ namespace kvx {
 
 namespace {
 
-constexpr long kConnectTimeoutSeconds = 10;
-constexpr long kTotalTimeoutSeconds = 30;
 constexpr long kMaxRedirects = 5;
 
 void InitialiseCurlOnce() {
@@ -31,8 +29,20 @@ struct FileCloser {
     void operator()(std::FILE* file) const { std::fclose(file); }
 };
 
+struct WriteTarget {
+    std::FILE* file;
+    size_t written;
+    size_t maxBytes;
+};
+
+// Returning less than was given stops the transfer as a failure.
 size_t WriteToFile(char* data, size_t size, size_t count, void* target) {
-    return std::fwrite(data, size, count, static_cast<std::FILE*>(target)) * size;
+    auto* to = static_cast<WriteTarget*>(target);
+    const size_t bytes = size * count;
+    if (bytes > to->maxBytes - to->written)
+        return 0;
+    to->written += bytes;
+    return std::fwrite(data, 1, bytes, to->file);
 }
 
 // Removes the temporary file unless the download was completed and renamed.
@@ -95,7 +105,8 @@ std::string CacheFileNameForUrl(std::string_view url) {
     return std::string(name);
 }
 
-bool DownloadToCacheFile(const std::string& url, std::filesystem::path& cacheFile) {
+bool DownloadToCacheFile(const std::string& url, std::filesystem::path& cacheFile,
+                         const DownloadLimits& limits) {
     InitialiseCurlOnce();
     const std::filesystem::path folder = UserCacheFolder();
     std::error_code ec;
@@ -114,11 +125,15 @@ bool DownloadToCacheFile(const std::string& url, std::filesystem::path& cacheFil
     curl_easy_setopt(handle, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
     curl_easy_setopt(handle, CURLOPT_FOLLOWLOCATION, 1L);
     curl_easy_setopt(handle, CURLOPT_MAXREDIRS, kMaxRedirects);
-    curl_easy_setopt(handle, CURLOPT_CONNECTTIMEOUT, kConnectTimeoutSeconds);
-    curl_easy_setopt(handle, CURLOPT_TIMEOUT, kTotalTimeoutSeconds);
+    curl_easy_setopt(handle, CURLOPT_CONNECTTIMEOUT, limits.connectSeconds);
+    curl_easy_setopt(handle, CURLOPT_TIMEOUT, limits.totalSeconds);
     curl_easy_setopt(handle, CURLOPT_NOSIGNAL, 1L);
+    // A declared length over the limit fails before the body; the write callback
+    // stops one that is not declared.
+    curl_easy_setopt(handle, CURLOPT_MAXFILESIZE_LARGE, static_cast<curl_off_t>(limits.maxBytes));
+    WriteTarget sink{part.file(), 0, limits.maxBytes};
     curl_easy_setopt(handle, CURLOPT_WRITEFUNCTION, WriteToFile);
-    curl_easy_setopt(handle, CURLOPT_WRITEDATA, part.file());
+    curl_easy_setopt(handle, CURLOPT_WRITEDATA, &sink);
     if (curl_easy_perform(handle) != CURLE_OK)
         return false;
     long status = 0;

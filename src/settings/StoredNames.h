@@ -29,6 +29,9 @@ inline constexpr std::u16string_view kLastCurrencyUpdate = u"LastCurrencyUpdate"
 inline constexpr std::u16string_view kSyncAuto = u"SyncAuto";
 inline constexpr std::u16string_view kSyncAutoRndis = u"SyncAutoRNDIS";
 inline constexpr std::u16string_view kSyncAutoSyncEnd = u"SyncAutoSyncEnd";
+// The maker's web server, as "https://host[:port]"; empty or absent: the address
+// of the build, if any, else the European Central Bank's rates.
+inline constexpr std::u16string_view kServerAddress = u"ServerAddress";
 // The conversion screen's choices, each after a rubric's code; ".From" and ".To"
 // are followed by "." and the sub-rubric in rubrics that have sub-rubrics.
 inline constexpr std::u16string_view kFromSuffix = u".From";
@@ -84,6 +87,7 @@ inline constexpr std::array kTable{
     Entry{kSettings, kSyncAuto, Type::Int, u"0"},
     Entry{kSettings, kSyncAutoRndis, Type::Int, u"0"},
     Entry{kSettings, kSyncAutoSyncEnd, Type::Int, u"0"},
+    Entry{kSettings, kServerAddress, Type::String, u"(empty: the build's address, else none)"},
     Entry{kSettings, u"<code>.From[.<sub-rubric>]", Type::String, u"(first unit)"},
     Entry{kSettings, u"<code>.To[.<sub-rubric>]", Type::String, u"(first unit)"},
     Entry{kSettings, u"<code>.ViewResult", Type::Int, u"0"},
