@@ -9,6 +9,7 @@
 #include "platform/Files.h"
 #include "platform/Shell.h"
 #include "platform/Text.h"
+#include "platform/ui/WaitForWork.h"
 
 #include <QCoreApplication>
 #include <algorithm>
@@ -177,7 +178,9 @@ bool CDivaderarApp::OpenWithShell(std::u16string_view target) {
 }
 
 bool CDivaderarApp::UpdateCurrencyRates() {
-    return kvx::UpdateCurrencyRates(settings_);
+    // The window stays drawn while the rates download; the silent run has no
+    // window but waits the same way.
+    return kvx::UpdateCurrencyRates(settings_, DownloadWhileWaiting);
 }
 
 CDivaderarApp* TheApp() {

@@ -3,12 +3,12 @@
 #include "dialogs/CAboutDlg.h"
 #include "language/LanguageModule.h"
 #include "language/LocaliseWindow.h"
-#include "platform/Download.h"
 #include "platform/Files.h"
 #include "platform/Shell.h"
 #include "platform/Text.h"
 #include "platform/ui/Cursors.h"
 #include "platform/ui/DeviceScreen.h"
+#include "platform/ui/WaitForWork.h"
 #include "resources/TemplateRegistry.h"
 #include "resources/VersionCheckTemplates.h"
 
@@ -139,7 +139,7 @@ bool CCheckVersionDlg::OnInitDialog() {
 }
 
 void CCheckVersionDlg::RunCheck() {
-    // The status and the wait cursor are on screen before the download blocks.
+    // The status and the wait cursor are on screen before the download starts.
     DeviceScreen::Instance().repaint();
     ShowWaitCursor();
     DeviceScreen::Instance().repaint();
@@ -147,7 +147,7 @@ void CCheckVersionDlg::RunCheck() {
 
     std::filesystem::path cacheFile;
     std::optional<VersionCheckFile> file;
-    if (url_ && DownloadToCacheFile(*url_, cacheFile)) {
+    if (url_ && DownloadWhileWaiting(*url_, cacheFile)) {
         file = ReadVersionCheckFile(cacheFile, kProgramVersion);
         if (file)
             DeleteFile(cacheFile);
