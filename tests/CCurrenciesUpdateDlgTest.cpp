@@ -3,6 +3,7 @@
 #include "app/CDivaderarApp.h"
 #include "app/CRubricsDlg.h"
 #include "currencies/AutoUpdate.h"
+#include "currencies/ConnectionWatcher.h"
 #include "currencies/CurrencyRates.h"
 #include "currencies/NotificationService.h"
 #include "currencies/RatesUpdate.h"
@@ -176,6 +177,8 @@ TEST_F(CurrenciesUpdateDlgTest, OkSwitchesTheAutomaticUpdateAsTheBoxSays) {
     });
     EXPECT_TRUE(IsAutoUpdateOn(settings_));
     EXPECT_EQ(Registrations(), 3u);
+    const auto entry = AutostartFolder() / kAutostartEntryName;
+    EXPECT_EQ(test::ReadBytes(entry), AutostartEntryText(std::u16string(kProgram)));
     const auto first =
         notifications_.Read(settings_.ReadInt(stored::kSettings, stored::kSyncAuto, 0));
     ASSERT_TRUE(first);
@@ -200,19 +203,27 @@ TEST_F(CurrenciesUpdateDlgTest, OkSwitchesTheAutomaticUpdateAsTheBoxSays) {
     });
     EXPECT_FALSE(IsAutoUpdateOn(settings_));
     EXPECT_EQ(Registrations(), 0u);
+    EXPECT_FALSE(std::filesystem::exists(entry));
 }
 
 TEST_F(CurrenciesUpdateDlgTest, TheCleanUpAsksThenRemovesEveryRegistrationOfTheProgram) {
     notifications_.Register(kSyncEndEvent, u"/elsewhere/kvx divaderar", u"AppRunUpdateConnect");
     notifications_.Register(kSyncEndEvent, u"/usr/bin/other", u"");
+    const auto autostart = AutostartFolder();
+    std::filesystem::create_directories(autostart);
+    std::ofstream(autostart / "renamed.desktop") << AutostartEntryText(std::u16string(kProgram));
+    std::ofstream(autostart / "other.desktop") << AutostartEntryText("/usr/bin/other");
     test::MessageBoxScript boxes;
     boxes.setNextAnswer(MessageAnswer::No);
     boxes.setNextAnswer(MessageAnswer::Yes);
     Run([&](Dlg& dialog) {
         TapControl(dialog, Dlg::kPurgeButton);
         EXPECT_EQ(Registrations(), 2u);
+        EXPECT_TRUE(std::filesystem::exists(autostart / "renamed.desktop"));
         TapControl(dialog, Dlg::kPurgeButton);
         EXPECT_EQ(Registrations(), 1u);
+        EXPECT_FALSE(std::filesystem::exists(autostart / "renamed.desktop"));
+        EXPECT_TRUE(std::filesystem::exists(autostart / "other.desktop"));
         EXPECT_TRUE(dialog.isRunning());
     });
     ASSERT_EQ(boxes.shown().size(), 2u);

@@ -2,6 +2,7 @@
 
 #include "app/CRubricsDlg.h"
 #include "currencies/AutoUpdate.h"
+#include "currencies/ConnectionWatcher.h"
 #include "currencies/RatesUpdate.h"
 #include "language/CLangueDlg.h"
 #include "language/InstallLanguageFiles.h"
@@ -79,7 +80,7 @@ bool CDivaderarApp::InitInstance() {
 
     // The platform starts the program with this argument when the device meets a
     // desktop computer: the rates are updated without any window.
-    if (commandLine_.find(kConnectUpdateArgument) != std::u16string::npos) {
+    if (IsConnectUpdateRun(commandLine_)) {
         RunConnectUpdate();
         return false;
     }
@@ -148,7 +149,7 @@ bool CDivaderarApp::IsDesktopPeerPresent() {
                 return true;
         }
     }
-    return IsNetworkPeerReachable();
+    return HasDefaultRoute();
 }
 
 void CDivaderarApp::InstallLanguageFiles() {
@@ -181,6 +182,32 @@ bool CDivaderarApp::UpdateCurrencyRates() {
     // The window stays drawn while the rates download; the silent run has no
     // window but waits the same way.
     return kvx::UpdateCurrencyRates(settings_, DownloadWhileWaiting);
+}
+
+bool IsConnectUpdateRun(std::u16string_view commandLine) {
+    return commandLine.find(kConnectUpdateArgument) != std::u16string_view::npos;
+}
+
+bool IsWatcherRun(std::u16string_view commandLine) {
+    return IsConnectUpdateRun(commandLine) &&
+           commandLine.find(u"--watch") != std::u16string_view::npos;
+}
+
+int RunConnectionWatcher() {
+    const auto lock = WatcherLock::Take(WatcherPidFile());
+    if (!lock)
+        return 0;
+    WatchConnection({
+        HasDefaultRoute,
+        [] { std::this_thread::sleep_for(std::chrono::minutes(1)); },
+        [] {
+            // A fresh application object each time reads the store as it is now.
+            CDivaderarApp update{std::u16string(kConnectUpdateArgument)};
+            update.InitInstance();
+        },
+        [] { return true; },
+    });
+    return 0;
 }
 
 CDivaderarApp* TheApp() {
