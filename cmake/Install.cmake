@@ -5,7 +5,8 @@
 #   <prefix>/lib/kvx-divaderar/      the program "KVX Divaderar", every language
 #                                    module, every definitions file, Help/ and the
 #                                    local-machine hive with the first-start marker;
-#                                    modules/download.so, loaded for downloads
+#                                    modules/download.so, loaded for downloads, and
+#                                    modules/netinfo.so, loaded by the watcher
 #   <prefix>/bin/kvx-divaderar       a link to the program, for the terminal
 #   <data>/applications/kvx-divaderar.desktop
 #   <data>/icons/hicolor/scalable/apps/kvx-divaderar.svg
@@ -45,7 +46,8 @@ get_property(KVX_INSTALLED_DEFINITIONS GLOBAL PROPERTY KVX_DEFINITIONS_FILES)
 
 install(TARGETS kvx_program RUNTIME DESTINATION "${KVX_INSTALL_FOLDER}")
 install(TARGETS ${KVX_LANGUAGE_MODULES} LIBRARY DESTINATION "${KVX_INSTALL_FOLDER}")
-install(TARGETS kvx_download_module LIBRARY DESTINATION "${KVX_INSTALL_FOLDER}/modules")
+install(TARGETS kvx_download_module kvx_netinfo_module
+    LIBRARY DESTINATION "${KVX_INSTALL_FOLDER}/modules")
 install(FILES ${KVX_INSTALLED_DEFINITIONS} DESTINATION "${KVX_INSTALL_FOLDER}")
 # Help/ holds whatever help pages the build has put there, possibly none yet.
 file(MAKE_DIRECTORY "${KVX_PROGRAM_DIR}/Help")

@@ -61,6 +61,27 @@ TEST(ConnectionWatcherTest, RunsTheUpdateEachTimeTheComputerGoesOnline) {
     EXPECT_EQ(updates, (std::vector<size_t>{0, 4, 6}));
 }
 
+// Reports as Qt's network information delivers them, some while the update runs
+// (its waits handle events): only a turn to online outside an update counts.
+TEST(ConnectionWatcherTest, ReportsDuringAnUpdateStartNoSecondOne) {
+    int updates = 0;
+    OnlineEdge* self = nullptr;
+    OnlineEdge edge([&] {
+        ++updates;
+        self->Report(false);
+        self->Report(true);
+    });
+    self = &edge;
+    edge.Report(false);
+    edge.Report(true);
+    EXPECT_EQ(updates, 1);
+    edge.Report(true);
+    EXPECT_EQ(updates, 1);
+    edge.Report(false);
+    edge.Report(true);
+    EXPECT_EQ(updates, 2);
+}
+
 TEST(ConnectionWatcherTest, OnlyOneWatcherHoldsTheLock) {
     test::TempFolder folder;
     const fs::path pidFile = folder / "run" / "watch.pid";

@@ -1,6 +1,7 @@
 #include "app/CDivaderarApp.h"
 
 #include "app/CRubricsDlg.h"
+#include "app/NetworkInformationModule.h"
 #include "currencies/AutoUpdate.h"
 #include "currencies/ConnectionWatcher.h"
 #include "currencies/RatesUpdate.h"
@@ -8,6 +9,7 @@
 #include "language/InstallLanguageFiles.h"
 #include "language/LanguageModule.h"
 #include "platform/Files.h"
+#include "platform/Module.h"
 #include "platform/Shell.h"
 #include "platform/Text.h"
 #include "platform/ui/WaitForWork.h"
@@ -193,18 +195,49 @@ bool IsWatcherRun(std::u16string_view commandLine) {
            commandLine.find(u"--watch") != std::u16string_view::npos;
 }
 
+namespace {
+
+void RunSilentUpdate() {
+    // A fresh application object each time reads the store as it is now.
+    CDivaderarApp update{std::u16string(kConnectUpdateArgument)};
+    update.InitInstance();
+}
+
+// Qt's network information, when its module and a backend of it load.
+KvxWatchReachabilityFunction LoadReachabilityWatch(std::unique_ptr<Module>& module) {
+    std::vector<std::filesystem::path> candidates{ProgramFolderOfRunningProgram() /
+                                                  kNetworkInformationModuleFile};
+#ifdef KVX_BUILD_PROGRAM_DIR
+    candidates.push_back(std::filesystem::path(KVX_BUILD_PROGRAM_DIR) /
+                         kNetworkInformationModuleFile);
+#endif
+    for (const auto& file : candidates) {
+        if ((module = Module::Load(file)))
+            return reinterpret_cast<KvxWatchReachabilityFunction>(
+                module->findExport(kKvxWatchReachabilityExport));
+    }
+    return nullptr;
+}
+
+} // namespace
+
 int RunConnectionWatcher() {
     const auto lock = WatcherLock::Take(WatcherPidFile());
     if (!lock)
         return 0;
+    OnlineEdge edge(RunSilentUpdate);
+    std::unique_ptr<Module> module;
+    const KvxWatchReachabilityFunction watch = LoadReachabilityWatch(module);
+    const auto report = [](void* context, bool online) {
+        static_cast<OnlineEdge*>(context)->Report(online);
+    };
+    if (watch && QCoreApplication::instance() && watch(report, &edge))
+        return QCoreApplication::exec();
+    // Without a backend: a look at the routing table once a minute.
     WatchConnection({
         HasDefaultRoute,
         [] { std::this_thread::sleep_for(std::chrono::minutes(1)); },
-        [] {
-            // A fresh application object each time reads the store as it is now.
-            CDivaderarApp update{std::u16string(kConnectUpdateArgument)};
-            update.InitInstance();
-        },
+        RunSilentUpdate,
         [] { return true; },
     });
     return 0;

@@ -206,13 +206,20 @@ WatcherLock::~WatcherLock() {
         ::close(fd_);
 }
 
+void OnlineEdge::Report(bool online) {
+    const bool turnedOnline = online && !wasOnline_;
+    wasOnline_ = online;
+    if (!turnedOnline || updating_)
+        return;
+    updating_ = true;
+    runUpdate_();
+    updating_ = false;
+}
+
 void WatchConnection(const WatcherSystem& system) {
-    bool wasOnline = false;
+    OnlineEdge edge(system.runUpdate);
     while (system.keepWatching()) {
-        const bool online = system.online();
-        if (online && !wasOnline)
-            system.runUpdate();
-        wasOnline = online;
+        edge.Report(system.online());
         system.wait();
     }
 }

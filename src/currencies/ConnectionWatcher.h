@@ -56,8 +56,22 @@ struct WatcherSystem {
     std::function<bool()> keepWatching;
 };
 
-// Runs the update at the start when online, and each time the connection turns
-// from offline to online.
+// Turns reports of the connection into updates: the first report of online, and
+// each one after a report of offline, runs the update. A report that arrives
+// while the update runs (its waits handle events) only counts as the state.
+class OnlineEdge {
+public:
+    explicit OnlineEdge(std::function<void()> runUpdate) : runUpdate_(std::move(runUpdate)) {}
+    void Report(bool online);
+
+private:
+    std::function<void()> runUpdate_;
+    bool wasOnline_ = false;
+    bool updating_ = false;
+};
+
+// Polls: runs the update at the start when online, and each time the connection
+// turns from offline to online.
 void WatchConnection(const WatcherSystem& system);
 
 } // namespace kvx
