@@ -2,11 +2,11 @@
 // picker, on a program folder of fixture modules.
 
 #include "app/CDivaderarApp.h"
+#include "demo/UiDriver.h"
 #include "fixtures/firststart/ProgramFolderTest.h"
 #include "language/CLangueDlg.h"
 #include "language/LanguageModule.h"
 #include "platform/Registry.h"
-#include "demo/UiDriver.h"
 #include "support/Recorders.h"
 #include "support/TempFolder.h"
 

@@ -1,7 +1,7 @@
 #include "language/LanguageModule.h"
 
-#include "settings/SettingsStore.h"
 #include "platform/Registry.h"
+#include "settings/SettingsStore.h"
 #include "support/Recorders.h"
 #include "support/TempFolder.h"
 
