@@ -4,7 +4,9 @@
 #
 #   <prefix>/lib/kvx-divaderar/      the program "KVX Divaderar", every language
 #                                    module, every definitions file, Help/ and the
-#                                    local-machine hive with the first-start marker
+#                                    local-machine hive with the first-start marker;
+#                                    modules/download.so, loaded for downloads, and
+#                                    modules/netinfo.so, loaded by the watcher
 #   <prefix>/bin/kvx-divaderar       a link to the program, for the terminal
 #   <prefix>/bin/kvx                 a link to the command-line converter kvx of the
 #                                    program folder
@@ -49,6 +51,8 @@ get_property(KVX_INSTALLED_DEFINITIONS GLOBAL PROPERTY KVX_DEFINITIONS_FILES)
 install(TARGETS kvx_program kvx RUNTIME DESTINATION "${KVX_INSTALL_FOLDER}")
 install(FILES "${PROJECT_SOURCE_DIR}/src/cli/kvx.1" DESTINATION share/man/man1)
 install(TARGETS ${KVX_LANGUAGE_MODULES} LIBRARY DESTINATION "${KVX_INSTALL_FOLDER}")
+install(TARGETS kvx_download_module kvx_netinfo_module
+    LIBRARY DESTINATION "${KVX_INSTALL_FOLDER}/modules")
 install(FILES ${KVX_INSTALLED_DEFINITIONS} DESTINATION "${KVX_INSTALL_FOLDER}")
 # Help/ holds whatever help pages the build has put there, possibly none yet.
 file(MAKE_DIRECTORY "${KVX_PROGRAM_DIR}/Help")

@@ -1,15 +1,19 @@
 #include "app/CDivaderarApp.h"
 
 #include "app/CRubricsDlg.h"
+#include "app/NetworkInformationModule.h"
 #include "currencies/AutoUpdate.h"
+#include "currencies/ConnectionWatcher.h"
 #include "currencies/RatesUpdate.h"
 #include "language/CLangueDlg.h"
 #include "language/InstallLanguageFiles.h"
 #include "language/LanguageModule.h"
 #include "platform/Files.h"
+#include "platform/Module.h"
 #include "platform/Shell.h"
 #include "platform/Text.h"
 #include "platform/ui/DeviceScreen.h"
+#include "platform/ui/WaitForWork.h"
 
 #include <QCoreApplication>
 #include <algorithm>
@@ -85,7 +89,7 @@ bool CDivaderarApp::InitInstance() {
 
     // The platform starts the program with this argument when the device meets a
     // desktop computer: the rates are updated without any window.
-    if (commandLine_.find(kConnectUpdateArgument) != std::u16string::npos) {
+    if (IsConnectUpdateRun(commandLine_)) {
         RunConnectUpdate();
         return false;
     }
@@ -163,7 +167,7 @@ bool CDivaderarApp::IsDesktopPeerPresent() {
                 return true;
         }
     }
-    return IsNetworkPeerReachable();
+    return HasDefaultRoute();
 }
 
 void CDivaderarApp::InstallLanguageFiles() {
@@ -232,7 +236,66 @@ bool CDivaderarApp::OpenWithShell(std::u16string_view target) {
 }
 
 bool CDivaderarApp::UpdateCurrencyRates() {
-    return kvx::UpdateCurrencyRates(settings_, RatesFileUrl(), CurrentUnixTime());
+    // The window stays drawn while the rates download; the silent run has no
+    // window but waits the same way.
+    return kvx::UpdateCurrencyRates(settings_, DownloadWhileWaiting);
+}
+
+bool IsConnectUpdateRun(std::u16string_view commandLine) {
+    return commandLine.find(kConnectUpdateArgument) != std::u16string_view::npos;
+}
+
+bool IsWatcherRun(std::u16string_view commandLine) {
+    return IsConnectUpdateRun(commandLine) &&
+           commandLine.find(u"--watch") != std::u16string_view::npos;
+}
+
+namespace {
+
+void RunSilentUpdate() {
+    // A fresh application object each time reads the store as it is now.
+    CDivaderarApp update{std::u16string(kConnectUpdateArgument)};
+    update.InitInstance();
+}
+
+// Qt's network information, when its module and a backend of it load.
+KvxWatchReachabilityFunction LoadReachabilityWatch(std::unique_ptr<Module>& module) {
+    std::vector<std::filesystem::path> candidates{ProgramFolderOfRunningProgram() /
+                                                  kNetworkInformationModuleFile};
+#ifdef KVX_BUILD_PROGRAM_DIR
+    candidates.push_back(std::filesystem::path(KVX_BUILD_PROGRAM_DIR) /
+                         kNetworkInformationModuleFile);
+#endif
+    for (const auto& file : candidates) {
+        if ((module = Module::Load(file)))
+            return reinterpret_cast<KvxWatchReachabilityFunction>(
+                module->findExport(kKvxWatchReachabilityExport));
+    }
+    return nullptr;
+}
+
+} // namespace
+
+int RunConnectionWatcher() {
+    const auto lock = WatcherLock::Take(WatcherPidFile());
+    if (!lock)
+        return 0;
+    OnlineEdge edge(RunSilentUpdate);
+    std::unique_ptr<Module> module;
+    const KvxWatchReachabilityFunction watch = LoadReachabilityWatch(module);
+    const auto report = [](void* context, bool online) {
+        static_cast<OnlineEdge*>(context)->Report(online);
+    };
+    if (watch && QCoreApplication::instance() && watch(report, &edge))
+        return QCoreApplication::exec();
+    // Without a backend: a look at the routing table once a minute.
+    WatchConnection({
+        HasDefaultRoute,
+        [] { std::this_thread::sleep_for(std::chrono::minutes(1)); },
+        RunSilentUpdate,
+        [] { return true; },
+    });
+    return 0;
 }
 
 CDivaderarApp* TheApp() {

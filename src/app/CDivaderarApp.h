@@ -96,6 +96,15 @@ private:
 // The application object of the running program, or null when none exists.
 CDivaderarApp* TheApp();
 
+// The command line asks for the silent update run ("AppRunUpdateConnect"), and
+// for the connection watcher (with "--watch" as well).
+bool IsConnectUpdateRun(std::u16string_view commandLine);
+bool IsWatcherRun(std::u16string_view commandLine);
+// The connection watcher: the user's only one (a second ends at once), it runs
+// the silent update run each time the computer goes online. Returns the exit
+// status; runs until it is stopped.
+int RunConnectionWatcher();
+
 // The program's arguments (without the program's own name) as one text.
 std::u16string CommandLineOf(int argc, const char* const* argv);
 

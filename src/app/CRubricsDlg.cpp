@@ -21,6 +21,7 @@
 #include "platform/ui/Menu.h"
 #include "platform/ui/Picture.h"
 #include "settings/CatalogueBuilder.h"
+#include "settings/ServerAddress.h"
 
 #include <algorithm>
 #include <cmath>
@@ -281,7 +282,7 @@ void CRubricsDlg::OnManualRates() {
 }
 
 void CRubricsDlg::OnCheckVersion() {
-    CCheckVersionDlg check;
+    CCheckVersionDlg check(VersionCheckUrl(ServerAddressInForce(app_.settings())));
     check.DoModal();
 }
 

@@ -54,7 +54,7 @@ std::u16string LocalTimeText(int64_t seconds, const char* format) {
 int UpdateRates(CliSession& session) {
     if (!session.LoadLanguage())
         return kExitInstallation;
-    if (!UpdateCurrencyRates(session.settings(), RatesFileUrl(), CurrentUnixTime())) {
+    if (!UpdateCurrencyRates(session.settings())) {
         Complain(session.Text(kUpdateFailedText, u"The currency rates could not be updated."));
         return kExitFailed;
     }

@@ -1,70 +1,41 @@
 #include "platform/Download.h"
 
+#include "platform/DownloadModule.h"
 #include "platform/Files.h"
 
 #include <cstdio>
 #include <cstdlib>
-#include <curl/curl.h>
 #include <dlfcn.h>
 #include <memory>
-#include <mutex>
 #include <system_error>
 #include <unistd.h>
+#include <vector>
 
 namespace kvx {
 
 namespace {
 
-constexpr long kConnectTimeoutSeconds = 10;
-constexpr long kTotalTimeoutSeconds = 30;
-constexpr long kMaxRedirects = 5;
-
-// libcurl and the ~25 libraries it needs are loaded only when a download
-// begins: a program that never downloads (kvx converting) doesn't pay for them.
-struct Curl {
-    decltype(&curl_global_init) globalInit = nullptr;
-    decltype(&curl_easy_init) easyInit = nullptr;
-    decltype(&curl_easy_setopt) easySetopt = nullptr;
-    decltype(&curl_easy_perform) easyPerform = nullptr;
-    decltype(&curl_easy_getinfo) easyGetinfo = nullptr;
-    decltype(&curl_easy_cleanup) easyCleanup = nullptr;
-};
-
-template <typename Function> bool Bind(void* library, const char* name, Function& function) {
-    function = reinterpret_cast<Function>(::dlsym(library, name));
-    return function != nullptr;
-}
-
-// The loaded library, initialised once, or null when it cannot be loaded.
-const Curl* LoadedCurl() {
-    static const Curl* const loaded = []() -> const Curl* {
-        void* library = ::dlopen("libcurl.so.4", RTLD_NOW | RTLD_LOCAL);
-        if (library == nullptr)
-            return nullptr;
-        static Curl curl;
-        if (!Bind(library, "curl_global_init", curl.globalInit) ||
-            !Bind(library, "curl_easy_init", curl.easyInit) ||
-            !Bind(library, "curl_easy_setopt", curl.easySetopt) ||
-            !Bind(library, "curl_easy_perform", curl.easyPerform) ||
-            !Bind(library, "curl_easy_getinfo", curl.easyGetinfo) ||
-            !Bind(library, "curl_easy_cleanup", curl.easyCleanup))
-            return nullptr;
-        curl.globalInit(CURL_GLOBAL_DEFAULT);
-        return &curl;
-    }();
-    return loaded;
-}
-
-struct CurlDeleter {
-    void operator()(CURL* handle) const { LoadedCurl()->easyCleanup(handle); }
-};
-
 struct FileCloser {
     void operator()(std::FILE* file) const { std::fclose(file); }
 };
 
-size_t WriteToFile(char* data, size_t size, size_t count, void* target) {
-    return std::fwrite(data, size, count, static_cast<std::FILE*>(target)) * size;
+// The module beside the running program, else (a test or benchmark program of
+// the build) the one in the build's program folder. Loaded at the first
+// download and kept for the rest of the run: curl's global state lives in it.
+KvxDownloadFunction LoadDownloadFunction() {
+    static const KvxDownloadFunction function = [] {
+        std::vector<std::filesystem::path> candidates{ProgramFolderOfRunningProgram() /
+                                                      kDownloadModuleFile};
+#ifdef KVX_BUILD_PROGRAM_DIR
+        candidates.push_back(std::filesystem::path(KVX_BUILD_PROGRAM_DIR) / kDownloadModuleFile);
+#endif
+        for (const auto& file : candidates) {
+            if (void* handle = ::dlopen(file.c_str(), RTLD_NOW | RTLD_LOCAL))
+                return reinterpret_cast<KvxDownloadFunction>(::dlsym(handle, kKvxDownloadExport));
+        }
+        return KvxDownloadFunction{nullptr};
+    }();
+    return function;
 }
 
 // Removes the temporary file unless the download was completed and renamed.
@@ -127,9 +98,10 @@ std::string CacheFileNameForUrl(std::string_view url) {
     return std::string(name);
 }
 
-bool DownloadToCacheFile(const std::string& url, std::filesystem::path& cacheFile) {
-    const Curl* const lib = LoadedCurl();
-    if (lib == nullptr)
+bool DownloadToCacheFile(const std::string& url, std::filesystem::path& cacheFile,
+                         const DownloadLimits& limits) {
+    const KvxDownloadFunction download = LoadDownloadFunction();
+    if (download == nullptr)
         return false;
     const std::filesystem::path folder = UserCacheFolder();
     std::error_code ec;
@@ -138,26 +110,8 @@ bool DownloadToCacheFile(const std::string& url, std::filesystem::path& cacheFil
     PartFile part(folder, name);
     if (part.file() == nullptr)
         return false;
-
-    std::unique_ptr<CURL, CurlDeleter> curl(lib->easyInit());
-    if (!curl)
-        return false;
-    CURL* handle = curl.get();
-    lib->easySetopt(handle, CURLOPT_URL, url.c_str());
-    lib->easySetopt(handle, CURLOPT_PROTOCOLS_STR, "http,https");
-    lib->easySetopt(handle, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
-    lib->easySetopt(handle, CURLOPT_FOLLOWLOCATION, 1L);
-    lib->easySetopt(handle, CURLOPT_MAXREDIRS, kMaxRedirects);
-    lib->easySetopt(handle, CURLOPT_CONNECTTIMEOUT, kConnectTimeoutSeconds);
-    lib->easySetopt(handle, CURLOPT_TIMEOUT, kTotalTimeoutSeconds);
-    lib->easySetopt(handle, CURLOPT_NOSIGNAL, 1L);
-    lib->easySetopt(handle, CURLOPT_WRITEFUNCTION, WriteToFile);
-    lib->easySetopt(handle, CURLOPT_WRITEDATA, part.file());
-    if (lib->easyPerform(handle) != CURLE_OK)
-        return false;
-    long status = 0;
-    lib->easyGetinfo(handle, CURLINFO_RESPONSE_CODE, &status);
-    if (status < 200 || status >= 400)
+    if (download(url.c_str(), limits.connectSeconds, limits.totalSeconds, limits.maxBytes,
+                 ::fileno(part.file())) != 0)
         return false;
 
     const std::filesystem::path target = folder / name;

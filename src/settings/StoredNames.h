@@ -36,6 +36,9 @@ inline constexpr std::u16string_view kWindowTop = u"WindowTop";
 inline constexpr std::u16string_view kWindowWidth = u"WindowWidth";
 inline constexpr std::u16string_view kWindowHeight = u"WindowHeight";
 inline constexpr std::u16string_view kWindowMaximised = u"WindowMaximised";
+// The maker's web server, as "https://host[:port]"; empty or absent: the address
+// of the build, if any, else the European Central Bank's rates.
+inline constexpr std::u16string_view kServerAddress = u"ServerAddress";
 // The conversion screen's choices, each after a rubric's code; ".From" and ".To"
 // are followed by "." and the sub-rubric in rubrics that have sub-rubrics.
 inline constexpr std::u16string_view kFromSuffix = u".From";
@@ -96,6 +99,7 @@ inline constexpr std::array kTable{
     Entry{kSettings, kWindowWidth, Type::Int, u"480"},
     Entry{kSettings, kWindowHeight, Type::Int, u"640"},
     Entry{kSettings, kWindowMaximised, Type::Int, u"0"},
+    Entry{kSettings, kServerAddress, Type::String, u"(empty: the build's address, else none)"},
     Entry{kSettings, u"<code>.From[.<sub-rubric>]", Type::String, u"(first unit)"},
     Entry{kSettings, u"<code>.To[.<sub-rubric>]", Type::String, u"(first unit)"},
     Entry{kSettings, u"<code>.ViewResult", Type::Int, u"0"},
