@@ -52,7 +52,7 @@ class FirstStartTest : public test::ProgramFolderTest {
 protected:
     void SetUp() override {
         std::filesystem::create_directories(program.path());
-        Registry(paths().localMachineHiveFile).writeInt(kProgramKey, u"NewInstall", 1);
+        Registry(paths().localMachineHiveFile).WriteInt(kProgramKey, u"NewInstall", 1);
     }
     void TearDown() override { Language().Release(); }
 
@@ -90,7 +90,7 @@ TEST_F(FirstStartTest, TheChosenLanguageStaysAndIsLoadedAndASecondStartChangesNo
     const std::set<std::string> kept{"fr_fr.so", "no_key_export.so", "FR_FR.dat",
                                      "Help/fr_fr.html"};
     EXPECT_EQ(files(), kept);
-    EXPECT_EQ(Registry(paths().localMachineHiveFile).readInt(kProgramKey, u"NewInstall"),
+    EXPECT_EQ(Registry(paths().localMachineHiveFile).ReadInt(kProgramKey, u"NewInstall"),
               std::nullopt);
 
     // Files of another language that appear later are not the start-up's business.
@@ -139,7 +139,7 @@ TEST_F(FirstStartTest, AUserWithoutALanguageGetsThePickerAndRemovesNothing) {
         addModule(stem);
     for (const char* file : {"en_us.dat", "fr_fr.dat", "Help/en_us.html", "Help/fr_fr.html"})
         addFile(file);
-    Registry(paths().localMachineHiveFile).deleteValue(kProgramKey, u"NewInstall");
+    Registry(paths().localMachineHiveFile).DeleteValue(kProgramKey, u"NewInstall");
 
     struct Case {
         const char* what;
@@ -158,7 +158,7 @@ TEST_F(FirstStartTest, AUserWithoutALanguageGetsThePickerAndRemovesNothing) {
         userPaths.userHiveFile = otherUser / "user.sqlite";
         if (!c.stored.empty())
             Registry(userPaths.userHiveFile)
-                .writeString(u"Software\\Tervaluna\\KVX Divaderar\\Settings", u"LanguageDLLName",
+                .WriteString(u"Software\\Tervaluna\\KVX Divaderar\\Settings", u"LanguageDLLName",
                              c.stored);
         Language().Release();
         FirstStartApp app(u"", userPaths);
@@ -184,7 +184,7 @@ TEST_F(FirstStartTest, AUserWithoutALanguageGetsThePickerAndRemovesNothing) {
 
 // Still really damaged: no usable module in the folder at all.
 TEST_F(FirstStartTest, WithoutAnyModuleALaterStartEndsDamaged) {
-    Registry(paths().localMachineHiveFile).deleteValue(kProgramKey, u"NewInstall");
+    Registry(paths().localMachineHiveFile).DeleteValue(kProgramKey, u"NewInstall");
     addModule("other_key");
     test::MessageBoxScript boxes;
     boxes.setNextAnswer(MessageAnswer::Ok); // the picker's
@@ -220,7 +220,7 @@ TEST_F(FirstStartTest, AFolderTheUserCannotWriteKeepsItsFilesAndItsMarker) {
     EXPECT_EQ(script.unscripted(), 0);
     EXPECT_EQ(app.settings().ReadString(u"Settings", u"LanguageDLLName"), u"fr_fr.so");
     EXPECT_EQ(files(), before);
-    EXPECT_EQ(Registry(paths().localMachineHiveFile).readInt(kProgramKey, u"NewInstall"), 1);
+    EXPECT_EQ(Registry(paths().localMachineHiveFile).ReadInt(kProgramKey, u"NewInstall"), 1);
 }
 
 } // namespace
