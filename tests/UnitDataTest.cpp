@@ -412,7 +412,7 @@ const std::vector<Reference>& References() {
         {u"PWR", u"Ton of refrigeration", 12000 * kBtu / 3600},
         {u"PWR", u"Microwatt", 1e-6},
         {u"PWR", u"Terawatt", 1e12},
-        {u"PWR", u"Boiler horsepower", 33475 * kBtu / 3600},
+        {u"PWR", u"Boiler horsepower", 9809.5}, // NIST SP 811
         {u"PWR", u"Thousand BTU (IT) per hour (MBH)", 1000 * kBtu / 3600},
         {u"PWR", u"Erg per second", 1e-7},
         {u"PWR", u"Calorie (IT) per second", 4.1868},
