@@ -62,4 +62,6 @@ add_dependencies(language_picker_tests ${KVX_FIRSTSTART_MODULES}
 
 kvx_add_test(first_start_tests SOURCES FirstStartTest.cpp LIBS kvx_app_ui kvx_ui_driver)
 target_compile_definitions(first_start_tests PRIVATE ${KVX_FIRSTSTART_DEFINITIONS})
-add_dependencies(first_start_tests ${KVX_FIRSTSTART_MODULES})
+add_dependencies(first_start_tests ${KVX_FIRSTSTART_MODULES} kvx_definitions
+    kvx_language_english kvx_language_french kvx_language_german kvx_language_spanish
+    kvx_language_italian kvx_language_dutch kvx_language_portuguese)
