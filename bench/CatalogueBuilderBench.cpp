@@ -1,8 +1,8 @@
-#include "settings/CatalogueBuilder.h"
-#include "settings/SettingsStore.h"
 #include "catalogue/UnitCatalogue.h"
 #include "platform/Registry.h"
 #include "platform/Text.h"
+#include "settings/CatalogueBuilder.h"
+#include "settings/SettingsStore.h"
 
 #include <benchmark/benchmark.h>
 #include <cstdlib>

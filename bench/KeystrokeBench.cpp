@@ -3,14 +3,14 @@
 // entry, and the entry's change converts and formats the result. The screen runs
 // modally on the offscreen platform; the benchmarks run inside its loop.
 
-#include "settings/CatalogueBuilder.h"
-#include "settings/SettingsStore.h"
 #include "catalogue/UnitCatalogue.h"
 #include "conversion/CConvertDlg.h"
+#include "demo/UiDriver.h"
 #include "language/LanguageModule.h"
 #include "platform/Registry.h"
 #include "platform/ui/DropDownList.h"
-#include "demo/UiDriver.h"
+#include "settings/CatalogueBuilder.h"
+#include "settings/SettingsStore.h"
 
 #include <QApplication>
 #include <benchmark/benchmark.h>

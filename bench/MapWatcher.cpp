@@ -15,10 +15,10 @@
 // --language, the current user's settings get that language module first, so
 // that the runs are ordinary starts and not the first start.
 
-#include "settings/SettingsStore.h"
 #include "platform/Files.h"
 #include "platform/Registry.h"
 #include "platform/Text.h"
+#include "settings/SettingsStore.h"
 
 #include <algorithm>
 #include <cerrno>

@@ -8,7 +8,7 @@ packages=(
     qt6-base-dev qt6-svg-dev libgl-dev
     libsqlite3-dev libcurl4-openssl-dev
     googletest libgtest-dev libgmock-dev libbenchmark-dev
-    locales xvfb xauth fonts-dejavu-core libxcb1-dev
+    locales xvfb xauth fonts-dejavu-core libxcb1-dev clang-format
 )
 
 missing=()

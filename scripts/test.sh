@@ -1,8 +1,21 @@
 #!/usr/bin/env bash
-# Builds everything and runs every test.
+# Builds everything and runs every test: the build with warnings as errors, the
+# format check, then the whole suite again in a build with AddressSanitizer and
+# UndefinedBehaviorSanitizer (KVX_SANITIZED=0 leaves that second build out).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/install-deps.sh
+jobs=$(nproc)
+
 cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo
 cmake --build build
-ctest --test-dir build --output-on-failure -j "$(nproc)"
+ctest --test-dir build --output-on-failure -j "$jobs"
+
+scripts/check-format.sh
+
+if [ "${KVX_SANITIZED:-1}" != 0 ]; then
+    cmake -S . -B build-sanitize -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+        -DKVX_SANITIZE=ON -DKVX_BUILD_BENCHMARKS=OFF
+    cmake --build build-sanitize
+    ctest --test-dir build-sanitize --output-on-failure -j "$jobs"
+fi

@@ -1,8 +1,8 @@
+#include "demo/UiDriver.h"
 #include "dialogs/CAboutDlg.h"
 #include "fixtures/ui/GuiTestEnvironment.h"
 #include "platform/ui/DeviceScreen.h"
 #include "platform/ui/StaticControl.h"
-#include "demo/UiDriver.h"
 #include "support/Recorders.h"
 
 #include <QFontMetrics>

@@ -2,10 +2,10 @@
 
 #include "app/CDivaderarApp.h"
 #include "app/CRubricsDlg.h"
+#include "demo/UiDriver.h"
 #include "fixtures/ui/GuiTestEnvironment.h"
 #include "platform/Files.h"
 #include "platform/Text.h"
-#include "demo/UiDriver.h"
 #include "support/LocalHttpServer.h"
 #include "support/Recorders.h"
 #include "support/TempFolder.h"

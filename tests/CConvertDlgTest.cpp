@@ -1,8 +1,7 @@
 #include "conversion/CConvertDlg.h"
 
-#include "settings/CatalogueBuilder.h"
-#include "settings/SettingsStore.h"
 #include "catalogue/UnitCatalogue.h"
+#include "demo/UiDriver.h"
 #include "fixtures/ui/GuiTestEnvironment.h"
 #include "platform/Registry.h"
 #include "platform/Text.h"
@@ -13,7 +12,8 @@
 #include "platform/ui/MenuBarWidget.h"
 #include "platform/ui/QtText.h"
 #include "platform/ui/StaticControl.h"
-#include "demo/UiDriver.h"
+#include "settings/CatalogueBuilder.h"
+#include "settings/SettingsStore.h"
 #include "support/TempFolder.h"
 
 #include <QClipboard>

@@ -2,10 +2,9 @@
 
 #include "app/CDivaderarApp.h"
 #include "app/CRubricsDlg.h"
-#include "settings/HiddenUnits.h"
-#include "settings/SettingsStore.h"
 #include "catalogue/UnitCatalogue.h"
 #include "conversion/CConvertDlg.h"
+#include "demo/UiDriver.h"
 #include "fixtures/ui/GuiTestEnvironment.h"
 #include "platform/Registry.h"
 #include "platform/ui/DropDownList.h"
@@ -13,7 +12,8 @@
 #include "platform/ui/Menu.h"
 #include "platform/ui/MenuBarWidget.h"
 #include "platform/ui/StaticControl.h"
-#include "demo/UiDriver.h"
+#include "settings/HiddenUnits.h"
+#include "settings/SettingsStore.h"
 #include "support/FileBytes.h"
 #include "support/TempFolder.h"
 

@@ -1,8 +1,8 @@
 #include "settings/CatalogueBuilder.h"
 
-#include "settings/SettingsStore.h"
 #include "catalogue/UnitCatalogue.h"
 #include "platform/Registry.h"
+#include "settings/SettingsStore.h"
 #include "support/FileBytes.h"
 #include "support/Recorders.h"
 #include "support/TempFolder.h"

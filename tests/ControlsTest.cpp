@@ -1,3 +1,4 @@
+#include "demo/UiDriver.h"
 #include "fixtures/ui/GuiTestEnvironment.h"
 #include "platform/ui/Clipboard.h"
 #include "platform/ui/Cursors.h"
@@ -11,7 +12,6 @@
 #include "platform/ui/ScrollBar.h"
 #include "platform/ui/StaticControl.h"
 #include "resources/TemplateRegistry.h"
-#include "demo/UiDriver.h"
 
 #include <QApplication>
 #include <QCheckBox>

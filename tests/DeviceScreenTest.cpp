@@ -1,5 +1,6 @@
 #include "platform/ui/DeviceScreen.h"
 
+#include "demo/UiDriver.h"
 #include "fixtures/ui/GuiTestEnvironment.h"
 #include "platform/MessageBox.h"
 #include "platform/ui/DesktopHandlers.h"
@@ -7,7 +8,6 @@
 #include "platform/ui/EditControl.h"
 #include "platform/ui/MenuBarWidget.h"
 #include "resources/TemplateRegistry.h"
-#include "demo/UiDriver.h"
 
 #include <QCloseEvent>
 #include <QMessageBox>

@@ -1,5 +1,6 @@
 #include "platform/ui/DialogLayout.h"
 
+#include "demo/UiDriver.h"
 #include "fixtures/ui/GuiTestEnvironment.h"
 #include "platform/ui/DeviceScreen.h"
 #include "platform/ui/Dialog.h"
@@ -7,7 +8,6 @@
 #include "platform/ui/EditControl.h"
 #include "platform/ui/StaticControl.h"
 #include "resources/TemplateRegistry.h"
-#include "demo/UiDriver.h"
 
 #include <QFontMetrics>
 #include <array>

@@ -1,8 +1,8 @@
 #include "settings/HiddenUnits.h"
 
-#include "settings/SettingsStore.h"
 #include "catalogue/UnitCatalogue.h"
 #include "platform/Registry.h"
+#include "settings/SettingsStore.h"
 #include "support/TempFolder.h"
 
 #include <gtest/gtest.h>

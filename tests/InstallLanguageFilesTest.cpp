@@ -1,9 +1,9 @@
 #include "language/InstallLanguageFiles.h"
 
-#include "settings/SettingsStore.h"
 #include "fixtures/firststart/ProgramFolderTest.h"
 #include "platform/Registry.h"
 #include "platform/Text.h"
+#include "settings/SettingsStore.h"
 #include "support/TempFolder.h"
 
 #include <fstream>

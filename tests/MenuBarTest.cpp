@@ -1,3 +1,4 @@
+#include "demo/UiDriver.h"
 #include "fixtures/ui/GuiTestEnvironment.h"
 #include "language/CreateMenuBar.h"
 #include "platform/ui/DeviceScreen.h"
@@ -5,7 +6,6 @@
 #include "platform/ui/Menu.h"
 #include "platform/ui/MenuBarWidget.h"
 #include "resources/TemplateRegistry.h"
-#include "demo/UiDriver.h"
 
 #include <QToolButton>
 #include <array>

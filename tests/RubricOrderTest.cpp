@@ -1,7 +1,7 @@
 #include "settings/RubricOrder.h"
 
-#include "settings/SettingsStore.h"
 #include "platform/Registry.h"
+#include "settings/SettingsStore.h"
 #include "support/TempFolder.h"
 
 #include <algorithm>

@@ -21,8 +21,8 @@ TEST(TextTest, InvalidSequencesBecomeReplacementCharacters) {
         {"a\xFF"
          "b",
          u"a\uFFFDb"},
-        {"\xC0\xAF", u"\uFFFD\uFFFD"}, // overlong '/'
-        {"\xE2\x82", u"\uFFFD\uFFFD"}, // cut short
+        {"\xC0\xAF", u"\uFFFD\uFFFD"},           // overlong '/'
+        {"\xE2\x82", u"\uFFFD\uFFFD"},           // cut short
         {"\xED\xA0\x80", u"\uFFFD\uFFFD\uFFFD"}, // encoded surrogate
     };
     for (const auto& c : cases) {

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "settings/SettingsStore.h"
 #include "platform/Registry.h"
+#include "settings/SettingsStore.h"
 
 #include <filesystem>
 #include <memory>

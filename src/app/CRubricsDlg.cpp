@@ -1,7 +1,6 @@
 #include "app/CRubricsDlg.h"
 
 #include "app/CDivaderarApp.h"
-#include "settings/CatalogueBuilder.h"
 #include "conversion/CConvertDlg.h"
 #include "currencies/AutoUpdate.h"
 #include "currencies/CCurrenciesUpdateDlg.h"
@@ -21,6 +20,7 @@
 #include "platform/ui/DeviceScreen.h"
 #include "platform/ui/Menu.h"
 #include "platform/ui/Picture.h"
+#include "settings/CatalogueBuilder.h"
 
 #include <algorithm>
 #include <cmath>

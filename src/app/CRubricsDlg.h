@@ -8,10 +8,10 @@
 // its sources, and has the stored currency rates applied to it once the build's
 // caller has returned. Closing the window ends the program.
 
-#include "settings/RubricOrder.h"
 #include "catalogue/UnitCatalogue.h"
 #include "controls/CToolTipBitmapButton.h"
 #include "platform/ui/Dialog.h"
+#include "settings/RubricOrder.h"
 
 #include <QIcon>
 #include <QPoint>

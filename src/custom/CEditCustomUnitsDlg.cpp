@@ -6,8 +6,8 @@
 #include "platform/Files.h"
 #include "platform/MessageBox.h"
 #include "platform/ui/EditControl.h"
-#include "resources/TemplateRegistry.h"
 #include "resources/CustomDialogTemplates.h"
+#include "resources/TemplateRegistry.h"
 
 #include <QPlainTextEdit>
 

@@ -1,7 +1,7 @@
 #include "custom/CustomUnitsFile.h"
 
-#include "settings/CatalogueBuilder.h"
 #include "platform/Text.h"
+#include "settings/CatalogueBuilder.h"
 
 #include <cerrno>
 #include <cstdio>

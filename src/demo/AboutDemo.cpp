@@ -6,10 +6,10 @@
 //   kvx_about_demo [--module <file>] [--size <w>x<h>] [--menu <id> [--popup <index>]]
 //                  [--screenshot <prefix> <w>x<h>...]
 
-#include "dialogs/CAboutDlg.h"
-#include "language/CreateMenuBar.h"
 #include "demo/DemoSupport.h"
 #include "demo/UiDriver.h"
+#include "dialogs/CAboutDlg.h"
+#include "language/CreateMenuBar.h"
 
 #include <QApplication>
 #include <cstdlib>

@@ -9,8 +9,8 @@
 // check asks the server that KVX_SERVER_URL names.
 
 #include "custom/CEditCustomUnitsDlg.h"
-#include "dialogs/CCheckVersionDlg.h"
 #include "demo/DemoSupport.h"
+#include "dialogs/CCheckVersionDlg.h"
 
 #include <QApplication>
 #include <memory>

@@ -1,9 +1,9 @@
 #include "demo/DemoSupport.h"
 
+#include "demo/UiDriver.h"
 #include "language/LanguageModule.h"
 #include "platform/ui/DesktopHandlers.h"
 #include "platform/ui/Dialog.h"
-#include "demo/UiDriver.h"
 
 #include <QEventLoop>
 #include <QImage>

@@ -1,13 +1,13 @@
 #include "dialogs/COptionsDlg.h"
 
-#include "settings/HiddenUnits.h"
-#include "settings/SettingsStore.h"
 #include "language/CreateMenuBar.h"
 #include "language/LocaliseWindow.h"
 #include "platform/ui/DropDownList.h"
 #include "platform/ui/ListView.h"
-#include "resources/TemplateRegistry.h"
 #include "resources/RubricDialogTemplates.h"
+#include "resources/TemplateRegistry.h"
+#include "settings/HiddenUnits.h"
+#include "settings/SettingsStore.h"
 
 namespace kvx {
 

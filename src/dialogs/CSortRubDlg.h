@@ -5,10 +5,10 @@
 // rubric up or down one place, and one that restores the catalogue order after a
 // question. It works on its own copies; OK stores the order shown.
 
-#include "settings/RubricOrder.h"
 #include "catalogue/UnitCatalogue.h"
 #include "controls/CToolTipBitmapButton.h"
 #include "platform/ui/Dialog.h"
+#include "settings/RubricOrder.h"
 
 #include <array>
 #include <cstdint>

@@ -19,8 +19,7 @@ MessageBoxHandler& CurrentHandler() {
 MessageAnswer ShowMessageBox(const MessageRequest& request) {
     if (auto& handler = CurrentHandler())
         return handler(request);
-    std::fprintf(stderr, "%s: %s\n", ToUtf8(request.caption).c_str(),
-                 ToUtf8(request.text).c_str());
+    std::fprintf(stderr, "%s: %s\n", ToUtf8(request.caption).c_str(), ToUtf8(request.text).c_str());
     return request.buttons == MessageButtons::YesNo ? MessageAnswer::Yes : MessageAnswer::Ok;
 }
 

@@ -11,7 +11,7 @@ MessageBoxScript::MessageBoxScript() {
         shown_.push_back(request);
         if (answers_.empty()) {
             ADD_FAILURE() << "message box beyond the script: " << ToUtf8(request.text);
-            return request.buttons == MessageButtons::Ok ? MessageAnswer::Ok
+            return request.buttons == MessageButtons::Ok      ? MessageAnswer::Ok
                    : request.buttons == MessageButtons::YesNo ? MessageAnswer::No
                                                               : MessageAnswer::Cancel;
         }

@@ -1,12 +1,11 @@
 #include "support/Recorders.h"
 #include "support/TempFolder.h"
 
-#include <gmock/gmock.h>
-#include <gtest/gtest.h>
-
 #include <clocale>
 #include <cstdlib>
 #include <filesystem>
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
 
 // Every test process gets a home of its own, so that nothing a test does can
 // reach the real ~/.config, ~/.cache or ~/Documents, and tests run in parallel
