@@ -38,7 +38,7 @@ bool PickUnit(CConvertDlg& screen, int list, std::u16string_view name) {
 void BM_KeypadKeystroke(benchmark::State& state) {
     CConvertDlg& screen = *gScreen;
     for (auto _ : state) {
-        kvx::TapControl(screen, 1015);
+        kvx::TapControl(screen, CConvertDlg::kFirstKey + 5); // the key 5
         kvx::TapControl(screen, CConvertDlg::kBackspaceKey);
     }
     if (screen.controlText(CConvertDlg::kResult).value_or(u"").empty())

@@ -17,5 +17,7 @@ if [ "${KVX_SANITIZED:-1}" != 0 ]; then
     cmake -S . -B build-sanitize -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
         -DKVX_SANITIZE=ON -DKVX_BUILD_BENCHMARKS=OFF
     cmake --build build-sanitize
-    ctest --test-dir build-sanitize --output-on-failure -j "$jobs"
+    # tests/lsan.supp names the leaks of system libraries that are not ours.
+    LSAN_OPTIONS="suppressions=$PWD/tests/lsan.supp" \
+        ctest --test-dir build-sanitize --output-on-failure -j "$jobs"
 fi

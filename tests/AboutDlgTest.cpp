@@ -43,20 +43,23 @@ TEST_F(AboutDlgTest, PicksItsLayoutByTheScreensShapeAndPutsEveryTextBackAfterEac
             QSize screen;
             uint16_t expected;
         };
-        for (const Case& c : {Case{{640, 480}, 101}, Case{{480, 480}, 134}, Case{{240, 320}, 100},
-                              Case{{320, 240}, 101}, Case{{480, 640}, 100}}) {
+        for (const Case& c : {Case{{640, 480}, CAboutDlg::kLandscapeTemplate},
+                              Case{{480, 480}, CAboutDlg::kSquareTemplate},
+                              Case{{240, 320}, CAboutDlg::kPortraitTemplate},
+                              Case{{320, 240}, CAboutDlg::kLandscapeTemplate},
+                              Case{{480, 640}, CAboutDlg::kPortraitTemplate}}) {
             ResizeScreen(c.screen.width(), c.screen.height());
             EXPECT_EQ(shown.templateId(), c.expected);
-            EXPECT_EQ(shown.controlText(1000), about.versionLine());
-            EXPECT_EQ(shown.controlText(1028), about.yearLine());
-            EXPECT_EQ(shown.controlText(1189), kAuthorAddress);
-            EXPECT_EQ(shown.controlText(1190), kWebAddress);
-            for (auto [id, text] : {std::pair{1501, 102},
-                                    {1502, 104},
-                                    {1503, 105},
-                                    {1504, 106},
-                                    {1505, 107},
-                                    {1506, 108}})
+            EXPECT_EQ(shown.controlText(CAboutDlg::kVersionLine), about.versionLine());
+            EXPECT_EQ(shown.controlText(CAboutDlg::kYearLine), about.yearLine());
+            EXPECT_EQ(shown.controlText(CAboutDlg::kAuthorLink), kAuthorAddress);
+            EXPECT_EQ(shown.controlText(CAboutDlg::kWebLink), kWebAddress);
+            for (auto [id, text] : {std::pair<int, int>{CAboutDlg::kDescription, 102},
+                                    {CAboutDlg::kAuthorLabel, 104},
+                                    {CAboutDlg::kCommentsLine, 105},
+                                    {CAboutDlg::kThanksLine, 106},
+                                    {CAboutDlg::kRatesNote, 107},
+                                    {CAboutDlg::kWarrantyNote, 108}})
                 EXPECT_EQ(shown.controlText(id), Language().GetText(static_cast<uint16_t>(text)))
                     << "control " << id;
         }
@@ -69,15 +72,16 @@ TEST_F(AboutDlgTest, LinksAreBlueAndOpenTheMailProgramAndTheBrowser) {
     test::ShellRecorder shell;
     ModalScript script;
     script.Then([&](Dialog& shown) {
-        const QColor ink = shown.controlAs<StaticControl>(1501)->textColour();
+        const QColor ink = shown.controlAs<StaticControl>(CAboutDlg::kDescription)->textColour();
         EXPECT_NE(ink, QColor(0, 0, 238));
-        for (int link : {1189, 1190})
+        for (int link : {CAboutDlg::kAuthorLink, CAboutDlg::kWebLink})
             EXPECT_EQ(shown.controlAs<StaticControl>(link)->textColour(), QColor(0, 0, 238));
         ResizeScreen(640, 480); // colours survive a re-layout
-        EXPECT_EQ(shown.controlAs<StaticControl>(1189)->textColour(), QColor(0, 0, 238));
-        TapControl(shown, 1501); // not a link
-        TapControl(shown, 1189);
-        TapControl(shown, 1190);
+        EXPECT_EQ(shown.controlAs<StaticControl>(CAboutDlg::kAuthorLink)->textColour(),
+                  QColor(0, 0, 238));
+        TapControl(shown, CAboutDlg::kDescription); // not a link
+        TapControl(shown, CAboutDlg::kAuthorLink);
+        TapControl(shown, CAboutDlg::kWebLink);
         EXPECT_TRUE(shown.isRunning());
         EXPECT_FALSE(shown.hasEnded());
     });

@@ -161,8 +161,9 @@ TEST_F(CheckVersionDlgTest, TheButtonsOpenTheirLinksAndKeepThroughATurnOfTheScre
             QSize screen;
             uint16_t templateId;
         };
-        for (const Turn& t :
-             {Turn{{640, 480}, 131}, Turn{{480, 480}, 135}, Turn{{480, 640}, 130}}) {
+        for (const Turn& t : {Turn{{640, 480}, CCheckVersionDlg::kLandscapeTemplate},
+                              Turn{{480, 480}, CCheckVersionDlg::kSquareTemplate},
+                              Turn{{480, 640}, CCheckVersionDlg::kPortraitTemplate}}) {
             ResizeScreen(t.screen.width(), t.screen.height());
             EXPECT_EQ(shown.templateId(), t.templateId);
             EXPECT_EQ(shown.controlText(CCheckVersionDlg::kStatus),

@@ -125,10 +125,11 @@ protected:
     }
     // Types with the keypad; 'b' stands for the backspace key.
     static void Tap(Dlg& screen, std::u16string_view keys) {
-        static const std::map<char16_t, int> ids{
-            {u'0', 1010}, {u'1', 1011}, {u'2', 1012}, {u'3', 1013}, {u'4', 1014}, {u'5', 1015},
-            {u'6', 1016}, {u'7', 1017}, {u'8', 1018}, {u'9', 1019}, {u'.', 1020}, {u'-', 1021},
-            {u'+', 1022}, {u'*', 1023}, {u'/', 1024}, {u'e', 1025}, {u'b', 1032}};
+        constexpr std::u16string_view kKeys = u"0123456789.-+*/e"; // in id order
+        static_assert(Dlg::kFirstKey + static_cast<int>(kKeys.size()) - 1 == Dlg::kLastKey);
+        std::map<char16_t, int> ids{{u'b', Dlg::kBackspaceKey}};
+        for (size_t i = 0; i < kKeys.size(); ++i)
+            ids[kKeys[i]] = Dlg::kFirstKey + static_cast<int>(i);
         for (char16_t key : keys)
             ASSERT_TRUE(TapControl(screen, ids.at(key)));
     }
@@ -504,7 +505,10 @@ TEST_F(ConvertDlgTest, TurningTheScreenKeepsTheConversionAndRelaysTheKeypad) {
         int height;
         uint16_t templateId;
     };
-    const Turn turns[] = {{480, 640, 104}, {640, 480, 105}, {480, 480, 136}, {480, 640, 104}};
+    const Turn turns[] = {{480, 640, Dlg::kPortraitTemplate},
+                          {640, 480, Dlg::kLandscapeTemplate},
+                          {480, 480, Dlg::kSquareTemplate},
+                          {480, 640, Dlg::kPortraitTemplate}};
     Rubric rubric = LengthFixture();
     Run(rubric, [&](Dlg& screen) {
         Tap(screen, u"12");

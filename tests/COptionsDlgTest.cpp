@@ -264,10 +264,13 @@ TEST_F(OptionsDlgTest, EveryLayoutHoldsItsTextsInEveryLanguageAndShape) {
         QSize size;
         uint16_t layout;
     };
+    constexpr uint16_t kPortrait = COptionsDlg::kPortraitTemplate;
+    constexpr uint16_t kLandscape = COptionsDlg::kLandscapeTemplate;
+    constexpr uint16_t kSquare = COptionsDlg::kSquareTemplate;
     const Screen screens[] = {
-        {{480, 640}, 106},  {{640, 480}, 107},  {{480, 480}, 138},
-        {{240, 320}, 106},  {{320, 240}, 107},  {{240, 240}, 138},
-        {{1024, 400}, 107}, {{400, 1024}, 106}, {{480, 640}, 106},
+        {{480, 640}, kPortrait},   {{640, 480}, kLandscape}, {{480, 480}, kSquare},
+        {{240, 320}, kPortrait},   {{320, 240}, kLandscape}, {{240, 240}, kSquare},
+        {{1024, 400}, kLandscape}, {{400, 1024}, kPortrait}, {{480, 640}, kPortrait},
     };
     for (const char* language : {"english.so", "french.so", "german.so"}) {
         test::UseLanguageModule(language);

@@ -346,11 +346,14 @@ TEST_F(RubricsDlgTest, TheLayoutFollowsTheScreensShapeWithoutAccumulatingTheStre
             uint16_t layout;
             GridStretch stretch;
         };
+        constexpr uint16_t kPortrait = CRubricsDlg::kPortraitTemplate;
+        constexpr uint16_t kLandscape = CRubricsDlg::kLandscapeTemplate;
+        constexpr uint16_t kSquare = CRubricsDlg::kSquareTemplate;
         const Case cases[] = {
-            {{240, 400}, 102, {1.0, 1.25}}, {{400, 240}, 103, {1.25, 1.0}},
-            {{240, 240}, 137, {1.0, 1.0}},  {{240, 320}, 102, {1.0, 1.0}},
-            {{480, 640}, 102, {1.0, 1.0}},  {{640, 480}, 103, {1.0, 1.0}},
-            {{240, 400}, 102, {1.0, 1.25}}, // again, after other shapes
+            {{240, 400}, kPortrait, {1.0, 1.25}}, {{400, 240}, kLandscape, {1.25, 1.0}},
+            {{240, 240}, kSquare, {1.0, 1.0}},    {{240, 320}, kPortrait, {1.0, 1.0}},
+            {{480, 640}, kPortrait, {1.0, 1.0}},  {{640, 480}, kLandscape, {1.0, 1.0}},
+            {{240, 400}, kPortrait, {1.0, 1.25}}, // again, after other shapes
         };
         for (const Case& c : cases) {
             ResizeScreen(c.screen.width(), c.screen.height());

@@ -260,28 +260,37 @@ TEST(ScrollBarTest, HighestPositionIsCountMinusPageAndRequestsLeaveTheBarToTheDi
 }
 
 // The controls of a dialog, reached by id.
+enum : uint16_t {
+    kControlsTemplate = 9201,
+    kLabel = 30,
+    kLink = 31,
+    kKey = 32,
+    kAutoBox = 33,
+    kEntry = 34,
+    kList = 35,
+};
 constexpr std::array kControls{
-    ControlTemplate{30, K::Static, StyleNone, u"Fish & Chips", 2, 2, 80, 8},
-    ControlTemplate{31, K::Static, StyleCentre | StyleNotify, u"link", 2, 12, 80, 8},
-    ControlTemplate{32, K::PushButton, StyleNone, u"7", 2, 22, 16, 16},
-    ControlTemplate{33, K::CheckBox, StyleNone, u"Auto", 2, 40, 60, 10},
-    ControlTemplate{34, K::Edit, StyleBorder, u"", 2, 52, 80, 14},
-    ControlTemplate{35, K::DropDownList, StyleSorted, u"", 2, 70, 80, 60},
+    ControlTemplate{kLabel, K::Static, StyleNone, u"Fish & Chips", 2, 2, 80, 8},
+    ControlTemplate{kLink, K::Static, StyleCentre | StyleNotify, u"link", 2, 12, 80, 8},
+    ControlTemplate{kKey, K::PushButton, StyleNone, u"7", 2, 22, 16, 16},
+    ControlTemplate{kAutoBox, K::CheckBox, StyleNone, u"Auto", 2, 40, 60, 10},
+    ControlTemplate{kEntry, K::Edit, StyleBorder, u"", 2, 52, 80, 14},
+    ControlTemplate{kList, K::DropDownList, StyleSorted, u"", 2, 70, 80, 60},
 };
 constexpr std::array kTemplates{
-    DialogTemplate{9201, 160, 165, u"Controls", u"MS Shell Dlg", 8, kControls},
+    DialogTemplate{kControlsTemplate, 160, 165, u"Controls", u"MS Shell Dlg", 8, kControls},
 };
 
 class ControlsDialog : public Dialog {
 public:
-    ControlsDialog() : Dialog(9201) {}
+    ControlsDialog() : Dialog(kControlsTemplate) {}
     std::vector<std::pair<EventKind, int>> events;
     bool HandleEvent(const Event& event) override {
         static const EventTable<ControlsDialog> table{
-            OnTap(31, &ControlsDialog::Record),
-            OnCommandRange(32, 33, &ControlsDialog::RecordCommand),
-            OnEditChange(34, &ControlsDialog::Record),
-            OnSelectionChange(35, &ControlsDialog::Record),
+            OnTap(kLink, &ControlsDialog::Record),
+            OnCommandRange(kKey, kAutoBox, &ControlsDialog::RecordCommand),
+            OnEditChange(kEntry, &ControlsDialog::Record),
+            OnSelectionChange(kList, &ControlsDialog::Record),
         };
         return table.Dispatch(*this, event) || Dialog::HandleEvent(event);
     }
@@ -300,25 +309,25 @@ TEST_F(DialogControlsTest, EachUserActionReachesItsHandlerByControlId) {
     ControlsDialog dialog;
     ModalScript script;
     script.Then([&](Dialog& shown) {
-        TapControl(shown, 30); // reports no taps
-        TapControl(shown, 31);
-        TapControl(shown, 32);
-        TapControl(shown, 33);
-        TypeText(shown, 34, u"5");
-        auto* list = shown.controlAs<DropDownList>(35);
+        TapControl(shown, kLabel); // reports no taps
+        TapControl(shown, kLink);
+        TapControl(shown, kKey);
+        TapControl(shown, kAutoBox);
+        TypeText(shown, kEntry, u"5");
+        auto* list = shown.controlAs<DropDownList>(kList);
         list->AddEntry(u"x");
-        PickEntry(shown, 35, 0);
-        EXPECT_TRUE(shown.controlAs<QCheckBox>(33)->isChecked());
+        PickEntry(shown, kList, 0);
+        EXPECT_TRUE(shown.controlAs<QCheckBox>(kAutoBox)->isChecked());
         EXPECT_FALSE(TapControl(shown, 99));
         EXPECT_EQ(shown.controlText(99), std::nullopt);
     });
     dialog.DoModal();
     EXPECT_EQ(dialog.events, (std::vector<std::pair<EventKind, int>>{
-                                 {EventKind::Tap, 31},
-                                 {EventKind::Command, 32},
-                                 {EventKind::Command, 33},
-                                 {EventKind::EditChange, 34},
-                                 {EventKind::SelectionChange, 35},
+                                 {EventKind::Tap, kLink},
+                                 {EventKind::Command, kKey},
+                                 {EventKind::Command, kAutoBox},
+                                 {EventKind::EditChange, kEntry},
+                                 {EventKind::SelectionChange, kList},
                              }));
 }
 
@@ -326,17 +335,17 @@ TEST_F(DialogControlsTest, StaticsShowAmpersandsAndKeepTheirColourAndBoldFontsFo
     ControlsDialog dialog;
     ModalScript script;
     script.Then([](Dialog& shown) {
-        auto* label = shown.controlAs<StaticControl>(30);
+        auto* label = shown.controlAs<StaticControl>(kLabel);
         EXPECT_EQ(label->textFormat(), Qt::PlainText);
         EXPECT_EQ(label->text(), "Fish & Chips");
-        EXPECT_TRUE(shown.controlAs<StaticControl>(31)->alignment() & Qt::AlignHCenter);
+        EXPECT_TRUE(shown.controlAs<StaticControl>(kLink)->alignment() & Qt::AlignHCenter);
         label->SetTextColour(QColor(0, 160, 0));
-        ASSERT_TRUE(shown.SetControlFontWeight(30, 700));
+        ASSERT_TRUE(shown.SetControlFontWeight(kLabel, 700));
         for (QSize screen : {QSize(640, 480), QSize(240, 320)}) {
             ResizeScreen(screen.width(), screen.height());
             EXPECT_EQ(label->font().weight(), 700);
             EXPECT_EQ(label->font().pixelSize(), shown.dialogFont().pixelSize());
-            EXPECT_EQ(shown.controlAs<QWidget>(32)->font().weight(), QFont::Normal);
+            EXPECT_EQ(shown.controlAs<QWidget>(kKey)->font().weight(), QFont::Normal);
             EXPECT_EQ(label->textColour(), QColor(0, 160, 0));
         }
     });

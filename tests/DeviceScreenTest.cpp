@@ -23,16 +23,23 @@ namespace {
 
 using K = ControlKind;
 
-constexpr std::array kControls{
-    ControlTemplate{20, K::Edit, StyleBorder, u"", 2, 2, 100, 14},
-    ControlTemplate{21, K::PushButton, StyleNone, u"Open", 2, 20, 40, 14},
-};
-constexpr std::array kTemplates{
-    DialogTemplate{9101, 160, 165, u"Lower", u"MS Shell Dlg", 8, kControls},
-    DialogTemplate{9102, 160, 165, u"Upper", u"MS Shell Dlg", 8, kControls},
+enum : uint16_t {
+    kLowerTemplate = 9101,
+    kUpperTemplate = 9102,
+    kEntry = 20,
+    kOpenButton = 21,
 };
 
-// Records what happens to it; button 21 opens `upper` modally and keeps its result.
+constexpr std::array kControls{
+    ControlTemplate{kEntry, K::Edit, StyleBorder, u"", 2, 2, 100, 14},
+    ControlTemplate{kOpenButton, K::PushButton, StyleNone, u"Open", 2, 20, 40, 14},
+};
+constexpr std::array kTemplates{
+    DialogTemplate{kLowerTemplate, 160, 165, u"Lower", u"MS Shell Dlg", 8, kControls},
+    DialogTemplate{kUpperTemplate, 160, 165, u"Upper", u"MS Shell Dlg", 8, kControls},
+};
+
+// Records what happens to it; the open button opens `upper` modally and keeps its result.
 class RecordingDialog : public Dialog {
 public:
     RecordingDialog(uint16_t templateId, std::vector<std::string>& log, std::string name)
@@ -51,7 +58,7 @@ public:
     }
     bool HandleEvent(const Event& event) override {
         static const EventTable<RecordingDialog> table{
-            OnCommand(21, &RecordingDialog::OnOpen),
+            OnCommand(kOpenButton, &RecordingDialog::OnOpen),
         };
         return table.Dispatch(*this, event) || Dialog::HandleEvent(event);
     }
@@ -78,25 +85,25 @@ protected:
 };
 
 TEST_F(DeviceScreenTest, StackedDialogReturnsItsResultAndTheOneBelowKeepsItsState) {
-    RecordingDialog lower(9101, log, "lower");
-    RecordingDialog upper(9102, log, "upper");
+    RecordingDialog lower(kLowerTemplate, log, "lower");
+    RecordingDialog upper(kUpperTemplate, log, "upper");
     lower.upper = &upper;
     DeviceScreen& screen = DeviceScreen::Instance();
 
     ModalScript script;
     script.Then([&](Dialog& shown) {
         QApplication::setActiveWindow(&screen);
-        EXPECT_EQ(shown.focusWidget(), shown.control(20)); // the first control takes it
-        TypeText(shown, 20, u"12.5");
+        EXPECT_EQ(shown.focusWidget(), shown.control(kEntry)); // the first control takes it
+        TypeText(shown, kEntry, u"12.5");
         EXPECT_EQ(screen.titleText(), "Lower");
-        shown.control(21)->setFocus();
-        TapControl(shown, 21); // runs the upper dialog to its end
+        shown.control(kOpenButton)->setFocus();
+        TapControl(shown, kOpenButton); // runs the upper dialog to its end
         EXPECT_EQ(lower.upperResult, 7);
         EXPECT_EQ(screen.topDialog(), &lower);
         EXPECT_EQ(screen.titleText(), "Lower");
         EXPECT_TRUE(lower.isVisible());
-        EXPECT_EQ(lower.controlText(20), u"12.5");
-        EXPECT_EQ(screen.focusWidget(), shown.control(21));
+        EXPECT_EQ(lower.controlText(kEntry), u"12.5");
+        EXPECT_EQ(screen.focusWidget(), shown.control(kOpenButton));
         shown.EndDialog(kIdOk);
     });
     script.Then([&](Dialog& shown) {
@@ -104,7 +111,7 @@ TEST_F(DeviceScreenTest, StackedDialogReturnsItsResultAndTheOneBelowKeepsItsStat
         EXPECT_EQ(screen.dialogs().size(), 2u);
         EXPECT_EQ(screen.titleText(), "Upper");
         EXPECT_FALSE(lower.isVisible());
-        shown.control(20)->setFocus();
+        shown.control(kEntry)->setFocus();
         shown.EndDialog(7);
     });
     EXPECT_EQ(lower.DoModal(), kIdOk);
@@ -113,7 +120,7 @@ TEST_F(DeviceScreenTest, StackedDialogReturnsItsResultAndTheOneBelowKeepsItsStat
 }
 
 TEST_F(DeviceScreenTest, TitleBarOkButtonEndsTheDialogAndTheMainWindowHidesIt) {
-    RecordingDialog dialog(9101, log, "dialog");
+    RecordingDialog dialog(kLowerTemplate, log, "dialog");
     ModalScript script;
     script.Then([](Dialog& shown) {
         QToolButton* done = DeviceScreen::Instance().doneButton();
@@ -127,11 +134,11 @@ TEST_F(DeviceScreenTest, TitleBarOkButtonEndsTheDialogAndTheMainWindowHidesIt) {
 }
 
 TEST_F(DeviceScreenTest, TurningTheScreenReachesEveryOpenDialogWithTheWholeScreensSize) {
-    RecordingDialog lower(9101, log, "lower");
-    RecordingDialog upper(9102, log, "upper");
+    RecordingDialog lower(kLowerTemplate, log, "lower");
+    RecordingDialog upper(kUpperTemplate, log, "upper");
     lower.upper = &upper;
     ModalScript script;
-    script.Then([](Dialog& shown) { TapControl(shown, 21); });
+    script.Then([](Dialog& shown) { TapControl(shown, kOpenButton); });
     script.Then([&](Dialog&) {
         lower.sizes.clear();
         upper.sizes.clear();
@@ -152,12 +159,12 @@ TEST_F(DeviceScreenTest, TurningTheScreenReachesEveryOpenDialogWithTheWholeScree
 }
 
 TEST_F(DeviceScreenTest, CloseButtonCancelsTheStackFromTheTopDown) {
-    RecordingDialog lower(9101, log, "lower");
-    RecordingDialog upper(9102, log, "upper");
+    RecordingDialog lower(kLowerTemplate, log, "lower");
+    RecordingDialog upper(kUpperTemplate, log, "upper");
     lower.upper = &upper;
     ModalScript script;
     script.Then([&](Dialog& shown) {
-        TapControl(shown, 21);
+        TapControl(shown, kOpenButton);
         EXPECT_EQ(log, std::vector<std::string>{"upper cancel"});
         // The lower dialog is cancelled from its own loop, once the upper one returned.
         EXPECT_FALSE(shown.hasEnded());
@@ -172,7 +179,7 @@ TEST_F(DeviceScreenTest, CloseButtonCancelsTheStackFromTheTopDown) {
 }
 
 TEST_F(DeviceScreenTest, DialogThatRefusesToCloseStopsTheClosing) {
-    RecordingDialog dialog(9101, log, "dialog");
+    RecordingDialog dialog(kLowerTemplate, log, "dialog");
     dialog.refuseCancel = true;
     ModalScript script;
     script.Then([&](Dialog& shown) {
@@ -187,7 +194,7 @@ TEST_F(DeviceScreenTest, DialogThatRefusesToCloseStopsTheClosing) {
 
 TEST_F(DeviceScreenTest, PostedEventsAndTimersArriveThroughTheDialogsLoop) {
     struct Counting : Dialog {
-        Counting() : Dialog(9101) {}
+        Counting() : Dialog(kLowerTemplate) {}
         std::vector<std::pair<EventKind, int>> seen;
         bool HandleEvent(const Event& event) override {
             if (event.kind == EventKind::Message || event.kind == EventKind::Timer) {
@@ -217,7 +224,7 @@ TEST_F(DeviceScreenTest, PostedEventsAndTimersArriveThroughTheDialogsLoop) {
 TEST_F(DeviceScreenTest, MessageBoxesAreWindowModalOverTheScreen) {
     const MessageBoxHandler guard = SetMessageBoxHandler(nullptr);
     InstallDesktopHandlers();
-    RecordingDialog dialog(9101, log, "dialog");
+    RecordingDialog dialog(kLowerTemplate, log, "dialog");
     ModalScript script;
     script.Then([](Dialog&) {
         QWidget* seenOwner = nullptr;

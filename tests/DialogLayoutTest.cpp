@@ -77,21 +77,29 @@ TEST(DialogScaleTest, ScreenShapePicksTheTemplate) {
 }
 
 // A dialog of each kind of content the re-layout treats differently.
+enum : uint16_t {
+    kWideTemplate = 9001,
+    kTallTemplate = 9002,
+    kLabel = 10,
+    kButton = 11,
+    kEntry = 12,
+    kList = 13,
+};
 constexpr std::array kWideControls{
-    ControlTemplate{10, K::Static, StyleNone, u"201", 2, 2, 60, 8},
-    ControlTemplate{11, K::PushButton, StyleNone, u"204", 2, 12, 20, 14},
-    ControlTemplate{12, K::Edit, StyleBorder, u"", 2, 30, 80, 14},
-    ControlTemplate{13, K::DropDownList, StyleSorted | StyleVScroll, u"", 2, 50, 100, 100},
+    ControlTemplate{kLabel, K::Static, StyleNone, u"201", 2, 2, 60, 8},
+    ControlTemplate{kButton, K::PushButton, StyleNone, u"204", 2, 12, 20, 14},
+    ControlTemplate{kEntry, K::Edit, StyleBorder, u"", 2, 30, 80, 14},
+    ControlTemplate{kList, K::DropDownList, StyleSorted | StyleVScroll, u"", 2, 50, 100, 100},
 };
 constexpr std::array kTallControls{
-    ControlTemplate{10, K::Static, StyleNone, u"201", 40, 2, 60, 8},
-    ControlTemplate{11, K::PushButton, StyleNone, u"204", 40, 12, 20, 14},
-    ControlTemplate{12, K::Edit, StyleBorder, u"", 40, 30, 80, 14},
-    ControlTemplate{13, K::DropDownList, StyleSorted | StyleVScroll, u"", 40, 50, 100, 60},
+    ControlTemplate{kLabel, K::Static, StyleNone, u"201", 40, 2, 60, 8},
+    ControlTemplate{kButton, K::PushButton, StyleNone, u"204", 40, 12, 20, 14},
+    ControlTemplate{kEntry, K::Edit, StyleBorder, u"", 40, 30, 80, 14},
+    ControlTemplate{kList, K::DropDownList, StyleSorted | StyleVScroll, u"", 40, 50, 100, 60},
 };
 constexpr std::array kLayoutTemplates{
-    DialogTemplate{9001, 160, 165, u"Layout", u"MS Shell Dlg", 8, kWideControls},
-    DialogTemplate{9002, 214, 116, u"Layout", u"MS Shell Dlg", 8, kTallControls},
+    DialogTemplate{kWideTemplate, 160, 165, u"Layout", u"MS Shell Dlg", 8, kWideControls},
+    DialogTemplate{kTallTemplate, 214, 116, u"Layout", u"MS Shell Dlg", 8, kTallControls},
 };
 
 class RelayoutTest : public ::testing::Test {
@@ -104,38 +112,38 @@ protected:
 };
 
 TEST_F(RelayoutTest, MovesEveryControlAndPutsBackOnlyTheTextsOfStaticsAndButtons) {
-    Dialog dialog(9001);
+    Dialog dialog(kWideTemplate);
     ModalScript script;
     script.Then([](Dialog& shown) {
-        shown.SetControlText(10, u"From:");
-        shown.SetControlText(11, u".");
-        TypeText(shown, 12, u"12.5");
-        auto* list = shown.controlAs<DropDownList>(13);
+        shown.SetControlText(kLabel, u"From:");
+        shown.SetControlText(kButton, u".");
+        TypeText(shown, kEntry, u"12.5");
+        auto* list = shown.controlAs<DropDownList>(kList);
         list->AddEntry(u"Metre");
         list->AddEntry(u"Inch");
         list->SelectIndex(1);
 
-        ASSERT_TRUE(shown.ApplyTemplate(9002));
-        EXPECT_EQ(shown.control(10)->x(), MapDialogRect(shown.scale(), 40, 2, 60, 8).x());
-        EXPECT_EQ(shown.controlText(10), u"201");
-        EXPECT_EQ(shown.controlText(11), u"204");
-        EXPECT_EQ(shown.controlText(12), u"12.5");
+        ASSERT_TRUE(shown.ApplyTemplate(kTallTemplate));
+        EXPECT_EQ(shown.control(kLabel)->x(), MapDialogRect(shown.scale(), 40, 2, 60, 8).x());
+        EXPECT_EQ(shown.controlText(kLabel), u"201");
+        EXPECT_EQ(shown.controlText(kButton), u"204");
+        EXPECT_EQ(shown.controlText(kEntry), u"12.5");
         EXPECT_EQ(list->entryCount(), 2);
         EXPECT_EQ(list->entryText(list->selectedIndex()), u"Metre");
         EXPECT_FALSE(shown.ApplyTemplate(4242));
-        EXPECT_EQ(shown.templateId(), 9002);
+        EXPECT_EQ(shown.templateId(), kTallTemplate);
     });
     dialog.DoModal();
     EXPECT_EQ(script.unscripted(), 0);
 }
 
 TEST_F(RelayoutTest, DropDownListIsOneLineHighAndItsOpenListKeepsToTheTemplate) {
-    Dialog dialog(9001);
+    Dialog dialog(kWideTemplate);
     ModalScript script;
     script.Then([](Dialog& shown) {
         for (int side : {480, 240}) {
             ResizeScreen(side, side * 4 / 3);
-            auto* list = shown.controlAs<DropDownList>(13);
+            auto* list = shown.controlAs<DropDownList>(kList);
             const QRect place = MapDialogRect(shown.scale(), 2, 50, 100, 100);
             EXPECT_EQ(list->height(), list->sizeHint().height());
             EXPECT_LT(list->height(), place.height() / 3);

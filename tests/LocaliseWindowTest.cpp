@@ -39,16 +39,24 @@ TEST(LocaliseWindowNumbersTest, ControlTextMustBeAWholeUnsignedNumber) {
 }
 
 using K = ControlKind;
+enum : uint16_t {
+    kTemplate = 9501,
+    kCaptionTemplate = 9502,
+    kFirstControl = 1501, // the six controls of the list's cases, top down
+    kUnknownNumber = 1507,
+    kMissingControl = 4444,
+};
 constexpr std::array kControls{
-    ControlTemplate{1501, K::Static, StyleNone, u"102", 2, 2, 100, 8},
-    ControlTemplate{1502, K::Static, StyleNone, u"From", 2, 12, 100, 8},
-    ControlTemplate{1503, K::PushButton, StyleNone, u"104", 2, 22, 40, 14},
-    ControlTemplate{1504, K::Static, StyleNone, u"105", 2, 40, 100, 8},
-    ControlTemplate{1505, K::Static, StyleNone, u"0", 2, 50, 100, 8},
-    ControlTemplate{1506, K::PushButton, StyleNone, u"106", 2, 60, 40, 14},
+    ControlTemplate{kFirstControl, K::Static, StyleNone, u"102", 2, 2, 100, 8},
+    ControlTemplate{kFirstControl + 1, K::Static, StyleNone, u"From", 2, 12, 100, 8},
+    ControlTemplate{kFirstControl + 2, K::PushButton, StyleNone, u"104", 2, 22, 40, 14},
+    ControlTemplate{kFirstControl + 3, K::Static, StyleNone, u"105", 2, 40, 100, 8},
+    ControlTemplate{kFirstControl + 4, K::Static, StyleNone, u"0", 2, 50, 100, 8},
+    ControlTemplate{kFirstControl + 5, K::PushButton, StyleNone, u"106", 2, 60, 40, 14},
+    ControlTemplate{kUnknownNumber, K::Static, StyleNone, u"4321", 2, 76, 100, 8},
 };
 constexpr std::array kTemplates{
-    DialogTemplate{9501, 160, 165, u"250", u"MS Shell Dlg", 8, kControls},
+    DialogTemplate{kTemplate, 160, 165, u"250", u"MS Shell Dlg", 8, kControls},
 };
 
 const std::map<uint16_t, std::u16string> kTexts{
@@ -75,13 +83,16 @@ TEST_F(LocaliseWindowTest, CaptionBecomesItsTextOnlyWhenItBeginsWithANumberOther
     for (const Case& c : {Case{u"250", u"KVX Divaderar"}, Case{u"100 (old)", u"About"},
                           Case{u"KVX Divaderar", u"KVX Divaderar"}, Case{u"0", u"0"},
                           Case{u"3333", u""}, Case{u"-5", u""}, Case{u"70000", u""}}) {
-        Dialog dialog(9501);
-        dialog.SetCaption(c.caption);
+        const std::array captioned{
+            DialogTemplate{kCaptionTemplate, 160, 165, c.caption, u"MS Shell Dlg", 8, kControls}};
+        RegisterDialogTemplates(captioned);
+        Dialog dialog(kCaptionTemplate);
         LocaliseWindow(dialog, true, nullptr, Lookup);
         EXPECT_EQ(dialog.caption(), c.shown) << ToUtf8(c.caption);
+        UnregisterDialogTemplates(captioned);
     }
     // Without the title flag the caption stays.
-    Dialog dialog(9501);
+    Dialog dialog(kTemplate);
     LocaliseWindow(dialog, false, nullptr, Lookup);
     EXPECT_EQ(dialog.caption(), u"250");
 }
@@ -89,35 +100,50 @@ TEST_F(LocaliseWindowTest, CaptionBecomesItsTextOnlyWhenItBeginsWithANumberOther
 TEST_F(LocaliseWindowTest, ListIsWalkedUpToTheFirstControlThatIsNotANumber) {
     struct Case {
         std::array<uint16_t, 5> list;
-        std::array<const char16_t*, 6> texts; // of 1501 to 1506 afterwards
+        std::array<const char16_t*, 6> texts; // of the six controls afterwards
     };
+    constexpr uint16_t k1 = kFirstControl, k2 = k1 + 1, k3 = k1 + 2, k4 = k1 + 3, k5 = k1 + 4,
+                       k6 = k1 + 5;
     for (const Case& c : {
-             // 1502 shows a word: 1501 is localised, the rest keep their numbers.
-             Case{{1501, 1502, 1503, 1504, 0},
-                  {u"Converts units.", u"From", u"104", u"105", u"0", u"106"}},
-             Case{{1503, 1504, 0}, {u"102", u"From", u"Write", u"Thanks", u"0", u"106"}},
+             // The second shows a word: the first is localised, the rest keep their numbers.
+             Case{{k1, k2, k3, k4, 0}, {u"Converts units.", u"From", u"104", u"105", u"0", u"106"}},
+             Case{{k3, k4, 0}, {u"102", u"From", u"Write", u"Thanks", u"0", u"106"}},
              // A control that reads 0, or doesn't exist, stops the pass too.
-             Case{{1504, 1505, 1506, 0}, {u"102", u"From", u"104", u"Thanks", u"0", u"106"}},
-             Case{{1504, 4444, 1506, 0}, {u"102", u"From", u"104", u"Thanks", u"0", u"106"}},
+             Case{{k4, k5, k6, 0}, {u"102", u"From", u"104", u"Thanks", u"0", u"106"}},
+             Case{{k4, kMissingControl, k6, 0}, {u"102", u"From", u"104", u"Thanks", u"0", u"106"}},
          }) {
-        Dialog dialog(9501);
+        Dialog dialog(kTemplate);
         LocaliseWindow(dialog, false, c.list.data(), Lookup);
         for (int i = 0; i < 6; ++i)
-            EXPECT_EQ(dialog.controlText(1501 + i), c.texts[static_cast<size_t>(i)])
-                << "control " << 1501 + i;
+            EXPECT_EQ(dialog.controlText(kFirstControl + i), c.texts[static_cast<size_t>(i)])
+                << "control " << kFirstControl + i;
     }
+}
+
+// The numbers come from the template, whatever the controls and the caption show
+// by then: read from the controls, the word would stop the pass and the number
+// would name another text.
+TEST_F(LocaliseWindowTest, TextIdsComeFromTheTemplateNotFromWhatTheControlsShow) {
+    Dialog dialog(kTemplate);
+    dialog.SetCaption(u"Renamed");
+    dialog.SetControlText(kFirstControl, u"Something else");
+    dialog.SetControlText(kFirstControl + 2, u"105");
+    const uint16_t list[] = {kFirstControl, kFirstControl + 2, 0};
+    LocaliseWindow(dialog, true, list, Lookup);
+    EXPECT_EQ(dialog.caption(), u"KVX Divaderar");
+    EXPECT_EQ(dialog.controlText(kFirstControl), u"Converts units.");
+    EXPECT_EQ(dialog.controlText(kFirstControl + 2), u"Write");
 }
 
 TEST_F(LocaliseWindowTest, NumberTheModuleLacksShowsAnEmptyText) {
     test::UseEnglishModule();
-    Dialog dialog(9501);
-    dialog.SetControlText(1501, u"4321");
-    const uint16_t list[] = {1501, 1503, 0};
+    Dialog dialog(kTemplate);
+    const uint16_t list[] = {kUnknownNumber, kFirstControl + 2, 0};
     LocaliseWindow(dialog, true, list);
     EXPECT_EQ(dialog.caption(), Language().GetText(250));
-    EXPECT_EQ(dialog.controlText(1501), u"");
-    EXPECT_EQ(dialog.controlText(1503), Language().GetText(104));
-    EXPECT_FALSE(dialog.controlText(1503)->empty());
+    EXPECT_EQ(dialog.controlText(kUnknownNumber), u"");
+    EXPECT_EQ(dialog.controlText(kFirstControl + 2), Language().GetText(104));
+    EXPECT_FALSE(dialog.controlText(kFirstControl + 2)->empty());
 }
 
 } // namespace

@@ -134,13 +134,20 @@ TEST_F(ToolTipTest, RunsOnItsOwnTimerAndPaintsTheTipOnItsBackground) {
 }
 
 using K = ControlKind;
+enum : uint16_t {
+    kButtonsTemplate = 9401,
+    kPictureButton = 3020,
+    kUnknownPictureButton = 3021,
+    kPushButton = 3022,
+};
 constexpr std::array kControls{
-    ControlTemplate{3020, K::OwnerDrawButton, StyleNone, u"TESTPIC", 10, 10, 30, 30},
-    ControlTemplate{3021, K::OwnerDrawButton, StyleNone, u"NOPICTURE", 50, 10, 30, 30},
-    ControlTemplate{3022, K::PushButton, StyleNone, u"TESTPIC", 90, 10, 30, 30},
+    ControlTemplate{kPictureButton, K::OwnerDrawButton, StyleNone, u"TESTPIC", 10, 10, 30, 30},
+    ControlTemplate{kUnknownPictureButton, K::OwnerDrawButton, StyleNone, u"NOPICTURE", 50, 10, 30,
+                    30},
+    ControlTemplate{kPushButton, K::PushButton, StyleNone, u"TESTPIC", 90, 10, 30, 30},
 };
 constexpr std::array kTemplates{
-    DialogTemplate{9401, 160, 165, u"Buttons", u"MS Shell Dlg", 8, kControls},
+    DialogTemplate{kButtonsTemplate, 160, 165, u"Buttons", u"MS Shell Dlg", 8, kControls},
 };
 
 class BitmapButtonTest : public test::OwnTemplatesTest {
@@ -158,9 +165,9 @@ protected:
 };
 
 TEST_F(BitmapButtonTest, BindsThePicturesNamedAfterItsCaptionAndDrawsTheOneForItsState) {
-    Dialog dialog(9401);
+    Dialog dialog(kButtonsTemplate);
     CToolTipBitmapButton button;
-    ASSERT_TRUE(button.Bind(3020, dialog));
+    ASSERT_TRUE(button.Bind(kPictureButton, dialog));
     // TESTPICU red, TESTPICD blue, no TESTPICF, TESTPICX grey.
     struct Case {
         ButtonDrawState state;
@@ -172,17 +179,17 @@ TEST_F(BitmapButtonTest, BindsThePicturesNamedAfterItsCaptionAndDrawsTheOneForIt
         EXPECT_EQ(DrawnCentre(button, c.state), c.expected);
 
     CToolTipBitmapButton missing;
-    EXPECT_FALSE(missing.Bind(3021, dialog));
+    EXPECT_FALSE(missing.Bind(kUnknownPictureButton, dialog));
     EXPECT_EQ(DrawnCentre(missing, {}).alpha(), 0);
     CToolTipBitmapButton plain;
-    EXPECT_FALSE(plain.Bind(3022, dialog)); // not an owner-drawn button
+    EXPECT_FALSE(plain.Bind(kPushButton, dialog)); // not an owner-drawn button
     EXPECT_FALSE(plain.Bind(4000, dialog));
 }
 
 TEST_F(BitmapButtonTest, EveryStylusMessageOfTheButtonReachesItsTipAndStillTheButton) {
-    Dialog dialog(9401);
+    Dialog dialog(kButtonsTemplate);
     CToolTipBitmapButton button;
-    ASSERT_TRUE(button.Bind(3020, dialog));
+    ASSERT_TRUE(button.Bind(kPictureButton, dialog));
     button.SetToolTipText(u"Next page");
     int clicks = 0;
     QObject::connect(button.button(), &QAbstractButton::clicked, [&] { ++clicks; });

@@ -11,6 +11,7 @@
 #include "catalogue/UnitCatalogue.h"
 #include "controls/CToolTipBitmapButton.h"
 #include "platform/ui/Dialog.h"
+#include "resources/DialogIds.h"
 #include "settings/RubricOrder.h"
 
 #include <QIcon>
@@ -39,16 +40,10 @@ std::optional<GridStretch> ComputeGridStretch(int screenWidth, int screenHeight)
 // The position multiplied by the factors, each coordinate cut toward zero.
 QPoint StretchPosition(QPoint position, const GridStretch& stretch);
 
-class CRubricsDlg : public Dialog {
+class CRubricsDlg : public Dialog, public RubricGridIds {
 public:
-    static constexpr uint16_t kPortraitTemplate = 102;
-    static constexpr uint16_t kLandscapeTemplate = 103;
-    static constexpr uint16_t kSquareTemplate = 137;
-
     static constexpr int kButtonsPerPage = 19;
-    static constexpr int kFirstRubricButton = 1401;
     static constexpr int kLastRubricButton = kFirstRubricButton + kButtonsPerPage - 1;
-    static constexpr int kNextPageButton = 3020;
 
     // Menu bar and commands.
     static constexpr uint16_t kMenuBar = 128;

@@ -31,7 +31,7 @@ using stored::kSubRubricSuffix;
 using stored::kToSuffix;
 constexpr std::u16string_view kSection = stored::kSettings;
 
-// What the keys 1010 to 1025 type, in id order. The decimal key types '.' whatever
+// What the keys kFirstKey to kLastKey type, in id order. The decimal key types '.' whatever
 // its label says: the evaluator reads both '.' and ',' as the decimal point.
 constexpr std::u16string_view kKeyCharacters = u"0123456789.-+*/e";
 constexpr char16_t kBackspace = 8;

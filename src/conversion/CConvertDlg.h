@@ -16,6 +16,7 @@
 #include "controls/CToolTipBitmapButton.h"
 #include "conversion/Arithmetic.h"
 #include "platform/ui/Dialog.h"
+#include "resources/DialogIds.h"
 #include "settings/StoredNames.h"
 
 #include <cstdint>
@@ -30,27 +31,8 @@ class Menu;
 class SettingsStore;
 struct Rubric;
 
-class CConvertDlg : public Dialog {
+class CConvertDlg : public Dialog, public ConvertIds {
 public:
-    static constexpr uint16_t kPortraitTemplate = 104;
-    static constexpr uint16_t kLandscapeTemplate = 105;
-    static constexpr uint16_t kSquareTemplate = 136;
-
-    // Controls.
-    static constexpr int kTitle = 1026;
-    static constexpr int kEntry = 1003;
-    static constexpr int kResult = 1031;
-    static constexpr int kFromLabel = 1502;
-    static constexpr int kFromList = 1027;
-    static constexpr int kToLabel = 1503;
-    static constexpr int kToList = 1033;
-    static constexpr int kClearKey = 1034;
-    static constexpr int kFirstKey = 1010; // '0' to '9', then . - + * / e
-    static constexpr int kDecimalKey = 1020;
-    static constexpr int kLastKey = 1025;
-    static constexpr int kBackspaceKey = 1032;
-    static constexpr int kSwapKey = 1054;
-
     // Menu bars and commands.
     static constexpr uint16_t kMenuPlain = 3001;
     static constexpr uint16_t kMenuWithSubRubrics = 3004;

@@ -7,6 +7,7 @@
 #include "controls/CToolTipBitmapButton.h"
 #include "platform/MessageBox.h"
 #include "platform/ui/Dialog.h"
+#include "resources/DialogIds.h"
 
 #include <QDateTime>
 #include <QLocale>
@@ -30,20 +31,8 @@ std::u16string FormatLastUpdateText(const QDateTime& local, std::u16string_view 
 // pattern and the user's locale. Nothing when the time has no calendar date.
 std::optional<std::u16string> FormatLastUpdateText(int64_t time);
 
-class CCurrenciesUpdateDlg : public Dialog {
+class CCurrenciesUpdateDlg : public Dialog, public RatesUpdateIds {
 public:
-    static constexpr uint16_t kPortraitTemplate = 132;
-    static constexpr uint16_t kLandscapeTemplate = 133;
-    static constexpr uint16_t kSquareTemplate = 3014;
-
-    static constexpr int kExplanation = 1501;
-    static constexpr int kUpdateNow = 1050;
-    static constexpr int kLastUpdate = 1051;
-    static constexpr int kAutoUpdateBox = 1052;
-    static constexpr int kPurgeButton = 1054;
-    static constexpr int kAutoUpdateNote = 1502;
-    static constexpr int kPurgeNote = 1503;
-
     // updateRates downloads and stores the rates (true on success); programFile
     // is the program the registrations start.
     CCurrenciesUpdateDlg(SettingsStore& settings, NotificationService& notifications,

@@ -6,6 +6,7 @@
 // and writes only the rows the user touched, when the user confirms with OK.
 
 #include "platform/ui/Dialog.h"
+#include "resources/DialogIds.h"
 
 #include <string>
 #include <string_view>
@@ -31,16 +32,9 @@ struct CurrencyRateEntry {
 // everything that is neither a digit nor '.' is dropped.
 std::u16string CleanRateInput(std::u16string_view typed);
 
-class CManualCurrenciesDlg : public Dialog {
+class CManualCurrenciesDlg : public Dialog, public ManualRatesIds {
 public:
-    static constexpr uint16_t kTemplate = 3013;
     static constexpr uint16_t kMenuBar = 3002;
-    static constexpr int kExplanation = 1501;
-    static constexpr int kCodeList = 1055;
-    static constexpr int kManualBox = 1057;
-    static constexpr int kRateLabel = 1502;
-    static constexpr int kRateEdit = 1056;
-    static constexpr int kNote = 1503;
 
     // The rubric is borrowed for the dialog's life.
     CManualCurrenciesDlg(const Rubric& currencies, SettingsStore& settings);

@@ -5,6 +5,7 @@
 
 #include "custom/CustomUnitsFile.h"
 #include "platform/ui/Dialog.h"
+#include "resources/DialogIds.h"
 
 #include <filesystem>
 #include <functional>
@@ -15,11 +16,8 @@ namespace kvx {
 
 class EditControl;
 
-class CEditCustomUnitsDlg : public Dialog {
+class CEditCustomUnitsDlg : public Dialog, public CustomUnitsIds {
 public:
-    static constexpr uint16_t kTemplate = 3022;
-    static constexpr int kTextBox = 3028;
-    static constexpr int kHelpButton = 57670;
     static constexpr uint16_t kMenuBar = 3002;
 
     static constexpr uint16_t kTitleText = 550;

@@ -8,13 +8,14 @@ namespace kvx {
 
 namespace {
 
-constexpr int kVersionLine = 1000;
-constexpr int kYearLine = 1028;
-constexpr int kAuthorLink = 1189;
-constexpr int kWebLink = 1190;
-
-constexpr uint16_t kInitialisationList[] = {kVersionLine, kYearLine, 0};
-constexpr uint16_t kRelayoutList[] = {1501, 1502, 1503, 1504, 1505, 1506, 0};
+constexpr uint16_t kInitialisationList[] = {AboutIds::kVersionLine, AboutIds::kYearLine, 0};
+constexpr uint16_t kRelayoutList[] = {AboutIds::kDescription,
+                                      AboutIds::kAuthorLabel,
+                                      AboutIds::kCommentsLine,
+                                      AboutIds::kThanksLine,
+                                      AboutIds::kRatesNote,
+                                      AboutIds::kWarrantyNote,
+                                      0};
 
 const QColor kLinkColour(0, 0, 238);
 

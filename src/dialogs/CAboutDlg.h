@@ -6,6 +6,7 @@
 
 #include "platform/ProgramInfo.h"
 #include "platform/ui/Dialog.h"
+#include "resources/DialogIds.h"
 
 #include <string>
 #include <string_view>
@@ -16,12 +17,8 @@ inline constexpr std::u16string_view kProgramYear = u"2012";
 inline constexpr std::u16string_view kAuthorAddress = u"author@tervaluna.example";
 inline constexpr std::u16string_view kWebAddress = u"http://www.tervaluna.example/";
 
-class CAboutDlg : public Dialog {
+class CAboutDlg : public Dialog, public AboutIds {
 public:
-    static constexpr uint16_t kPortraitTemplate = 100;
-    static constexpr uint16_t kLandscapeTemplate = 101;
-    static constexpr uint16_t kSquareTemplate = 134;
-
     CAboutDlg();
 
     bool OnInitDialog() override;

@@ -5,6 +5,7 @@
 // buttons that open the links the file gives.
 
 #include "platform/ui/Dialog.h"
+#include "resources/DialogIds.h"
 
 #include <filesystem>
 #include <optional>
@@ -40,18 +41,8 @@ std::optional<VersionCheckFile> ReadVersionCheckFile(const std::filesystem::path
 // The longest leading decimal number of a text (after blanks), 0 without one.
 double ReadLeadingDecimal(std::u16string_view text);
 
-class CCheckVersionDlg : public Dialog {
+class CCheckVersionDlg : public Dialog, public VersionCheckIds {
 public:
-    static constexpr uint16_t kPortraitTemplate = 130;
-    static constexpr uint16_t kLandscapeTemplate = 131;
-    static constexpr uint16_t kSquareTemplate = 135;
-
-    static constexpr int kStatus = 5000;
-    static constexpr int kFirstLinkButton = 5001;
-    static constexpr int kSecondLinkButton = 5002;
-    static constexpr int kLinkNote = 5003;
-    static constexpr int kVersionLine = 5004;
-
     static constexpr uint16_t kCheckingText = 5000;
     static constexpr uint16_t kLatestText = 5001;
     static constexpr uint16_t kNewerText = 5002;

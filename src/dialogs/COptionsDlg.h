@@ -8,6 +8,7 @@
 
 #include "catalogue/UnitCatalogue.h"
 #include "platform/ui/Dialog.h"
+#include "resources/DialogIds.h"
 
 #include <array>
 #include <cstdint>
@@ -18,19 +19,9 @@ class DropDownList;
 class ListView;
 class SettingsStore;
 
-class COptionsDlg : public Dialog {
+class COptionsDlg : public Dialog, public OptionsIds {
 public:
-    static constexpr uint16_t kPortraitTemplate = 106;
-    static constexpr uint16_t kLandscapeTemplate = 107;
-    static constexpr uint16_t kSquareTemplate = 138;
     static constexpr uint16_t kMenuBar = 3002;
-
-    static constexpr int kRubricLabel = 1501;
-    static constexpr int kRubricList = 1038;
-    static constexpr int kUnitList = 1037;
-    static constexpr int kShowAll = 1039;
-    static constexpr int kHideAll = 1040;
-    static constexpr int kHint = 1502;
 
     COptionsDlg(const UnitCatalogue& catalogue, SettingsStore& settings);
 

@@ -8,6 +8,7 @@
 #include "catalogue/UnitCatalogue.h"
 #include "controls/CToolTipBitmapButton.h"
 #include "platform/ui/Dialog.h"
+#include "resources/DialogIds.h"
 #include "settings/RubricOrder.h"
 
 #include <array>
@@ -18,16 +19,10 @@ namespace kvx {
 class ListBox;
 class SettingsStore;
 
-class CSortRubDlg : public Dialog {
+class CSortRubDlg : public Dialog, public SortRubricsIds {
 public:
-    static constexpr uint16_t kTemplate = 3016;
     static constexpr uint16_t kMenuBar = 3002;
     static constexpr uint16_t kRestoreQuestionText = 5011;
-
-    static constexpr int kRubricList = 1038;
-    static constexpr int kUpButton = 3024;
-    static constexpr int kDownButton = 3025;
-    static constexpr int kRestoreButton = 3027;
 
     CSortRubDlg(const UnitCatalogue& catalogue, const RubricOrder& order, SettingsStore& settings);
 

@@ -9,6 +9,7 @@
 
 #include "language/LanguageEntry.h"
 #include "platform/ui/Dialog.h"
+#include "resources/DialogIds.h"
 
 #include <QImage>
 #include <cstdint>
@@ -29,14 +30,9 @@ struct DeviceLanguages {
     static DeviceLanguages OfThisComputer();
 };
 
-class CLangueDlg : public Dialog {
+class CLangueDlg : public Dialog, public LanguagePickerIds {
 public:
-    static constexpr uint16_t kTemplate = 90;
-    static constexpr int kHeader = 90;
-    static constexpr int kScrollBar = 91;
-    static constexpr int kFirstSlot = 92;
     static constexpr int kSlotCount = 5;
-    static constexpr int kFooter = 98;
 
     CLangueDlg(SettingsStore& settings, std::filesystem::path programFolder,
                DeviceLanguages languages = DeviceLanguages::OfThisComputer());

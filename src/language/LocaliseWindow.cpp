@@ -28,6 +28,10 @@ std::u16string TextOfNumber(long long number, const TextLookup& getText) {
     return getText(static_cast<uint16_t>(number));
 }
 
+std::u16string TextOf(const char16_t* templateText) {
+    return templateText ? std::u16string(templateText) : std::u16string();
+}
+
 } // namespace
 
 long long ReadLeadingNumber(const std::u16string& caption) {
@@ -65,16 +69,21 @@ unsigned long long ReadWholeNumber(const std::u16string& text) {
 
 void LocaliseWindow(Dialog& window, bool titleFlag, const uint16_t* list,
                     const TextLookup& getText) {
+    // The text ids go from the template straight to the lookup: what the controls
+    // show at the moment plays no part.
+    const DialogTemplate* layout = window.CurrentTemplate();
+    if (!layout)
+        return;
     if (titleFlag) {
-        const long long number = ReadLeadingNumber(window.caption());
+        const long long number = ReadLeadingNumber(TextOf(layout->caption));
         if (number != 0)
             window.SetCaption(TextOfNumber(number, getText));
     }
     if (!list)
         return;
     for (const uint16_t* id = list; *id != 0; ++id) {
-        const std::optional<std::u16string> text = window.controlText(*id);
-        const unsigned long long number = text ? ReadWholeNumber(*text) : 0;
+        const ControlTemplate* control = layout->findControl(*id);
+        const unsigned long long number = control ? ReadWholeNumber(TextOf(control->text)) : 0;
         if (number == 0)
             return;
         window.SetControlText(*id, TextOfNumber(static_cast<long long>(number), getText));

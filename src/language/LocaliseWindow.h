@@ -14,10 +14,11 @@ class Dialog;
 
 using TextLookup = std::function<std::u16string(uint16_t id)>;
 
-// With the title flag, a caption that begins with a number other than 0 becomes
-// that text. Then the controls of the 0-terminated list (or none) are visited in
-// order: each one whose whole text is a number becomes that text, and the pass
-// stops at the first that isn't, reads as 0 or doesn't exist.
+// The numbers are read from the dialog's current template. With the title flag,
+// a caption that begins with a number other than 0 becomes that text. Then the
+// controls of the 0-terminated list (or none) are visited in order: each one whose
+// whole template text is a number becomes that text, and the pass stops at the
+// first that isn't, reads as 0 or isn't in the template.
 void LocaliseWindow(Dialog& window, bool titleFlag, const uint16_t* list);
 void LocaliseWindow(Dialog& window, bool titleFlag, const uint16_t* list,
                     const TextLookup& getText);

@@ -6,9 +6,8 @@
 
 namespace kvx {
 
-// The currency dialogs: template 3013 of the manual rates dialog (one layout
-// for every screen shape) and templates 132 (portrait), 133 (landscape) and 3014
-// (square) of the rates update dialog.
+// The currency dialogs' templates: the manual rates dialog (one layout for every
+// screen shape) and the rates update dialog (portrait, landscape and square).
 std::span<const DialogTemplate> CurrencyDialogTemplates();
 
 // Registers them beside the program's templates, once.

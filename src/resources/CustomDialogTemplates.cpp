@@ -1,5 +1,7 @@
 #include "resources/CustomDialogTemplates.h"
 
+#include "resources/DialogIds.h"
+
 #include <array>
 
 namespace kvx {
@@ -11,13 +13,15 @@ using K = ControlKind;
 // The text box fills the dialog above the help button. Long formula lines scroll
 // sideways instead of wrapping, so that each line of the file stays one line.
 constexpr std::array kEditCustomUnits{
-    ControlTemplate{3028, K::Edit, StyleMultiLine | StyleVScroll | StyleHScroll | StyleBorder, u"",
-                    0, 0, 160, 99},
-    ControlTemplate{57670, K::PushButton, StyleNone, u"551", 23, 101, 113, 14},
+    ControlTemplate{CustomUnitsIds::kTextBox, K::Edit,
+                    StyleMultiLine | StyleVScroll | StyleHScroll | StyleBorder, u"", 0, 0, 160, 99},
+    ControlTemplate{CustomUnitsIds::kHelpButton, K::PushButton, StyleNone, u"551", 23, 101, 113,
+                    14},
 };
 
 constexpr std::array kTemplates{
-    DialogTemplate{3022, 160, 116, u"550", u"MS Shell Dlg", 8, kEditCustomUnits},
+    DialogTemplate{CustomUnitsIds::kTemplate, 160, 116, u"550", u"MS Shell Dlg", 8,
+                   kEditCustomUnits},
 };
 
 } // namespace

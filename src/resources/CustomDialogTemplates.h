@@ -6,7 +6,7 @@
 
 namespace kvx {
 
-// Template 3022 of the custom units editor, one layout for every screen shape.
+// The custom units editor, one layout for every screen shape.
 std::span<const DialogTemplate> CustomDialogTemplates();
 
 } // namespace kvx

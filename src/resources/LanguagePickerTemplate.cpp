@@ -1,6 +1,7 @@
 #include "resources/LanguagePickerTemplate.h"
 
 #include "platform/ProgramInfo.h"
+#include "resources/DialogIds.h"
 
 #include <array>
 
@@ -13,18 +14,25 @@ using K = ControlKind;
 // The header and footer of the selected language, the scroll bar, and five slots
 // of owner-drawn buttons stacked between them, each showing one language's banner.
 constexpr std::array kLanguagePicker{
-    ControlTemplate{90, K::Static, StyleCentre, u"", 0, 0, 159, 24},
-    ControlTemplate{91, K::ScrollBar, StyleVertical | StyleHidden, u"", 142, 24, 10, 66},
-    ControlTemplate{92, K::OwnerDrawButton, StyleHidden, u"", 18, 25, 120, 12},
-    ControlTemplate{93, K::OwnerDrawButton, StyleHidden, u"", 18, 38, 120, 12},
-    ControlTemplate{94, K::OwnerDrawButton, StyleHidden, u"", 18, 51, 120, 12},
-    ControlTemplate{95, K::OwnerDrawButton, StyleHidden, u"", 18, 64, 120, 12},
-    ControlTemplate{96, K::OwnerDrawButton, StyleHidden, u"", 18, 77, 120, 12},
-    ControlTemplate{98, K::Static, StyleCentre, u"", 0, 91, 160, 23},
+    ControlTemplate{LanguagePickerIds::kHeader, K::Static, StyleCentre, u"", 0, 0, 159, 24},
+    ControlTemplate{LanguagePickerIds::kScrollBar, K::ScrollBar, StyleVertical | StyleHidden, u"",
+                    142, 24, 10, 66},
+    ControlTemplate{LanguagePickerIds::kFirstSlot, K::OwnerDrawButton, StyleHidden, u"", 18, 25,
+                    120, 12},
+    ControlTemplate{LanguagePickerIds::kFirstSlot + 1, K::OwnerDrawButton, StyleHidden, u"", 18, 38,
+                    120, 12},
+    ControlTemplate{LanguagePickerIds::kFirstSlot + 2, K::OwnerDrawButton, StyleHidden, u"", 18, 51,
+                    120, 12},
+    ControlTemplate{LanguagePickerIds::kFirstSlot + 3, K::OwnerDrawButton, StyleHidden, u"", 18, 64,
+                    120, 12},
+    ControlTemplate{LanguagePickerIds::kFirstSlot + 4, K::OwnerDrawButton, StyleHidden, u"", 18, 77,
+                    120, 12},
+    ControlTemplate{LanguagePickerIds::kFooter, K::Static, StyleCentre, u"", 0, 91, 160, 23},
 };
 
 constexpr std::array kTemplates{
-    DialogTemplate{90, 160, 114, kProgramName.data(), u"MS Shell Dlg", 8, kLanguagePicker},
+    DialogTemplate{LanguagePickerIds::kTemplate, 160, 114, kProgramName.data(), u"MS Shell Dlg", 8,
+                   kLanguagePicker},
 };
 
 } // namespace

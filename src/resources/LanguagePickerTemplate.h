@@ -6,9 +6,9 @@
 
 namespace kvx {
 
-// Template 90 of the language picker, one layout for every screen shape. It is
-// kept apart from the localised dialogs' templates: the picker runs before any
-// language is chosen and carries no language text ids.
+// The language picker, one layout for every screen shape. It is kept apart from
+// the localised dialogs' templates: the picker runs before any language is chosen
+// and carries no language text ids.
 std::span<const DialogTemplate> LanguagePickerTemplates();
 
 } // namespace kvx

@@ -6,12 +6,12 @@
 
 namespace kvx {
 
-// Templates 106 (portrait), 107 (landscape) and 138 (square) of the dialog that
-// hides units. Kept apart from the other dialogs' templates and registered by the
-// dialog on first use.
+// The portrait, landscape and square templates of the dialog that hides units.
+// Kept apart from the other dialogs' templates and registered by the dialog on
+// first use.
 std::span<const DialogTemplate> OptionsDialogTemplates();
 
-// Template 3016 of the rubric sort dialog, one layout for every screen shape.
+// The rubric sort dialog, one layout for every screen shape.
 std::span<const DialogTemplate> SortDialogTemplates();
 
 } // namespace kvx

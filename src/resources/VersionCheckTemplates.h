@@ -6,7 +6,7 @@
 
 namespace kvx {
 
-// Templates 130 (portrait), 131 (landscape) and 135 (square) of the version check.
+// The portrait, landscape and square templates of the version check.
 std::span<const DialogTemplate> VersionCheckTemplates();
 
 } // namespace kvx

@@ -67,6 +67,8 @@ public:
     // back on statics and buttons; edits and lists keep their content. False for an
     // unknown template.
     uint16_t templateId() const { return templateId_; }
+    // The template of templateId(); null when no table held it.
+    const DialogTemplate* CurrentTemplate() const { return template_; }
     bool ApplyTemplate(uint16_t templateId);
     // Picks the template by the screen's shape and applies it; returns its id.
     uint16_t ApplyTemplateForScreen(uint16_t portrait, uint16_t landscape, uint16_t square);
