@@ -39,8 +39,9 @@ void BM_ConvertAndFormat(benchmark::State& state) {
     const bool temperature = state.range(0) == 1;
     const auto notation = static_cast<ResultNotation>(state.range(1));
     for (auto _ : state) {
-        const double value = temperature ? kvx::ConvertEntry(u"98.6", fahrenheit, kelvin)
-                                         : kvx::ConvertEntry(u"1234.5678*12", mile, foot);
+        const double value = temperature
+                                 ? kvx::ConvertEntry(u"98.6", fahrenheit, kelvin).value_or(0)
+                                 : kvx::ConvertEntry(u"1234.5678*12", mile, foot).value_or(0);
         benchmark::DoNotOptimize(kvx::FormatResult(value, notation, 8));
     }
 }

@@ -13,3 +13,7 @@ target_compile_definitions(kvx_core_bench PRIVATE
 if(TARGET kvx_definitions_english)
     add_dependencies(kvx_core_bench kvx_definitions_english)
 endif()
+
+# Storing the rates of one update: a file of 1 MiB of rate lines, in one transaction.
+add_executable(kvx_rates_bench "${CMAKE_CURRENT_LIST_DIR}/RatesStoreBench.cpp")
+target_link_libraries(kvx_rates_bench PRIVATE kvx_currencies benchmark::benchmark_main)

@@ -1,6 +1,7 @@
 # The last step of `cmake --install`, run by the installation script once the
 # program folder holds its files (see Install.cmake). Expects KVX_SET_FIRST_START,
-# KVX_INSTALL_FOLDER, KVX_PROGRAM_NAME and KVX_ICON_SOURCE, and honours DESTDIR.
+# KVX_INSTALL_FOLDER, KVX_PROGRAM_NAME, KVX_ICON_SOURCE and KVX_COMPLETION_SOURCE,
+# and honours DESTDIR.
 
 string(REGEX REPLACE "(.)/+$" "\\1" prefix "${CMAKE_INSTALL_PREFIX}")
 set(staged "$ENV{DESTDIR}${prefix}")
@@ -21,6 +22,13 @@ message(STATUS "Installing: ${link}")
 file(MAKE_DIRECTORY "${staged}/bin")
 file(CREATE_LINK "../${KVX_INSTALL_FOLDER}/${KVX_PROGRAM_NAME}" "${link}" SYMBOLIC)
 list(APPEND CMAKE_INSTALL_MANIFEST_FILES "${link}")
+
+# kvx finds the language modules and definitions files beside its own file, so
+# bin/ holds a link to it too.
+set(cli_link "${staged}/bin/kvx")
+message(STATUS "Installing: ${cli_link}")
+file(CREATE_LINK "../${KVX_INSTALL_FOLDER}/kvx" "${cli_link}" SYMBOLIC)
+list(APPEND CMAKE_INSTALL_MANIFEST_FILES "${cli_link}")
 
 # The user's menu reads the user's data folder; another prefix keeps its own.
 set(data "${prefix}/share")
@@ -55,11 +63,20 @@ GenericName=Unit Converter
 Comment=Convert units, currencies and your own units
 Exec=\"${exec}\"
 Icon=kvx-divaderar
+StartupWMClass=${KVX_PROGRAM_NAME}
+StartupNotify=true
 Terminal=false
 Categories=Utility;Calculator;
 Keywords=units;converter;currency;
 ")
 list(APPEND CMAKE_INSTALL_MANIFEST_FILES "${entry}")
+
+# bash-completion loads a user's completions from <data>/bash-completion/completions.
+set(completion "${data}/bash-completion/completions/kvx")
+message(STATUS "Installing: ${completion}")
+file(MAKE_DIRECTORY "${data}/bash-completion/completions")
+file(COPY_FILE "${KVX_COMPLETION_SOURCE}" "${completion}")
+list(APPEND CMAKE_INSTALL_MANIFEST_FILES "${completion}")
 
 if(EXISTS "${KVX_ICON_SOURCE}")
     set(icon "${data}/icons/hicolor/scalable/apps/kvx-divaderar.svg")

@@ -4,8 +4,14 @@
 #
 #   <prefix>/lib/kvx-divaderar/      the program "KVX Divaderar", every language
 #                                    module, every definitions file, Help/ and the
-#                                    local-machine hive with the first-start marker
+#                                    local-machine hive with the first-start marker;
+#                                    modules/download.so, loaded for downloads, and
+#                                    modules/netinfo.so, loaded by the watcher
 #   <prefix>/bin/kvx-divaderar       a link to the program, for the terminal
+#   <prefix>/bin/kvx                 a link to the command-line converter kvx of the
+#                                    program folder
+#   <prefix>/share/man/man1/kvx.1    its manual page
+#   <data>/bash-completion/completions/kvx   its completion of unit names
 #   <data>/applications/kvx-divaderar.desktop
 #   <data>/icons/hicolor/scalable/apps/kvx-divaderar.svg
 #
@@ -42,8 +48,11 @@ endfunction()
 kvx_collect_language_modules("${PROJECT_SOURCE_DIR}/languages" KVX_LANGUAGE_MODULES)
 get_property(KVX_INSTALLED_DEFINITIONS GLOBAL PROPERTY KVX_DEFINITIONS_FILES)
 
-install(TARGETS kvx_program RUNTIME DESTINATION "${KVX_INSTALL_FOLDER}")
+install(TARGETS kvx_program kvx RUNTIME DESTINATION "${KVX_INSTALL_FOLDER}")
+install(FILES "${PROJECT_SOURCE_DIR}/src/cli/kvx.1" DESTINATION share/man/man1)
 install(TARGETS ${KVX_LANGUAGE_MODULES} LIBRARY DESTINATION "${KVX_INSTALL_FOLDER}")
+install(TARGETS kvx_download_module kvx_netinfo_module
+    LIBRARY DESTINATION "${KVX_INSTALL_FOLDER}/modules")
 install(FILES ${KVX_INSTALLED_DEFINITIONS} DESTINATION "${KVX_INSTALL_FOLDER}")
 # Help/ holds whatever help pages the build has put there, possibly none yet.
 file(MAKE_DIRECTORY "${KVX_PROGRAM_DIR}/Help")
@@ -56,5 +65,6 @@ set(KVX_SET_FIRST_START \"$<TARGET_FILE:kvx_set_first_start>\")
 set(KVX_INSTALL_FOLDER \"${KVX_INSTALL_FOLDER}\")
 set(KVX_PROGRAM_NAME \"${KVX_PROGRAM_NAME}\")
 set(KVX_ICON_SOURCE \"${PROJECT_SOURCE_DIR}/src/resources/pictures/ICON128.svg\")
+set(KVX_COMPLETION_SOURCE \"${PROJECT_SOURCE_DIR}/src/cli/kvx.bash-completion\")
 include(\"${CMAKE_CURRENT_LIST_DIR}/FinishInstall.cmake\")
 ")

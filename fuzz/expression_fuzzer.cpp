@@ -57,10 +57,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     kvx::UnitDef target;
     source.setToBase(std::u16string_view(text).substr(third, third));
     target.setFromBase(std::u16string_view(text).substr(2 * third));
-    const double converted =
+    const std::optional<double> converted =
         kvx::ConvertEntry(std::u16string_view(text).substr(0, third), source, target);
     const std::u16string substituted = kvx::SubstituteValue(target.fromBase(), carried);
     (void)kvx::EvaluateExpression(substituted);
-    (void)kvx::FormatResult(converted, notation, precision);
+    if (converted)
+        (void)kvx::FormatResult(*converted, notation, precision);
     return 0;
 }

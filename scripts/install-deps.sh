@@ -6,7 +6,7 @@ set -euo pipefail
 packages=(
     build-essential cmake ninja-build pkg-config
     qt6-base-dev qt6-svg-dev libgl-dev
-    libsqlite3-dev libcurl4-openssl-dev
+    libsqlite3-dev libcurl4-openssl-dev libicu-dev libexpat1-dev
     googletest libgtest-dev libgmock-dev libbenchmark-dev
     locales xvfb xauth fonts-dejavu-core libxcb1-dev clang-format
 )

@@ -3,8 +3,23 @@
 #include "platform/ui/DesktopHandlers.h"
 
 #include <QApplication>
+#include <QCoreApplication>
+#include <string_view>
 
 int main(int argc, char** argv) {
+    // The silent update run and the connection watcher have no window: they
+    // must start without a display, so no QApplication is made for them.
+    const std::u16string commandLine = kvx::CommandLineOf(argc, argv);
+    if (kvx::IsConnectUpdateRun(commandLine)) {
+        QCoreApplication application(argc, argv);
+        QCoreApplication::setApplicationName(QString::fromUtf8(kvx::kProgramNameUtf8));
+        if (kvx::IsWatcherRun(commandLine))
+            return kvx::RunConnectionWatcher();
+        kvx::CDivaderarApp divaderar(commandLine);
+        divaderar.InitInstance();
+        return divaderar.exitStatus();
+    }
+
     QApplication application(argc, argv);
     QApplication::setApplicationName(QString::fromUtf8(kvx::kProgramNameUtf8));
     kvx::InstallDesktopHandlers();

@@ -8,8 +8,11 @@
 #include <cstdio>
 #include <gtest/gtest.h>
 #include <limits>
+#include <optional>
 #include <random>
 #include <string>
+#include <tuple>
+#include <vector>
 
 namespace kvx {
 namespace {
@@ -193,8 +196,7 @@ TEST(ConvertEntryTest, RunsTheEntryThroughTheBaseUnit) {
     EXPECT_EQ(ConvertEntry(u"-40", fahrenheit, same), -40);
     EXPECT_EQ(ConvertEntry(u"-40", same, fahrenheit), -40);
     EXPECT_EQ(ConvertEntry(u"212", fahrenheit, same), 100);
-    // A negative carried value after an operator is the zero-operand case.
-    EXPECT_EQ(ConvertEntry(u"-5", same, doubled), -5);
+    EXPECT_EQ(ConvertEntry(u"5", same, doubled), 10);
     EXPECT_EQ(ConvertEntry(u"7", same, constant), 42);
     EXPECT_EQ(ConvertEntry(u"7", empty, same), 0);
     EXPECT_EQ(ConvertEntry(u"abc", foot, inch), 0);
@@ -213,8 +215,47 @@ TEST(ConvertEntryTest, InfinitiesAreCarriedOn) {
     const UnitDef foot = MakeUnit(u"$/0.3048", u"$*0.3048");
     EXPECT_EQ(ConvertEntry(u"5/0", foot, same), kInfinity);
     EXPECT_EQ(ConvertEntry(u"-5/0", same, foot), -kInfinity);
-    // A not-a-number value has no decimal text: the next step reads it as 0.
-    EXPECT_EQ(ConvertEntry(u"0/0", foot, same), 0);
+}
+
+// 0/0 once read back as 0 in the next formula and showed as 32 °F; it stops the
+// chain instead, wherever it arises, and shows as "nan".
+TEST(ConvertEntryTest, NotANumberStopsTheChainAndShowsAsNan) {
+    const UnitDef same = MakeUnit(u"$", u"$");
+    const UnitDef celsius = MakeUnit(u"$-273.15", u"$+273.15");
+    const UnitDef fahrenheit = MakeUnit(u"$-273.15*9/5+32", u"$-32*5/9+273.15");
+    const UnitDef infinityMinusItself = MakeUnit(u"$", u"$-1e999");
+    for (const auto& [entry, source, target] :
+         std::vector<std::tuple<std::u16string, UnitDef, UnitDef>>{
+             {u"0/0", celsius, fahrenheit},
+             {u"0/0", celsius, same},
+             {u"-0/0", fahrenheit, celsius},
+             {u"5/0", infinityMinusItself, fahrenheit},
+         }) {
+        const std::optional<double> result = ConvertEntry(entry, source, target);
+        ASSERT_TRUE(result.has_value()) << ToUtf8(entry);
+        EXPECT_TRUE(std::isnan(*result)) << ToUtf8(entry) << " gives " << *result;
+        EXPECT_EQ(FormatResult(*result, ResultNotation::General, 8), u"nan");
+    }
+}
+
+// Fuel consumption converts through reciprocals, "$" after an operator: a negative
+// value there used to become the zero operand (-5 km/l gave inf L/100 km and 0
+// mpg). Such a conversion has no result; a "$" at the start keeps its sign.
+TEST(ConvertEntryTest, NegativeValueAfterAnOperatorHasNoResult) {
+    const UnitDef kmPerLitre = MakeUnit(u"$", u"$");
+    const UnitDef litresPer100 = MakeUnit(u"100/$", u"100/$");
+    const UnitDef spaced = MakeUnit(u"100 / $", u"1*2 - $");
+    const UnitDef leading = MakeUnit(u"$*2", u"$/2");
+    EXPECT_EQ(ConvertEntry(u"-5", kmPerLitre, litresPer100), std::nullopt);
+    EXPECT_EQ(ConvertEntry(u"-5", litresPer100, kmPerLitre), std::nullopt);
+    EXPECT_EQ(ConvertEntry(u"-5", spaced, kmPerLitre), std::nullopt);
+    EXPECT_EQ(ConvertEntry(u"-5", kmPerLitre, spaced), std::nullopt);
+    EXPECT_EQ(ConvertEntry(u"-5/0", kmPerLitre, litresPer100), std::nullopt);
+    EXPECT_EQ(ConvertEntry(u"5", kmPerLitre, litresPer100), 20);
+    EXPECT_EQ(ConvertEntry(u"5", kmPerLitre, spaced), 20);
+    EXPECT_EQ(ConvertEntry(u"5", spaced, kmPerLitre), -3);
+    EXPECT_EQ(ConvertEntry(u"-5", leading, leading), -5);
+    EXPECT_EQ(ConvertEntry(u"-5", leading, kmPerLitre), -2.5);
 }
 
 // Numbers written as text use '.' whatever the user's locale.
@@ -244,7 +285,7 @@ TEST(NumberTextLocaleTest, GermanLocaleChangesNothing) {
     }
     const double parsed = EvaluateExpression(u"1.5e3");
     const UnitDef half = MakeUnit(u"$/2", u"$");
-    const double converted = ConvertEntry(u"2.5", half, half);
+    const double converted = ConvertEntry(u"2.5", half, half).value_or(0);
     std::setlocale(LC_ALL, previous.c_str());
 
     EXPECT_EQ(inGerman, inC);

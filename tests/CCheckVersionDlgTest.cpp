@@ -68,12 +68,17 @@ TEST(VersionCheckFileTest, ReadsLinesOfEitherLineEndAndEightBitTexts) {
     EXPECT_FALSE(ReadVersionCheckFile(folder / "missing.cvf", u"1.10").has_value());
 }
 
-TEST(VersionCheckFileTest, TheServerCanBeReplacedThroughTheEnvironment) {
-    ::unsetenv("KVX_SERVER_URL");
-    EXPECT_EQ(VersionCheckUrl(), "http://www.tervaluna.example/cvf/kvxconverter.cvf");
-    ::setenv("KVX_SERVER_URL", "http://127.0.0.1:8080/", 1);
-    EXPECT_EQ(VersionCheckUrl(), "http://127.0.0.1:8080/cvf/kvxconverter.cvf");
-    ::unsetenv("KVX_SERVER_URL");
+TEST(VersionCheckFileTest, OnlyWebAndMailLinksMayBeOpened) {
+    EXPECT_EQ(VersionCheckUrl("http://127.0.0.1:8080"),
+              "http://127.0.0.1:8080/cvf/kvxconverter.cvf");
+    EXPECT_EQ(VersionCheckUrl(std::nullopt), std::nullopt);
+    for (const std::u16string_view link :
+         {u"http://dl.example/kvx", u"HTTPS://dl.example/", u"mailto:news@tervaluna.example"})
+        EXPECT_TRUE(IsOpenableLink(link)) << ToUtf8(link);
+    for (const std::u16string_view link :
+         {u"file:///etc/passwd", u"javascript:alert(1)", u"news.html", u"/usr/bin/xterm", u"http:",
+          u" http://dl.example/", u"ftp://dl.example/", u""})
+        EXPECT_FALSE(IsOpenableLink(link)) << ToUtf8(link);
 }
 
 class CheckVersionDlgTest : public ::testing::Test {
@@ -90,8 +95,9 @@ protected:
     };
 
     // Runs the check against the server and reads what it shows.
-    Outcome check(const std::string& host, const std::function<void(Dialog&)>& more = {}) {
-        CCheckVersionDlg dialog(host + "/cvf/kvxconverter.cvf");
+    Outcome check(const std::optional<std::string>& host,
+                  const std::function<void(Dialog&)>& more = {}) {
+        CCheckVersionDlg dialog(VersionCheckUrl(host));
         Outcome outcome;
         ModalScript script;
         script.Then([&](Dialog& shown) {
@@ -122,6 +128,8 @@ TEST_F(CheckVersionDlgTest, ShowsTheOutcomeAndTheLinkButtonsOnlyForANewerVersion
     const Case cases[] = {
         {Response("200 OK", std::string(kMarker) + "\r\n1.11" + links),
          u"A newer version is available: version 1.11.", true},
+        {Response("200 OK", std::string(kMarker) + "\n2.0\nfile:///etc/passwd\njavascript:x()\n"),
+         u"A newer version is available: version 2.0.", false},
         {Response("200 OK", std::string(kMarker) + "\n1.10\n"),
          u"You are using the latest version of KVX Divaderar.", false},
         {Response("200 OK", std::string(kMarker) + "\n1.0" + links),
@@ -147,11 +155,16 @@ TEST_F(CheckVersionDlgTest, ShowsTheOutcomeAndTheLinkButtonsOnlyForANewerVersion
     const Outcome refused = check(refusing.address());
     EXPECT_EQ(refused.status, Language().GetText(5003));
     EXPECT_FALSE(refused.buttons[0] || refused.buttons[1] || refused.buttons[2]);
+
+    // Without a maker's server there is nothing to ask.
+    const Outcome unconfigured = check(std::nullopt);
+    EXPECT_EQ(unconfigured.status, Language().GetText(5003));
 }
 
 TEST_F(CheckVersionDlgTest, TheButtonsOpenTheirLinksAndKeepThroughATurnOfTheScreen) {
     OneShotServer server(
-        Response("200 OK", std::string(kMarker) + "\n1.2\nhttp://dl.example/kvx.cab\nnews.html\n"));
+        Response("200 OK", std::string(kMarker) +
+                               "\n1.2\nhttp://dl.example/kvx.cab\nmailto:news@dl.example\n"));
     test::ShellRecorder shell;
     check(server.address(), [&](Dialog& shown) {
         TapControl(shown, CCheckVersionDlg::kSecondLinkButton);
@@ -176,7 +189,7 @@ TEST_F(CheckVersionDlgTest, TheButtonsOpenTheirLinksAndKeepThroughATurnOfTheScre
     });
     ASSERT_EQ(shell.requests().size(), 2u);
     EXPECT_EQ(shell.requests()[0].kind, ShellRequest::Kind::OpenTarget);
-    EXPECT_EQ(shell.requests()[0].target, u"news.html");
+    EXPECT_EQ(shell.requests()[0].target, u"mailto:news@dl.example");
     EXPECT_EQ(shell.requests()[1].target, u"http://dl.example/kvx.cab");
 }
 

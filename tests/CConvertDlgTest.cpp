@@ -16,9 +16,12 @@
 #include "settings/SettingsStore.h"
 #include "support/TempFolder.h"
 
+#include <QApplication>
 #include <QClipboard>
 #include <QFontMetrics>
 #include <QGuiApplication>
+#include <QKeyEvent>
+#include <QLineEdit>
 #include <QToolButton>
 #include <algorithm>
 #include <functional>
@@ -88,6 +91,16 @@ std::vector<std::u16string> EntriesOf(const DropDownList& list) {
     for (int i = 0; i < list.entryCount(); ++i)
         texts.push_back(list.entryText(i));
     return texts;
+}
+
+// A key pressed where the keyboard's focus is, as the window system delivers it.
+void PressKey(int key, Qt::KeyboardModifiers modifiers = Qt::NoModifier) {
+    // The control with the window's focus, whether or not the window is active.
+    QWidget* target = DeviceScreen::Instance().focusWidget();
+    if (!target)
+        target = &DeviceScreen::Instance();
+    QKeyEvent press(QEvent::KeyPress, key, modifiers);
+    QApplication::sendEvent(target, &press);
 }
 
 class ConvertDlgTest : public ::testing::Test {
@@ -198,6 +211,35 @@ TEST_F(ConvertDlgTest, TwelveFeetOnTheKeypadReadAsMetresInTheEnglishCatalogue) {
         EXPECT_EQ(result->font().weight(), QFont::Bold);
         EXPECT_EQ(title->textColour(), QColor(0, 160, 0));
         EXPECT_EQ(result->textColour(), QColor(192, 0, 0));
+    });
+}
+
+// Impossible numbers never show as finite results: 0/0 shows "nan" (it once
+// read back as 0 and showed 32 °F), and a negative entry in the reciprocal fuel
+// units gives no result (it once gave inf L/100 km and 0 mpg).
+TEST_F(ConvertDlgTest, ImpossibleNumbersShowNanOrNoResult) {
+    UnitCatalogue catalogue;
+    BuildCatalogue(catalogue,
+                   {[](uint16_t id) { return Language().GetText(id); }, KVX_PROGRAM_DIR, {}},
+                   settings);
+    Run(catalogue[*FindRubricIndex(u"TMP")], [&](Dlg& screen) {
+        Pick(screen, Dlg::kFromList, u"Degree Celsius");
+        Pick(screen, Dlg::kToList, u"Degree Fahrenheit");
+        Tap(screen, u"0/0");
+        EXPECT_EQ(Text(screen, Dlg::kResult), u"nan");
+        Pick(screen, Dlg::kToList, u"Kelvin");
+        EXPECT_EQ(Text(screen, Dlg::kResult), u"nan");
+    });
+    Run(catalogue[*FindRubricIndex(u"CON")], [&](Dlg& screen) {
+        Pick(screen, Dlg::kFromList, u"Kilometres per litre");
+        Pick(screen, Dlg::kToList, u"Litres per 100 kilometres");
+        Tap(screen, u"5");
+        EXPECT_EQ(Text(screen, Dlg::kResult), u"20");
+        Tap(screen, u"b-5");
+        EXPECT_EQ(Text(screen, Dlg::kEntry), u"-5");
+        EXPECT_EQ(Text(screen, Dlg::kResult), u"");
+        Pick(screen, Dlg::kToList, u"Miles per US gallon");
+        EXPECT_EQ(Text(screen, Dlg::kResult), u"");
     });
 }
 
@@ -569,6 +611,127 @@ TEST_F(ConvertDlgTest, SquareTitleNamesTheSubRubricOnItsOneLine) {
         EXPECT_EQ(Text(screen, Dlg::kTitle), u"Magnétisme\n(Induction magnétique)");
         EXPECT_EQ(title->font().pixelSize(), screen.dialogFont().pixelSize());
     });
+}
+
+} // namespace
+} // namespace kvx
+
+namespace kvx {
+namespace {
+
+TEST_F(ConvertDlgTest, EscapeClosesTheScreenAndStoresItsChoicesAsCancelDoes) {
+    Rubric rubric = LengthFixture();
+    bool endedByEscape = false;
+    Run(rubric, [&](Dlg& screen) {
+        Pick(screen, Dlg::kFromList, u"Mile");
+        Pick(screen, Dlg::kToList, u"Foot");
+        screen.SendCommand(Dlg::kFirstNotation + 2);
+        screen.control(Dlg::kEntry)->setFocus();
+        PressKey(Qt::Key_Escape);
+        endedByEscape = screen.hasEnded();
+    });
+    EXPECT_TRUE(endedByEscape);
+    EXPECT_EQ(Stored(u"LEN.From"), u"Mile");
+    EXPECT_EQ(Stored(u"LEN.To"), u"Foot");
+    EXPECT_EQ(settings.ReadInt(kSection, u"LEN.ViewResult", -1), 2);
+}
+
+TEST_F(ConvertDlgTest, CtrlCCopiesTheEntrysSelectionOrElseTheResult) {
+    Rubric rubric = LengthFixture();
+    Run(rubric, [&](Dlg& screen) {
+        Pick(screen, Dlg::kFromList, u"metre");
+        Pick(screen, Dlg::kToList, u"millimetre");
+        Tap(screen, u"1.25");
+        ASSERT_EQ(Text(screen, Dlg::kResult), u"1250");
+        auto* field = dynamic_cast<QLineEdit*>(screen.control(Dlg::kEntry));
+        field->setFocus();
+
+        struct Case {
+            const char* what;
+            int selectionStart;
+            int selectionEnd;
+            QString copied;
+        };
+        for (const Case& c : {Case{"no selection: the result", 2, 2, QStringLiteral("1250")},
+                              Case{"a selection: the selection", 0, 3, QStringLiteral("1.2")}}) {
+            SCOPED_TRACE(c.what);
+            QGuiApplication::clipboard()->setText(QStringLiteral("before"));
+            dynamic_cast<EditControl*>(field)->SetSelection(c.selectionStart, c.selectionEnd);
+            PressKey(Qt::Key_C, Qt::ControlModifier);
+            EXPECT_EQ(QGuiApplication::clipboard()->text(), c.copied);
+            EXPECT_FALSE(screen.hasEnded());
+        }
+        // Without a result nothing is copied over what the clipboard holds.
+        TapControl(screen, Dlg::kClearKey);
+        QGuiApplication::clipboard()->setText(QStringLiteral("before"));
+        PressKey(Qt::Key_C, Qt::ControlModifier);
+        EXPECT_EQ(QGuiApplication::clipboard()->text(), QStringLiteral("before"));
+    });
+}
+
+// Every character of a result wider than its control shows: the font shrinks to
+// no less than 60 %, then the result goes on as many lines as it needs, inside
+// the control, which grows downwards for them. Copying gives the result without
+// the line breaks.
+TEST_F(ConvertDlgTest, AResultWiderThanItsControlShowsEveryCharacter) {
+    struct Case {
+        const char* entry;
+        int notation;
+        int precision;
+        const char16_t* result; // nullptr: not looked at beyond fitting
+    };
+    const Case cases[] = {
+        {"1e20", 2, 10, u"100000000000000000000"},
+        {"1e20", 0, 10, u"1e+20"},
+        {"123456789012.5", 2, 10, u"123456789012.5"},
+        {"-123456789.123456", 2, 10, nullptr},
+        {"1e300", 2, 10, nullptr},
+        {"12", 0, 8, u"12"},
+    };
+    for (const QSize size : {QSize(480, 640), QSize(640, 480), QSize(240, 320), QSize(480, 480)}) {
+        ResizeScreen(size.width(), size.height());
+        for (const Case& c : cases) {
+            SCOPED_TRACE(std::string(c.entry) + " at " + std::to_string(size.width()) + "x" +
+                         std::to_string(size.height()));
+            settings.WriteString(kSection, u"LEN.From", u"metre");
+            settings.WriteString(kSection, u"LEN.To", u"metre");
+            settings.WriteInt(kSection, u"LEN.ViewResult", c.notation);
+            settings.WriteInt(kSection, u"LEN.PrecisionResult", c.precision);
+            Rubric rubric = LengthFixture();
+            Run(rubric, [&](Dlg& screen) {
+                TypeText(screen, Dlg::kEntry, FromUtf8(c.entry));
+                auto& result = *screen.controlAs<StaticControl>(Dlg::kResult);
+                const std::u16string text = result.text16();
+                if (c.result) {
+                    EXPECT_EQ(text, c.result);
+                }
+                ASSERT_FALSE(text.empty());
+
+                const QFontMetrics metrics(result.font());
+                const QStringList lines = result.text().split(u'\n');
+                EXPECT_EQ(lines.join(QString()), ToQString(text));
+                EXPECT_LE(lines.size() * metrics.lineSpacing(), result.height());
+                for (const QString& line : lines)
+                    EXPECT_LE(metrics.horizontalAdvance(line), result.width())
+                        << line.toStdString();
+                EXPECT_GE(result.font().pixelSize(), screen.dialogFont().pixelSize() * 60 / 100);
+                EXPECT_TRUE(QRect(QPoint(0, 0), screen.size()).contains(result.geometry()));
+                EXPECT_EQ(result.copiedText(), text);
+                // A selection with the mouse over every line copies the characters
+                // alone.
+                EXPECT_TRUE(result.isCopyable());
+                result.setSelection(0, static_cast<int>(result.text().size()));
+                EXPECT_TRUE(result.hasSelectedText());
+                EXPECT_EQ(result.copiedText(), text);
+                result.setSelection(0, 0);
+                // The whole result on one line at the dialog's size: nothing shrinks.
+                if (std::string_view(c.entry) == "12") {
+                    EXPECT_EQ(result.font().pixelSize(), screen.dialogFont().pixelSize());
+                }
+            });
+        }
+    }
+    ResizeScreen(480, 640);
 }
 
 } // namespace

@@ -3,6 +3,7 @@
 #include "app/CDivaderarApp.h"
 #include "app/CRubricsDlg.h"
 #include "currencies/AutoUpdate.h"
+#include "currencies/ConnectionWatcher.h"
 #include "currencies/CurrencyRates.h"
 #include "currencies/NotificationService.h"
 #include "currencies/RatesUpdate.h"
@@ -14,17 +15,23 @@
 #include "platform/ui/Cursors.h"
 #include "platform/ui/DeviceScreen.h"
 #include "platform/ui/QtText.h"
+#include "platform/ui/WaitForWork.h"
 #include "settings/SettingsStore.h"
 #include "support/FileBytes.h"
+#include "support/LocalHttpServer.h"
 #include "support/Recorders.h"
 #include "support/TempFolder.h"
 
+#include <QMouseEvent>
+#include <QTimer>
 #include <algorithm>
+#include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <functional>
 #include <gtest/gtest.h>
 #include <string>
+#include <thread>
 
 namespace kvx {
 namespace {
@@ -170,6 +177,8 @@ TEST_F(CurrenciesUpdateDlgTest, OkSwitchesTheAutomaticUpdateAsTheBoxSays) {
     });
     EXPECT_TRUE(IsAutoUpdateOn(settings_));
     EXPECT_EQ(Registrations(), 3u);
+    const auto entry = AutostartFolder() / kAutostartEntryName;
+    EXPECT_EQ(test::ReadBytes(entry), AutostartEntryText(std::u16string(kProgram)));
     const auto first =
         notifications_.Read(settings_.ReadInt(stored::kSettings, stored::kSyncAuto, 0));
     ASSERT_TRUE(first);
@@ -194,24 +203,97 @@ TEST_F(CurrenciesUpdateDlgTest, OkSwitchesTheAutomaticUpdateAsTheBoxSays) {
     });
     EXPECT_FALSE(IsAutoUpdateOn(settings_));
     EXPECT_EQ(Registrations(), 0u);
+    EXPECT_FALSE(std::filesystem::exists(entry));
 }
 
 TEST_F(CurrenciesUpdateDlgTest, TheCleanUpAsksThenRemovesEveryRegistrationOfTheProgram) {
     notifications_.Register(kSyncEndEvent, u"/elsewhere/kvx divaderar", u"AppRunUpdateConnect");
     notifications_.Register(kSyncEndEvent, u"/usr/bin/other", u"");
+    const auto autostart = AutostartFolder();
+    std::filesystem::create_directories(autostart);
+    std::ofstream(autostart / "renamed.desktop") << AutostartEntryText(std::u16string(kProgram));
+    std::ofstream(autostart / "other.desktop") << AutostartEntryText("/usr/bin/other");
     test::MessageBoxScript boxes;
     boxes.setNextAnswer(MessageAnswer::No);
     boxes.setNextAnswer(MessageAnswer::Yes);
     Run([&](Dlg& dialog) {
         TapControl(dialog, Dlg::kPurgeButton);
         EXPECT_EQ(Registrations(), 2u);
+        EXPECT_TRUE(std::filesystem::exists(autostart / "renamed.desktop"));
         TapControl(dialog, Dlg::kPurgeButton);
         EXPECT_EQ(Registrations(), 1u);
+        EXPECT_FALSE(std::filesystem::exists(autostart / "renamed.desktop"));
+        EXPECT_TRUE(std::filesystem::exists(autostart / "other.desktop"));
         EXPECT_TRUE(dialog.isRunning());
     });
     ASSERT_EQ(boxes.shown().size(), 2u);
     EXPECT_EQ(boxes.shown()[0].text, Language().GetText(5010));
     EXPECT_EQ(boxes.shown()[0].buttons, MessageButtons::YesNo);
+}
+
+// The real update against a server that answers after two seconds: the window's
+// thread goes on handling its events meanwhile, and the outcome is that of an
+// immediate answer.
+TEST_F(CurrenciesUpdateDlgTest, UpdateNowKeepsTheWindowAliveDuringASlowDownload) {
+    ::setenv("no_proxy", "127.0.0.1", 1);
+    settings_.WriteString(stored::kCurrencies, u"GBP", u"-1.25");
+    test::MessageBoxScript boxes;
+    boxes.setNextAnswer(MessageAnswer::Ok);
+    const std::string feed =
+        "<Envelope><Cube><Cube time='2026-12-11'><Cube currency='USD' rate='1.25'/>"
+        "<Cube currency='GBP' rate='0.8'/></Cube></Cube></Envelope>";
+    test::OneShotServer server(test::Response("200 OK", feed), true, std::chrono::seconds(2));
+    const RatesSource slow{RatesSource::Kind::EcbDailyFeed, server.url("/eurofxref-daily.xml")};
+    update_ = [&] {
+        waitCursorDuringUpdate_ = isWaitCursorShown();
+        return UpdateCurrencyRates(settings_, slow, CurrentUnixTime(), DownloadWhileWaiting);
+    };
+    int ticks = 0;
+    QTimer timer;
+    QObject::connect(&timer, &QTimer::timeout, [&] { ++ticks; });
+    Run([&](Dlg& dialog) {
+        timer.start(100);
+        TapControl(dialog, Dlg::kUpdateNow);
+        timer.stop();
+        EXPECT_TRUE(dialog.isRunning());
+        EXPECT_NE(Text(dialog, Dlg::kLastUpdate), Language().GetText(5009));
+    });
+    EXPECT_GE(ticks, 10) << "the timer of the window's thread fired during the download";
+    EXPECT_TRUE(waitCursorDuringUpdate_);
+    EXPECT_FALSE(isWaitCursorShown());
+    EXPECT_EQ(settings_.ReadString(stored::kCurrencies, u"USD"), u"0.8");
+    EXPECT_EQ(settings_.ReadString(stored::kCurrencies, u"GBP"), u"-1.25");
+    ASSERT_EQ(boxes.shown().size(), 1u);
+    EXPECT_EQ(boxes.shown()[0].text, Language().GetText(5007));
+}
+
+TEST(WaitForWorkTest, DropsTheUsersInputWhileTheWorkRuns) {
+    QWidget widget;
+    int clicks = 0;
+    struct Counter : QObject {
+        int& count;
+        explicit Counter(int& c) : count(c) {}
+        bool eventFilter(QObject*, QEvent* event) override {
+            count += event->type() == QEvent::MouseButtonPress;
+            return false;
+        }
+    } counter(clicks);
+    widget.installEventFilter(&counter);
+    const auto press = [&] {
+        QMouseEvent event(QEvent::MouseButtonPress, QPointF(1, 1), QPointF(1, 1), Qt::LeftButton,
+                          Qt::LeftButton, Qt::NoModifier);
+        QCoreApplication::sendEvent(&widget, &event);
+    };
+    bool workRan = false;
+    QTimer::singleShot(50, press);
+    RunWhileWaiting([&] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(300));
+        workRan = true;
+    });
+    EXPECT_TRUE(workRan);
+    EXPECT_EQ(clicks, 0);
+    press();
+    EXPECT_EQ(clicks, 1);
 }
 
 using test::WriteUtf16File;

@@ -88,6 +88,41 @@ TEST_F(EditCustomUnitsDlgTest, ShowsTheFileWithoutItsMarkAndSavesExactlyTheEdite
     EXPECT_EQ(ReadBytes(file_), Utf16Bytes(line + u"\nCUS;Größe;$*2;$/2"));
 }
 
+// The text box shows CR LF, no-break spaces and U+2028 in its own way; a save
+// must still write the user's characters wherever the user did not edit.
+TEST_F(EditCustomUnitsDlgTest, SavingKeepsLineEndsAndSpecialSpacesOfTheFile) {
+    fs::create_directories(documents_);
+    const std::u16string first = u"CUS;Pied\u00A0de roi;$/0.3248;$*0.3248\r\n";
+    const std::u16string second = u"CUS;Aune\u2028longue;$/1.188;$*1.188\r\n";
+    const std::u16string third = u"; a comment\u2029with a paragraph separator\r\n";
+    const std::u16string added = u"CUS;Toise;$/1.949;$*1.949";
+    struct Case {
+        const char* what;
+        std::u16string typed; // typed at the start of the second line
+        std::u16string expected;
+    };
+    const Case cases[] = {
+        {"opened and saved unchanged", u"", first + second + third},
+        {"a line added", added + u"\n", first + added + u"\r\n" + second + third},
+    };
+    for (const Case& c : cases) {
+        WriteBytes(file_, Utf16Bytes(first + second + third));
+        CEditCustomUnitsDlg editor(documents_);
+        test::MessageBoxScript boxes;
+        boxes.setNextAnswer(MessageAnswer::Ok);
+        const int result = run(editor, [&](Dialog& shown) {
+            EditControl& box = TextBox(shown);
+            const int secondLine = static_cast<int>(first.size()) - 1; // CR LF shows as one break
+            box.SetSelection(secondLine, secondLine);
+            if (!c.typed.empty())
+                TypeText(shown, CEditCustomUnitsDlg::kTextBox, c.typed);
+            shown.SendCommand(kIdOk);
+        });
+        EXPECT_EQ(result, kIdOk) << c.what;
+        EXPECT_EQ(ReadBytes(file_), Utf16Bytes(c.expected)) << c.what;
+    }
+}
+
 TEST_F(EditCustomUnitsDlgTest, TextsThatAreNotValidUtf16ComeBackUnchanged) {
     fs::create_directories(documents_);
     // A lone high surrogate, a lone low one and a trailing odd byte.

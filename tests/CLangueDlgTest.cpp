@@ -13,6 +13,7 @@
 #include <QApplication>
 #include <QImage>
 #include <QPixmap>
+#include <cmath>
 #include <functional>
 #include <gtest/gtest.h>
 #include <optional>
@@ -256,6 +257,30 @@ QRgb Inverted(QRgb colour) {
     return qRgb(255 - qRed(colour), 255 - qGreen(colour), 255 - qBlue(colour));
 }
 
+// Colours equal but for the smoothing of a banner scaled by a factor that is not
+// whole.
+bool CloseColours(QRgb drawn, QRgb expected) {
+    constexpr int kTolerance = 48;
+    return std::abs(qRed(drawn) - qRed(expected)) <= kTolerance &&
+           std::abs(qGreen(drawn) - qGreen(expected)) <= kTolerance &&
+           std::abs(qBlue(drawn) - qBlue(expected)) <= kTolerance;
+}
+
+// The bitmap has nearly one colour all over the area (the banners' backgrounds
+// are gradients): no text edge runs through it.
+bool UniformAround(const QImage& image, const QRect& area) {
+    const QRgb centre = image.pixel(area.center());
+    for (int y = area.top(); y <= area.bottom(); ++y)
+        for (int x = area.left(); x <= area.right(); ++x) {
+            const QRgb pixel = image.pixel(x, y);
+            if (std::abs(qRed(pixel) - qRed(centre)) > 12 ||
+                std::abs(qGreen(pixel) - qGreen(centre)) > 12 ||
+                std::abs(qBlue(pixel) - qBlue(centre)) > 12)
+                return false;
+        }
+    return true;
+}
+
 TEST_F(CLangueDlgTest, APreselectionBeyondTheFifthShowsInTheLastSlotDrawnInverseBesideItsBadge) {
     addModules(kAllByName);
     const QImage selectedBanner = BannerOf("it_it");
@@ -264,42 +289,68 @@ TEST_F(CLangueDlgTest, APreselectionBeyondTheFifthShowsInTheLastSlotDrawnInverse
         EXPECT_EQ(picker.selection(), 6);
         EXPECT_EQ(picker.topIndex(), 2);
 
-        struct Screen {
-            QSize size;
-            bool showsTheBadgeAndName; // a tiny screen cuts the banner
-        };
-        for (const Screen& screen : {Screen{{640, 480}, true}, Screen{{480, 640}, true},
-                                     Screen{{1200, 1600}, true}, Screen{{120, 160}, false}}) {
-            SCOPED_TRACE(std::to_string(screen.size.width()) + "x" +
-                         std::to_string(screen.size.height()));
-            ResizeScreen(screen.size.width(), screen.size.height());
+        for (const QSize screen : {QSize(640, 480), QSize(480, 640), QSize(240, 320),
+                                   QSize(900, 600), QSize(1200, 1600), QSize(120, 160)}) {
+            SCOPED_TRACE(std::to_string(screen.width()) + "x" + std::to_string(screen.height()));
+            ResizeScreen(screen.width(), screen.height());
             // The laid-out dialog shows the selection's texts.
             EXPECT_EQ(picker.controlText(CLangueDlg::kHeader), u"Header of Italiano");
             EXPECT_EQ(picker.controlText(CLangueDlg::kFooter), u"Footer of Italiano");
 
-            const int s = picker.bannerScale();
-            const int slotHeight = picker.control(CLangueDlg::kFirstSlot)->height();
-            EXPECT_GE(s, 1);
-            EXPECT_TRUE(s == 1 || (s * 18 <= slotHeight && slotHeight < (s + 1) * 18))
-                << s << " for a slot " << slotHeight << " high";
+            // The banner fills its slot as far as its shape allows: whole, centred,
+            // and across most of the slot's width.
+            const QSize slot = picker.control(CLangueDlg::kFirstSlot)->size();
+            const double s = picker.bannerScale();
+            const QRectF banner = picker.bannerRect();
+            EXPECT_DOUBLE_EQ(banner.width(), 200 * s);
+            EXPECT_DOUBLE_EQ(banner.height(), 18 * s);
+            EXPECT_LE(banner.width(), slot.width() + 1e-9);
+            EXPECT_LE(banner.height(), slot.height() + 1e-9);
+            EXPECT_TRUE(std::abs(banner.width() - slot.width()) < 1e-9 ||
+                        std::abs(banner.height() - slot.height()) < 1e-9)
+                << "a larger banner would fit a slot of " << slot.width() << "x" << slot.height();
+            EXPECT_GE(banner.width(), 0.8 * slot.width());
+            EXPECT_NEAR(banner.center().x(), slot.width() / 2.0, 0.5);
+            EXPECT_NEAR(banner.center().y(), slot.height() / 2.0, 0.5);
 
             const QImage last = picker.control(CLangueDlg::kFirstSlot + 4)->grab().toImage();
             const QImage before = picker.control(CLangueDlg::kFirstSlot + 3)->grab().toImage();
-            // Banner pixel (x, y) covers slot pixels (x·s … x·s + s − 1, …).
-            const auto at = [&](const QImage& slot, int x, int y) {
-                return slot.pixel(x * s + s / 2, y * s + s / 2) & 0xFFFFFF;
+            // The slot pixel in the middle of banner pixel (x, y).
+            const auto at = [&](const QImage& drawn, QPoint pixel) {
+                return drawn.pixel(static_cast<int>(banner.left() + (pixel.x() + 0.5) * s),
+                                   static_cast<int>(banner.top() + (pixel.y() + 0.5) * s));
             };
-            if (!screen.showsTheBadgeAndName)
-                continue;
-            ASSERT_GE(last.width(), 41 * s);
-            ASSERT_GE(last.height(), 18 * s);
-            for (const QPoint inner : {QPoint(5, 4), QPoint(12, 9), QPoint(21, 14)}) {
-                EXPECT_EQ(at(last, inner.x(), inner.y()), selectedBanner.pixel(inner) & 0xFFFFFF);
+            // Inside the inner rectangle (the badge) the selected banner keeps its
+            // colours; around it they are inverted. The other slots show their
+            // banners as they are. Looked at where the bitmap is uniform around the
+            // point, so that the smoothing of the scaling plays no part.
+            const QRect inner(4, 3, 18, 12);
+            int checkedInside = 0;
+            int checkedOutside = 0;
+            for (int y = 2; y < 16; ++y) {
+                for (int x = 2; x < 198; ++x) {
+                    const QPoint pixel(x, y);
+                    const QRect around(x - 2, y - 2, 5, 5);
+                    if (inner.contains(around) && UniformAround(selectedBanner, around)) {
+                        ++checkedInside;
+                        EXPECT_PRED2(CloseColours, at(last, pixel), selectedBanner.pixel(pixel))
+                            << x << "," << y;
+                    } else if (!inner.intersects(around) && UniformAround(selectedBanner, around)) {
+                        ++checkedOutside;
+                        EXPECT_PRED2(CloseColours, at(last, pixel),
+                                     Inverted(selectedBanner.pixel(pixel)))
+                            << x << "," << y;
+                    }
+                    if (!inner.intersects(around) && UniformAround(otherBanner, around)) {
+                        EXPECT_PRED2(CloseColours, at(before, pixel), otherBanner.pixel(pixel))
+                            << x << "," << y;
+                    }
+                }
             }
-            for (const QPoint outer : {QPoint(2, 1), QPoint(23, 9), QPoint(40, 17)}) {
-                EXPECT_EQ(at(last, outer.x(), outer.y()),
-                          Inverted(selectedBanner.pixel(outer)) & 0xFFFFFF);
-                EXPECT_EQ(at(before, outer.x(), outer.y()), otherBanner.pixel(outer) & 0xFFFFFF);
+            EXPECT_GT(checkedInside, 3);
+            EXPECT_GT(checkedOutside, 20);
+            if (banner.left() >= 1) {
+                EXPECT_EQ(last.pixel(0, last.height() / 2) & 0xFFFFFF, 0u);
             }
         }
         picker.SendCommand(kIdCancel);

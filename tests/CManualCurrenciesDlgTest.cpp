@@ -147,20 +147,29 @@ TEST_F(ManualCurrenciesDlgTest, ListsEachCodeOnceWithItsStoredOrDefaultRate) {
     EXPECT_EQ(Stored(u"JPY"), u"0.0064");
 }
 
-TEST_F(ManualCurrenciesDlgTest, TypedRatesKeepOnlyDigitsAndPoints) {
-    const std::pair<std::u16string_view, std::u16string_view> cases[] = {
-        {u"1,25", u"1.25"},   {u"1a2b", u"12"}, {u"-3", u"3"},
-        {u"1.2.3", u"1.2.3"}, {u"x,y", u"."},   {u"1e5", u"15"},
+// The edit takes only the characters a rate keeps: what shows is what is stored
+// ("1e5" once showed while "15" was stored).
+TEST_F(ManualCurrenciesDlgTest, TheEditTakesOnlyWhatTheRateKeeps) {
+    struct Case {
+        std::u16string_view typed;
+        std::u16string_view shown;
+        std::u16string_view stored;
     };
-    for (const auto& [typed, stored] : cases) {
+    const Case cases[] = {
+        {u"1,25", u"1,25", u"1.25"},    {u"1a2b", u"12", u"12"},  {u"-3", u"3", u"3"},
+        {u"1.2.3", u"1.2.3", u"1.2.3"}, {u"x,y", u",", u"."},     {u"1e5", u"15", u"15"},
+        {u"1E-5", u"15", u"15"},        {u"٣", u"", u"<absent>"}, // no rate character: emptied
+    };
+    for (const auto& [typed, shown, stored] : cases) {
         SCOPED_TRACE(ToUtf8(typed));
         Run([&](Dlg& dialog) {
             Pick(dialog, u"USD");
             Retype(dialog, typed);
-            EXPECT_EQ(Edit(dialog), typed); // the edit keeps what was typed
+            EXPECT_EQ(Edit(dialog), shown);
+            EXPECT_EQ(CleanRateInput(Edit(dialog)), stored == u"<absent>" ? u"" : stored);
             Pick(dialog, u"GBP");
             Pick(dialog, u"USD");
-            EXPECT_EQ(Edit(dialog), stored); // the row keeps it cleaned
+            EXPECT_EQ(Edit(dialog), stored == u"<absent>" ? u"" : stored); // kept with '.'
             dialog.SendCommand(kIdOk);
         });
         EXPECT_EQ(Stored(u"USD"), stored);
@@ -189,7 +198,9 @@ TEST_F(ManualCurrenciesDlgTest, AnEmptiedRateDeletesTheStoredValueWithItsMark) {
         Pick(dialog, u"GBP");
         Retype(dialog, u"");
         Pick(dialog, u"JPY");
-        Retype(dialog, u"abc"); // nothing of it is a rate
+        Retype(dialog, u""); // emptied, then typed with nothing a rate keeps
+        TypeText(dialog, Dlg::kRateEdit, u"abc");
+        EXPECT_EQ(Edit(dialog), u"");
         dialog.SendCommand(kIdOk);
     });
     EXPECT_TRUE(settings_.ValueNames(stored::kCurrencies).empty());

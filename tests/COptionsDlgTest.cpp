@@ -202,8 +202,8 @@ TEST_F(OptionsDlgTest, ButtonsActOnTheShownRubricAndEachRubricKeepsItsEditsAcros
 }
 
 TEST_F(OptionsDlgTest, OkReplacesEveryRubricsListWithItsHiddenUnitsInUnitOrder) {
-    // Old lists: longer than the new one, for a rubric that has no units now, and
-    // for one whose units are all shown now.
+    // Old lists: longer than the new one, for a rubric that has no units in
+    // memory, and for one whose units are all shown now.
     settings_.WriteInt(HiddenUnitsSection(u"LEN"), u"Count", 4);
     settings_.WriteString(HiddenUnitsSection(u"LEN"), u"Item3", u"Yard");
     settings_.WriteInt(HiddenUnitsSection(u"MAG"), u"Count", 1);
@@ -225,7 +225,9 @@ TEST_F(OptionsDlgTest, OkReplacesEveryRubricsListWithItsHiddenUnitsInUnitOrder) 
     EXPECT_EQ(section(kCurrencies), (Values{{u"Count", u"1"}, {u"Item0", u"Dollar"}}));
     EXPECT_EQ(section(kArea), (Values{{u"Count", u"0"}}));
     EXPECT_EQ(section(kVolume), (Values{{u"Count", u"0"}}));
-    EXPECT_EQ(section(kMagnetism), Values{});
+    // No units in memory (a build that stopped, a missing file): the stored list
+    // stays for the next time the units are there.
+    EXPECT_EQ(section(kMagnetism), (Values{{u"Count", u"1"}, {u"Item0", u"Tesla"}}));
 }
 
 TEST_F(OptionsDlgTest, HideAllThenOkStoresEveryUnitNumberedInUnitOrder) {

@@ -6,12 +6,14 @@
 #include "demo/UiDriver.h"
 #include "dialogs/CAboutDlg.h"
 #include "fixtures/ui/GuiTestEnvironment.h"
+#include "platform/Text.h"
 #include "platform/ui/Cursors.h"
 #include "platform/ui/DeviceScreen.h"
 #include "platform/ui/DialogLayout.h"
 #include "platform/ui/Menu.h"
 #include "platform/ui/MenuBarWidget.h"
 #include "platform/ui/Picture.h"
+#include "platform/ui/QtText.h"
 #include "resources/TemplateRegistry.h"
 #include "settings/RubricOrder.h"
 #include "support/FileBytes.h"
@@ -19,8 +21,12 @@
 #include "support/TempFolder.h"
 
 #include <QApplication>
+#include <QEnterEvent>
+#include <QGuiApplication>
+#include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QScreen>
 #include <QToolButton>
 #include <filesystem>
 #include <fstream>
@@ -98,6 +104,17 @@ public:
 protected:
     void OpenConversion(int rubricIndex) override { opened.push_back(rubricIndex); }
 };
+
+// A key pressed where the keyboard's focus is, as the window system delivers it.
+void PressKey(int key, Qt::KeyboardModifiers modifiers = Qt::NoModifier,
+              const QString& text = QString()) {
+    // The control with the window's focus, whether or not the window is active.
+    QWidget* target = DeviceScreen::Instance().focusWidget();
+    if (!target || target->window() != &DeviceScreen::Instance())
+        target = &DeviceScreen::Instance();
+    QKeyEvent press(QEvent::KeyPress, key, modifiers, text);
+    QApplication::sendEvent(target, &press);
+}
 
 class RubricsDlgTest : public ::testing::Test {
 protected:
@@ -528,6 +545,188 @@ TEST_F(RubricsDlgTest, StartUpRunsTheGridAsTheMainWindowAndCleansUpAfterIt) {
     EXPECT_EQ(rubricsWithUnits, kRubricCount - 1); // all but the custom units
     EXPECT_EQ(app.mainWindow(), nullptr);
     EXPECT_TRUE(DeviceScreen::Instance().dialogs().empty());
+}
+
+// A mouse resting on a rubric button shows the rubric's name in the tip window
+// after the desktop's tooltip delay, and leaving hides it; every button carries
+// its rubric's name as its accessible name, on both pages.
+TEST_F(RubricsDlgTest, AMouseRestingOnAButtonShowsItsRubricsNameWhichIsAlsoItsAccessibleName) {
+    TestGrid grid(app_);
+    run(grid, [&] {
+        std::vector<std::u16string> accessible;
+        for (int page = 0; page < 2; ++page) {
+            for (int i = 0; i < CRubricsDlg::kButtonsPerPage; ++i) {
+                CToolTipBitmapButton& button = grid.rubricButton(i);
+                OwnerDrawButton& widget = *button.button();
+                if (widget.isHidden())
+                    continue;
+                const std::u16string name =
+                    grid.catalogue()[grid.rubricOrder()[static_cast<size_t>(grid.pageStart() + i)]]
+                        .name;
+                SCOPED_TRACE(ToUtf8(name));
+                accessible.push_back(ToU16String(widget.accessibleName()));
+
+                const QPointF centre = QRectF(widget.rect()).center();
+                QEnterEvent enter(centre, widget.mapTo(widget.window(), centre),
+                                  widget.mapToGlobal(centre));
+                QApplication::sendEvent(&widget, &enter);
+                CPPCToolTips& tip = button.toolTip();
+                ASSERT_NE(tip.window(), nullptr);
+                EXPECT_FALSE(tip.isShowing());
+                EXPECT_EQ(tip.timers().interval(CPPCToolTips::kTimerId), tip.hoverDelay());
+                tip.OnTimer(CPPCToolTips::kTimerId);
+                EXPECT_TRUE(tip.window()->isVisible());
+                EXPECT_EQ(tip.text(), name);
+                // It stays while the mouse rests, inside the screen, below the pointer.
+                EXPECT_FALSE(tip.timers().isActive(CPPCToolTips::kTimerId));
+                const QRect shown = tip.window()->geometry();
+                EXPECT_TRUE(DeviceScreen::Instance().rect().contains(shown));
+
+                QEvent leave(QEvent::Leave);
+                QApplication::sendEvent(&widget, &leave);
+                EXPECT_EQ(tip.window(), nullptr);
+                EXPECT_EQ(tip.state(), CPPCToolTips::Idle);
+            }
+            grid.NextPage();
+        }
+        std::vector<std::u16string> names;
+        for (int p = 0; p < kRubricCount; ++p)
+            names.push_back(grid.catalogue()[grid.rubricOrder()[static_cast<size_t>(p)]].name);
+        EXPECT_EQ(accessible, names);
+        EXPECT_EQ(grid.nextPageButton().button()->accessibleName(), QStringLiteral("Next page"));
+        EXPECT_TRUE(grid.opened.empty());
+    });
+}
+
+// Escape in each dialog that the grid's menu opens does what its Cancel does;
+// on the grid itself it does nothing (its Cancel would end the program).
+TEST_F(RubricsDlgTest, EscapeCancelsEveryDialogButLeavesTheGridOpen) {
+    const std::pair<const char*, uint16_t> commands[] = {
+        {"options", CRubricsDlg::kHideUnits},        {"sort", CRubricsDlg::kSortRubrics},
+        {"manual rates", CRubricsDlg::kManualRates}, {"update", CRubricsDlg::kUpdateRates},
+        {"custom units", CRubricsDlg::kCustomUnits},
+    };
+    for (const auto& [what, command] : commands) {
+        SCOPED_TRACE(what);
+        TestGrid grid(app_);
+        bool nestedEnded = false;
+        bool gridStayed = false;
+        run(grid,
+            [&, command = command] {
+                grid.SendCommand(command);
+                PressKey(Qt::Key_Escape);
+                gridStayed = grid.isRunning() && !grid.hasEnded();
+            },
+            {[&](Dialog& shown) {
+                PressKey(Qt::Key_Escape);
+                nestedEnded = shown.hasEnded();
+            }});
+        EXPECT_TRUE(nestedEnded);
+        EXPECT_TRUE(gridStayed);
+    }
+}
+
+// The menu bar as on a desktop: F10 opens the first popup with its first item
+// marked, the arrows move within and between popups (over separators), Enter
+// chooses, Escape closes; Alt with a popup's first letter opens that popup.
+TEST_F(RubricsDlgTest, TheMenuBarAnswersTheKeyboard) {
+    TestGrid grid(app_);
+    MenuBarWidget& bar = DeviceScreen::Instance().menuBarWidget();
+    run(grid, [&] {
+        PressKey(Qt::Key_F10);
+        MenuPopupPanel* panel = bar.openPanel(0);
+        ASSERT_NE(panel, nullptr);
+        EXPECT_EQ(panel->menu().commandAt(panel->highlighted()), CRubricsDlg::kExit);
+        PressKey(Qt::Key_Down); // over the separator
+        EXPECT_EQ(panel->menu().commandAt(panel->highlighted()), CRubricsDlg::kHideUnits);
+        PressKey(Qt::Key_Up);
+        PressKey(Qt::Key_Up); // round the end
+        EXPECT_EQ(panel->menu().commandAt(panel->highlighted()), CRubricsDlg::kAbout);
+
+        PressKey(Qt::Key_Right);
+        panel = bar.openPanel(0);
+        ASSERT_NE(panel, nullptr);
+        EXPECT_EQ(panel->menu().commandAt(panel->highlighted()), CRubricsDlg::kUpdateRates);
+        PressKey(Qt::Key_Escape);
+        EXPECT_EQ(bar.openPanel(0), nullptr);
+        EXPECT_TRUE(grid.isRunning());
+
+        // "Rubrics": filled as it opens; Down and Enter choose the second rubric.
+        PressKey(Qt::Key_R, Qt::AltModifier, QStringLiteral("r"));
+        panel = bar.openPanel(0);
+        ASSERT_NE(panel, nullptr);
+        ASSERT_EQ(panel->menu().itemCount(), kRubricCount);
+        PressKey(Qt::Key_Down);
+        PressKey(Qt::Key_Return);
+        EXPECT_EQ(bar.openPanel(0), nullptr);
+        EXPECT_EQ(grid.opened, std::vector<int>{grid.rubricOrder()[1]});
+        // A letter no popup starts with is left to the window.
+        PressKey(Qt::Key_Q, Qt::AltModifier, QStringLiteral("q"));
+        EXPECT_EQ(bar.openPanel(0), nullptr);
+    });
+}
+
+// The device window's size and place are stored when the program ends and
+// restored, inside the screen, at its next start; a first start uses 480 x 640.
+TEST_F(RubricsDlgTest, TheWindowKeepsItsSizeAndPlaceFromOneRunToTheNext) {
+    const StartupPaths paths{KVX_PROGRAM_DIR, folder_ / "placed-user.sqlite",
+                             folder_ / "placed-local-machine.sqlite"};
+    DeviceScreen& screen = DeviceScreen::Instance();
+    const QRect available = QGuiApplication::primaryScreen()->availableGeometry();
+    const auto runProgram = [&](const std::function<void()>& whileOpen) {
+        CDivaderarApp app(u"", paths);
+        app.settings().WriteString(u"Settings", u"LanguageDLLName", u"english.so");
+        ModalScript script;
+        script.Then([&](Dialog&) {
+            whileOpen();
+            ChooseMenuItem(0, 0);
+        });
+        app.InitInstance();
+        EXPECT_EQ(script.unscripted(), 0);
+        return app.settings().ReadInt(u"Settings", u"WindowWidth", -1);
+    };
+
+    const QRect placed(available.left() + 30, available.top() + 40, 400, 300);
+    ASSERT_TRUE(available.contains(placed));
+    EXPECT_EQ(runProgram([&] {
+                  EXPECT_EQ(screen.size(), QSize(480, 640)); // nothing stored yet
+                  screen.setGeometry(placed);
+              }),
+              400);
+    QRect restored;
+    runProgram([&] { restored = screen.geometry(); });
+    EXPECT_EQ(restored, placed);
+
+    // Stored beyond the screen: moved and shrunk into it.
+    {
+        CDivaderarApp app(u"", paths);
+        app.settings().WriteInt(u"Settings", u"WindowLeft", available.right() + 500);
+        app.settings().WriteInt(u"Settings", u"WindowWidth", available.width() + 300);
+    }
+    runProgram([&] { restored = screen.geometry(); });
+    EXPECT_TRUE(available.contains(restored));
+    EXPECT_EQ(restored.width(), available.width());
+    EXPECT_EQ(restored.height(), 300);
+    screen.ResizeScreen(QSize(480, 640));
+}
+
+TEST(WindowPlacementTest, AWindowIsFittedIntoTheFreeAreaOfItsScreen) {
+    const QRect screen(0, 30, 1000, 700); // a panel above
+    const QSize minimum(160, 160);
+    struct Case {
+        QRect stored;
+        QRect expected;
+    };
+    for (const Case& c : {
+             Case{{100, 100, 480, 640}, {100, 90, 480, 640}},  // too low: moved up
+             Case{{-300, 50, 480, 500}, {0, 50, 480, 500}},    // off the left edge
+             Case{{900, 100, 480, 500}, {520, 100, 480, 500}}, // off the right edge
+             Case{{10, 0, 1500, 900}, {0, 30, 1000, 700}},     // larger than the screen
+             Case{{10, 40, 50, 50}, {10, 40, 160, 160}},       // below the least size
+             Case{{200, 200, 480, 400}, {200, 200, 480, 400}}, // inside: kept
+         })
+        EXPECT_EQ(FitIntoScreen(c.stored, screen, minimum), c.expected)
+            << c.stored.x() << "," << c.stored.y();
 }
 
 } // namespace

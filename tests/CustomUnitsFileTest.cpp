@@ -3,13 +3,18 @@
 #include "support/FileBytes.h"
 #include "support/TempFolder.h"
 
+#include <chrono>
 #include <csignal>
 #include <filesystem>
 #include <fstream>
 #include <gtest/gtest.h>
 #include <iterator>
+#include <random>
 #include <string>
 #include <sys/resource.h>
+#include <sys/wait.h>
+#include <thread>
+#include <unistd.h>
 
 namespace kvx {
 namespace {
@@ -136,6 +141,92 @@ TEST_F(CustomUnitsFileTest, AFailedWriteLeavesTheOldFileAsItWas) {
     const fs::path blocked = CustomUnitsFilePath(file_);
     EXPECT_FALSE(WriteCustomUnitsFile(blocked, u"CUS;a;$;$"));
     EXPECT_EQ(ReadBytes(file_), old);
+}
+
+// The box shows every line end as its block break U+2029; the stretch the user
+// edited comes from the box, everything else keeps the file's own characters.
+TEST(MergeEditedTextTest, KeepsTheFileWhereTheUserDidNotEdit) {
+    constexpr char16_t kBreak = 0x2029;
+    const std::u16string b(1, kBreak);
+    struct Case {
+        const char* what;
+        std::u16string original;
+        std::u16string shownAtLoad;
+        std::u16string shownNow;
+        std::u16string expected;
+    };
+    const std::u16string nbsp = u"CUS;a\u00A0b;$;$";
+    const Case cases[] = {
+        {"unchanged CR LF, NBSP, U+2028", nbsp + u"\r\nCUS;c\u2028d;$;$\r\n",
+         nbsp + b + u"CUS;c\u2028d;$;$" + b, nbsp + b + u"CUS;c\u2028d;$;$" + b,
+         nbsp + u"\r\nCUS;c\u2028d;$;$\r\n"},
+        {"a line added in CR LF file", u"CUS;a;$;$\r\nCUS;b;$;$\r\n",
+         u"CUS;a;$;$" + b + u"CUS;b;$;$" + b,
+         u"CUS;a;$;$" + b + u"CUS;n;$;$" + b + u"CUS;b;$;$" + b,
+         u"CUS;a;$;$\r\nCUS;n;$;$\r\nCUS;b;$;$\r\n"},
+        {"mixed line ends outside the edit stay", u"A\r\nB\nC\rD",
+         u"A" + b + u"B" + b + u"C" + b + u"D", u"A" + b + u"B" + b + u"X" + b + u"D",
+         u"A\r\nB\nX\rD"},
+        {"an edit in an LF file", u"A\nB\n", u"A" + b + u"B" + b, u"A" + b + u"B2" + b + u"C",
+         u"A\nB2\nC"},
+        {"everything deleted", u"A\r\nB", u"A" + b + u"B", u"", u""},
+        {"a new file", u"", u"", u"CUS;x;$;$" + b, u"CUS;x;$;$\n"},
+        {"a paragraph separator of the file", u"A\u2029B", u"A" + b + u"B", u"A" + b + u"B",
+         u"A\u2029B"},
+        {"a box that changed more than line ends", u"A\tB", u"A B", u"A B" + b, u"A B\n"},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(MergeEditedText(c.original, c.shownAtLoad, c.shownNow), c.expected) << c.what;
+}
+
+// A save killed by the system leaves its temporary file; the next save removes
+// it, but never a young one that may belong to a save running elsewhere.
+TEST_F(CustomUnitsFileTest, StaleTemporaryFilesGoAtTheNextSave) {
+    const fs::path stale = folder_ / ".KVX Divaderar Custom.dat.Ab12Cd";
+    const fs::path young = folder_ / ".KVX Divaderar Custom.dat.Xy34Zw";
+    const fs::path others[] = {folder_ / ".KVX Divaderar Custom.dat.toolong",
+                               folder_ / "notes.txt"};
+    for (const fs::path& path : {stale, young, others[0], others[1]})
+        WriteBytes(path, "x");
+    const auto hourAgo = fs::file_time_type::clock::now() - std::chrono::hours(1);
+    for (const fs::path& path : {stale, others[0], others[1]})
+        fs::last_write_time(path, hourAgo);
+
+    ASSERT_TRUE(WriteCustomUnitsFile(file_, u"CUS;a;$;$"));
+    EXPECT_FALSE(fs::exists(stale));
+    EXPECT_TRUE(fs::exists(young));
+    for (const fs::path& path : others)
+        EXPECT_TRUE(fs::exists(path)) << path;
+
+    fs::last_write_time(young, hourAgo);
+    ASSERT_TRUE(WriteCustomUnitsFile(file_, u"")); // deleting is a save too
+    EXPECT_FALSE(fs::exists(young));
+}
+
+// The editor's save killed at random points: the file holds the old text or the
+// new one, never a part.
+TEST_F(CustomUnitsFileTest, KilledSaveLeavesTheOldTextOrTheNew) {
+    const std::u16string first(300000, u'a');
+    const std::u16string second = u"CUS;b;$;$\n" + std::u16string(200000, u'b');
+    ASSERT_TRUE(WriteCustomUnitsFile(file_, first));
+    const std::string firstBytes = Utf16Bytes(first);
+    const std::string secondBytes = Utf16Bytes(second);
+    std::mt19937 random(1213);
+    std::uniform_int_distribution<int> delayMs(1, 40);
+    for (int round = 0; round < 20; ++round) {
+        const pid_t child = fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) {
+            for (int save = 0;; ++save)
+                WriteCustomUnitsFile(file_, save % 2 == 0 ? second : first);
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(delayMs(random)));
+        ASSERT_EQ(kill(child, SIGKILL), 0);
+        ASSERT_EQ(waitpid(child, nullptr, 0), child);
+        const std::string bytes = ReadBytes(file_);
+        EXPECT_TRUE(bytes == firstBytes || bytes == secondBytes)
+            << "round " << round << ": " << bytes.size() << " bytes";
+    }
 }
 
 } // namespace

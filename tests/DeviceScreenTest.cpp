@@ -10,10 +10,12 @@
 #include "resources/TemplateRegistry.h"
 
 #include <QCloseEvent>
+#include <QKeyEvent>
 #include <QMessageBox>
 #include <QTimer>
 #include <QToolButton>
 #include <array>
+#include <cstdlib>
 #include <gtest/gtest.h>
 #include <string>
 #include <vector>
@@ -243,6 +245,54 @@ TEST_F(DeviceScreenTest, MessageBoxesAreWindowModalOverTheScreen) {
         EXPECT_EQ(seenModality, Qt::WindowModal);
     });
     dialog.DoModal();
+    SetMessageBoxHandler(guard);
+}
+
+// A message box belongs to the device window: centred on it, no wider than it,
+// in the font of the dialog on top, and its one OK answers Enter and Escape.
+TEST_F(DeviceScreenTest, AMessageBoxIsCentredInsideTheWindowInTheDialogsFont) {
+    const MessageBoxHandler guard = SetMessageBoxHandler(nullptr);
+    InstallDesktopHandlers();
+    RecordingDialog dialog(9101, log, "dialog");
+    const std::u16string text =
+        u"The rates could not be downloaded from the server. Check the connection of the "
+        u"computer to the internet and try again later, or enter the rates by hand.";
+    ModalScript script;
+    script.Then([&](Dialog&) {
+        DeviceScreen& screen = DeviceScreen::Instance();
+        for (const QSize size : {QSize(240, 320), QSize(480, 640), QSize(900, 600)}) {
+            for (const int key : {Qt::Key_Return, Qt::Key_Escape}) {
+                SCOPED_TRACE(std::to_string(size.width()) + "x" + std::to_string(size.height()) +
+                             (key == Qt::Key_Return ? " Enter" : " Escape"));
+                ResizeScreen(size.width(), size.height());
+                QRect seen;
+                int seenPixels = 0;
+                QTimer::singleShot(0, [&] {
+                    auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+                    ASSERT_NE(box, nullptr);
+                    seen = box->geometry();
+                    seenPixels = box->font().pixelSize();
+                    QKeyEvent press(QEvent::KeyPress, key, Qt::NoModifier);
+                    QApplication::sendEvent(box, &press);
+                });
+                const MessageAnswer answer = ShowMessageBox(
+                    {text, u"KVX Divaderar", MessageIcon::Warning, MessageButtons::Ok});
+                EXPECT_EQ(answer, MessageAnswer::Ok);
+                const QRect window(screen.mapToGlobal(QPoint(0, 0)), screen.size());
+                EXPECT_LE(seen.width(), window.width());
+                EXPECT_GE(seen.left(), window.left());
+                EXPECT_LE(seen.right(), window.right());
+                EXPECT_GE(seen.top(), window.top());
+                EXPECT_LE(std::abs(seen.center().x() - window.center().x()), 2);
+                if (seen.height() < window.height()) {
+                    EXPECT_LE(std::abs(seen.center().y() - window.center().y()), 2);
+                }
+                EXPECT_EQ(seenPixels, dialog.dialogFont().pixelSize());
+            }
+        }
+    });
+    dialog.DoModal();
+    ResizeScreen(480, 640);
     SetMessageBoxHandler(guard);
 }
 

@@ -36,6 +36,19 @@ protected:
     }
 };
 
+bool IsLibcurlMapped() {
+    return test::ReadBytes("/proc/self/maps").find("libcurl") != std::string::npos;
+}
+
+// Runs first in this program: nothing has downloaded before it.
+TEST_F(DownloadTest, LibcurlIsLoadedOnlyWhenTheFirstDownloadBegins) {
+    EXPECT_FALSE(IsLibcurlMapped());
+    OneShotServer server(Response("200 OK", "EUR;1\n"));
+    fs::path cacheFile;
+    ASSERT_TRUE(DownloadToCacheFile(server.url("/cvf/CurrenciesUpdate.cvf"), cacheFile));
+    EXPECT_TRUE(IsLibcurlMapped());
+}
+
 TEST_F(DownloadTest, StoresTheBodyInTheCacheFolderUnderTheLastPathComponent) {
     const std::string body("EUR;1\nUSD;1.0842\n\0binary\xFF", 24);
     OneShotServer server(Response("200 OK", body));

@@ -16,6 +16,7 @@
 #include <gtest/gtest.h>
 #include <set>
 #include <string>
+#include <unistd.h>
 
 namespace kvx {
 namespace {
@@ -170,6 +171,98 @@ TEST_F(FirstStartTest, WithoutALanguageModuleEveryModuleWithTheExportGoesAndStar
     }
     EXPECT_EQ(files(), (std::set<std::string>{"no_key_export.so", "not-a-module.so", "en_us.dat",
                                               "Help/en_us.html"}));
+}
+
+// A store that names no usable language is one user's state, not a damaged
+// program: that user picks a language, the choice goes into their store, and the
+// other languages' files stay for the other users of the folder.
+TEST_F(FirstStartTest, AUserWithoutALanguageGetsThePickerAndRemovesNothing) {
+    for (const char* stem : {"en_us", "fr_fr"})
+        addModule(stem);
+    for (const char* file : {"en_us.dat", "fr_fr.dat", "Help/en_us.html", "Help/fr_fr.html"})
+        addFile(file);
+    Registry(paths().localMachineHiveFile).deleteValue(kProgramKey, u"NewInstall");
+
+    struct Case {
+        const char* what;
+        std::u16string stored; // "LanguageDLLName" of this user, empty for none
+    };
+    const Case cases[] = {
+        {"a second user of the folder", u""},
+        {"a store whose module is gone", u"de_de.so"},
+        {"a store naming a module of another version", u"other_key.so"},
+    };
+    addModule("other_key");
+    const std::set<std::string> withOther = files();
+    for (const Case& c : cases) {
+        test::TempFolder otherUser;
+        StartupPaths userPaths = paths();
+        userPaths.userHiveFile = otherUser / "user.sqlite";
+        if (!c.stored.empty())
+            Registry(userPaths.userHiveFile)
+                .writeString(u"Software\\Tervaluna\\KVX Divaderar\\Settings", u"LanguageDLLName",
+                             c.stored);
+        Language().Release();
+        FirstStartApp app(u"", userPaths);
+        ModalScript script;
+        script.Then([](Dialog& picker) {
+            ASSERT_NE(dynamic_cast<CLangueDlg*>(&picker), nullptr);
+            picker.SendCommand(kIdOk);
+        });
+        test::MessageBoxScript boxes; // none expected
+
+        EXPECT_FALSE(app.InitInstance());
+
+        EXPECT_EQ(app.exitStatus(), 0) << c.what;
+        EXPECT_EQ(app.mainWindowRuns, 1) << c.what;
+        EXPECT_EQ(script.unscripted(), 0) << c.what;
+        EXPECT_TRUE(boxes.shown().empty()) << c.what;
+        EXPECT_EQ(app.settings().ReadString(u"Settings", u"LanguageDLLName"), u"fr_fr.so")
+            << c.what;
+        EXPECT_EQ(Language().GetText(1), u"Français") << c.what;
+        EXPECT_EQ(files(), withOther) << c.what;
+    }
+}
+
+// Still really damaged: no usable module in the folder at all.
+TEST_F(FirstStartTest, WithoutAnyModuleALaterStartEndsDamaged) {
+    Registry(paths().localMachineHiveFile).deleteValue(kProgramKey, u"NewInstall");
+    addModule("other_key");
+    test::MessageBoxScript boxes;
+    boxes.setNextAnswer(MessageAnswer::Ok); // the picker's
+    boxes.setNextAnswer(MessageAnswer::Ok); // the start-up's
+    FirstStartApp app(u"", paths());
+    ModalScript script;
+    EXPECT_FALSE(app.InitInstance());
+    EXPECT_NE(app.exitStatus(), 0);
+    EXPECT_EQ(app.mainWindowRuns, 0);
+    ASSERT_FALSE(boxes.shown().empty());
+    EXPECT_EQ(boxes.shown().back().text, kDamagedMessage);
+    EXPECT_EQ(files(), (std::set<std::string>{"other_key.so"}));
+}
+
+// A folder installed by root for every user: its marker cannot be cleared and
+// its files must not go; each user just picks a language.
+TEST_F(FirstStartTest, AFolderTheUserCannotWriteKeepsItsFilesAndItsMarker) {
+    if (::geteuid() == 0)
+        GTEST_SKIP() << "file permissions do not bind the superuser";
+    for (const char* stem : {"en_us", "fr_fr"})
+        addModule(stem);
+    addFile("en_us.dat");
+    addFile("fr_fr.dat");
+    const std::set<std::string> before = files();
+    std::filesystem::permissions(program.path(), std::filesystem::perms::owner_read |
+                                                     std::filesystem::perms::owner_exec);
+    FirstStartApp app(u"", paths());
+    ModalScript script;
+    script.Then([](Dialog& picker) { picker.SendCommand(kIdOk); });
+    EXPECT_FALSE(app.InitInstance());
+    std::filesystem::permissions(program.path(), std::filesystem::perms::owner_all);
+    EXPECT_EQ(app.exitStatus(), 0);
+    EXPECT_EQ(script.unscripted(), 0);
+    EXPECT_EQ(app.settings().ReadString(u"Settings", u"LanguageDLLName"), u"fr_fr.so");
+    EXPECT_EQ(files(), before);
+    EXPECT_EQ(Registry(paths().localMachineHiveFile).readInt(kProgramKey, u"NewInstall"), 1);
 }
 
 } // namespace

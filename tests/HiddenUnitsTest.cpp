@@ -2,10 +2,17 @@
 
 #include "catalogue/UnitCatalogue.h"
 #include "platform/Registry.h"
+#include "platform/Text.h"
 #include "settings/SettingsStore.h"
 #include "support/TempFolder.h"
 
+#include <chrono>
+#include <csignal>
 #include <gtest/gtest.h>
+#include <random>
+#include <sys/wait.h>
+#include <thread>
+#include <unistd.h>
 #include <vector>
 
 namespace kvx {
@@ -68,6 +75,43 @@ TEST_F(HiddenUnitsTest, MissingItemsReadAsTheEmptyName) {
     EXPECT_EQ(hiddenFlags(kVolume), (std::vector<int32_t>{0, 1}));
 }
 
+// A damaged "Count" near 2^31 once made every start read item after item for
+// hours; only the stored items are read, with the same result.
+TEST_F(HiddenUnitsTest, HugeCountReadsOnlyTheStoredItems) {
+    addUnits(kLength, {u"Foot", u"", u"Inch", u"Yard", u"Metre"});
+    settings_.WriteInt(u"NonAffichage\\LEN", u"Count", 2147483647);
+    settings_.WriteString(u"NonAffichage\\LEN", u"Item0", u"Foot");
+    settings_.WriteString(u"NonAffichage\\LEN", u"ITEM1000000", u"yard");
+    // Not names "Item%d" writes: never read as items.
+    settings_.WriteString(u"NonAffichage\\LEN", u"Item01", u"Inch");
+    settings_.WriteString(u"NonAffichage\\LEN", u"Item-1", u"Inch");
+    settings_.WriteString(u"NonAffichage\\LEN", u"Item99999999999", u"Inch");
+    settings_.WriteString(u"NonAffichage\\LEN", u"Other", u"Metre");
+    ApplyHiddenUnits(catalogue_, settings_);
+    // Positions without an item read as the empty name.
+    EXPECT_EQ(hiddenFlags(kLength), (std::vector<int32_t>{1, 1, 0, 1, 0}));
+
+    // An item at or past "Count" is not part of the list.
+    addUnits(kVolume, {u"Litre", u"Pint", u""});
+    settings_.WriteInt(u"NonAffichage\\VOL", u"Count", 2);
+    settings_.WriteString(u"NonAffichage\\VOL", u"Item0", u"Litre");
+    settings_.WriteString(u"NonAffichage\\VOL", u"Item1", u"Pint");
+    settings_.WriteString(u"NonAffichage\\VOL", u"Item2", u"Litre");
+    settings_.WriteString(u"NonAffichage\\VOL", u"Item7", u"");
+    ApplyHiddenUnits(catalogue_, settings_);
+    EXPECT_EQ(hiddenFlags(kVolume), (std::vector<int32_t>{1, 1, 0}));
+}
+
+TEST_F(HiddenUnitsTest, NamesCompareWithoutCaseBeyondAscii) {
+    addUnits(kLength, {u"Électronvolt", u"Ångström", u"Мили", u"Elektronvolt"});
+    settings_.WriteInt(u"NonAffichage\\LEN", u"Count", 3);
+    settings_.WriteString(u"NonAffichage\\LEN", u"Item0", u"électronvolt");
+    settings_.WriteString(u"NonAffichage\\LEN", u"Item1", u"ÅNGSTRÖM");
+    settings_.WriteString(u"NonAffichage\\LEN", u"Item2", u"мили");
+    ApplyHiddenUnits(catalogue_, settings_);
+    EXPECT_EQ(hiddenFlags(kLength), (std::vector<int32_t>{1, 1, 1, 0}));
+}
+
 TEST_F(HiddenUnitsTest, CountOfZeroOrLessHidesNothing) {
     addUnits(kLength, {u"Foot"});
     settings_.WriteString(u"NonAffichage\\LEN", u"Item0", u"Foot");
@@ -100,12 +144,76 @@ TEST_F(HiddenUnitsTest, WriterStoresTheHiddenNamesInUnitOrder) {
     // A rubric with units but nothing hidden keeps "Count" 0 and no item.
     EXPECT_EQ(settings_.ValueNames(u"NonAffichage\\VOL"), std::vector<std::u16string>{u"Count"});
     EXPECT_EQ(settings_.ReadInt(u"NonAffichage\\VOL", u"Count", -1), 0);
-    // A rubric without units is left with no section.
-    EXPECT_TRUE(settings_.ValueNames(u"NonAffichage\\TMP").empty());
+    // A rubric without units in memory (a build that stopped, a missing file)
+    // keeps its stored list for the next time its units are there.
+    EXPECT_EQ(settings_.ReadInt(u"NonAffichage\\TMP", u"Count", -1), 1);
+    EXPECT_EQ(settings_.ReadString(u"NonAffichage\\TMP", u"Item0"), u"Kelvin");
 
     // What was written is what the next build applies.
     ApplyHiddenUnits(catalogue_, settings_);
     EXPECT_EQ(hiddenFlags(kLength), (std::vector<int32_t>{1, 0, 1, 0}));
+}
+
+// The options dialog's save killed at random points: the store keeps the old
+// lists or the new ones, never a section removed and only partly written again.
+TEST_F(HiddenUnitsTest, KilledSaveLeavesTheOldListsOrTheNewOnes) {
+    constexpr int kUnits = 300;
+    std::vector<std::u16string> names;
+    for (int unit = 0; unit < kUnits; ++unit)
+        names.push_back(u"Unit " + FromUtf8(std::to_string(unit)));
+    for (const auto& name : names) {
+        addUnits(kLength, {name});
+        addUnits(kVolume, {name});
+    }
+    // Two choices the child saves in turn: every second unit, every third unit.
+    UnitCatalogue everySecond = catalogue_;
+    UnitCatalogue everyThird = catalogue_;
+    for (int unit = 0; unit < kUnits; ++unit) {
+        for (int rubric : {kLength, kVolume}) {
+            everySecond[rubric].unitAt(unit).setHidden(unit % 2 == 0 ? 1 : 0);
+            everyThird[rubric].unitAt(unit).setHidden(unit % 3 == 0 ? 1 : 0);
+        }
+    }
+    ASSERT_TRUE(WriteHiddenUnits(settings_, everySecond.rubrics()));
+    const auto flagsOf = [](const UnitCatalogue& catalogue, int rubric) {
+        std::vector<int32_t> flags;
+        for (const UnitDef& unit : catalogue[rubric].units)
+            flags.push_back(unit.hidden());
+        return flags;
+    };
+
+    std::mt19937 random(20261213);
+    std::uniform_int_distribution<int> delayMs(2, 60);
+    for (int round = 0; round < 20; ++round) {
+        const pid_t child = fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) {
+            // A process of its own, with its own connection to the store.
+            Registry hive(folder_ / "user.db");
+            SettingsStore settings(hive);
+            for (int save = 0;; ++save)
+                WriteHiddenUnits(settings, (save % 2 == 0 ? everyThird : everySecond).rubrics());
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(delayMs(random)));
+        ASSERT_EQ(kill(child, SIGKILL), 0);
+        int status = 0;
+        ASSERT_EQ(waitpid(child, &status, 0), child);
+
+        Registry hive(folder_ / "user.db");
+        SettingsStore settings(hive);
+        UnitCatalogue built = catalogue_;
+        ApplyHiddenUnits(built, settings);
+        for (int rubric : {kLength, kVolume}) {
+            const std::vector<int32_t> found = flagsOf(built, rubric);
+            EXPECT_TRUE(found == flagsOf(everySecond, rubric) ||
+                        found == flagsOf(everyThird, rubric))
+                << "round " << round << ", rubric " << rubric << ": "
+                << settings.ReadInt(HiddenUnitsSection(catalogue_[rubric].code), u"Count", -1)
+                << " hidden";
+        }
+        // Both rubrics come from the same save.
+        EXPECT_EQ(flagsOf(built, kLength), flagsOf(built, kVolume)) << "round " << round;
+    }
 }
 
 } // namespace

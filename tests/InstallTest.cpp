@@ -9,6 +9,7 @@
 #include <cstdlib>
 #include <fstream>
 #include <gtest/gtest.h>
+#include <iterator>
 #include <set>
 #include <string>
 #include <unistd.h>
@@ -77,6 +78,8 @@ TEST(Install, LaysOutAWritableProgramFolderWithEveryLanguageAndTheFirstStartMark
               1);
 
     EXPECT_TRUE(std::filesystem::equivalent(prefix / "bin/kvx-divaderar", program));
+    EXPECT_TRUE(std::filesystem::equivalent(prefix / "bin/kvx", folder / "kvx"));
+    EXPECT_TRUE(std::filesystem::exists(prefix / "share/man/man1/kvx.1"));
 
     // Another prefix than ~/.local keeps its desktop entry to itself.
     const std::filesystem::path entry = prefix / "share/applications/kvx-divaderar.desktop";
@@ -121,6 +124,25 @@ TEST(Install, ThePerUserPrefixPutsTheMenuEntryAndIconIntoTheUsersDataFolder) {
     const std::filesystem::path entry = data / "applications/kvx-divaderar.desktop";
     EXPECT_EQ(DesktopEntryLine(entry, "Exec"),
               "\"" + home.string() + "/.local/lib/kvx-divaderar/KVX Divaderar\"");
+    // kvx runs through its link in bin/ and completes unit names from the catalogue
+    // of the installed program folder.
+    const std::filesystem::path completion = data / "bash-completion/completions/kvx";
+    ASSERT_TRUE(std::filesystem::exists(completion));
+    const std::filesystem::path out = home / "completion.txt";
+    const std::string command =
+        "PATH=" + ShellQuoted((home / ".local/bin").string()) + ":\"$PATH\" bash -c " +
+        ShellQuoted("source " + ShellQuoted(completion.string()) +
+                    "; COMP_WORDS=(kvx 12 'us survey f'); COMP_CWORD=2; _kvx; printf '%s\\n' "
+                    "\"${COMPREPLY[@]}\"; kvx 12 Foot Metre") +
+        " > " + ShellQuoted(out.string()) + " 2>&1";
+    ASSERT_EQ(std::system(command.c_str()), 0);
+    std::ifstream lines(out);
+    std::string all((std::istreambuf_iterator<char>(lines)), std::istreambuf_iterator<char>());
+    EXPECT_EQ(all, "US survey foot\n3.6576\n");
+
+    // The dock matches the running window to the entry by its window class, which
+    // is the application's name, and shows the entry's icon for it.
+    EXPECT_EQ(DesktopEntryLine(entry, "StartupWMClass"), "KVX Divaderar");
     if (std::filesystem::exists(KVX_SOURCE_DIR "/src/resources/pictures/ICON128.svg")) {
         EXPECT_TRUE(
             std::filesystem::exists(data / "icons/hicolor/scalable/apps/kvx-divaderar.svg"));

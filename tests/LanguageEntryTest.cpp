@@ -26,13 +26,13 @@ TEST(LanguageIdOfText, ReadsTheLeadingNumberOfTheFirstFifteenUnitsInSixteenBits)
         EXPECT_EQ(LanguageIdOfText(text), id) << ToUtf8(text);
 }
 
-TEST(SortsBeforeInPicker, ComparesLettersAsTheirUpperCase) {
+TEST(SortsBeforeInPicker, ComparesNamesWithoutRegardToCase) {
     const std::pair<const char16_t*, const char16_t*> ordered[] = {
         {u"deutsch", u"English"},
         {u"English", u"english (UK)"},
         {u"español", u"Français"},
-        // As upper case, letters come before '_' (which lies between 'Z' and 'a').
-        {u"zulu", u"_Test"},
+        // Folded names compare in lower case: '_' (between 'Z' and 'a') first.
+        {u"_Test", u"zulu"},
         {u"éesti", u"Ísland"},
         {u"Ελληνικά", u"русский"},
         {u"", u"A"},
@@ -43,7 +43,8 @@ TEST(SortsBeforeInPicker, ComparesLettersAsTheirUpperCase) {
             << ToUtf8(second) << " < " << ToUtf8(first);
     }
     for (const auto& [a, b] :
-         {std::pair{u"FRANÇAIS", u"français"}, std::pair{u"РУССКИЙ", u"русский"}}) {
+         {std::pair{u"FRANÇAIS", u"français"}, std::pair{u"РУССКИЙ", u"русский"},
+          std::pair{u"DEUTSCH (SCHWEIZ) STRASSE", u"Deutsch (Schweiz) Straße"}}) {
         EXPECT_FALSE(SortsBeforeInPicker(a, b));
         EXPECT_FALSE(SortsBeforeInPicker(b, a));
     }

@@ -1,12 +1,18 @@
 #include "currencies/RatesUpdate.h"
 
 #include "currencies/CurrencyRates.h"
+#include "platform/Download.h"
 #include "platform/Files.h"
 #include "platform/Registry.h"
+#include "platform/Text.h"
+#include "settings/ServerAddress.h"
 #include "settings/SettingsStore.h"
+#include "support/FileBytes.h"
 #include "support/LocalHttpServer.h"
 #include "support/TempFolder.h"
 
+#include <charconv>
+#include <chrono>
 #include <cstdlib>
 #include <gtest/gtest.h>
 #include <optional>
@@ -25,6 +31,24 @@ using test::Response;
 constexpr int64_t kNow = 1'700'000'000;
 constexpr int64_t kEarlier = 1'600'000'000;
 
+RatesSource MakersFile(std::string url) {
+    return {RatesSource::Kind::MakersRatesFile, std::move(url)};
+}
+RatesSource EcbFeed(std::string url) {
+    return {RatesSource::Kind::EcbDailyFeed, std::move(url)};
+}
+
+std::string ReadFixture(const char* name) {
+    return test::ReadBytes(fs::path(KVX_TEST_DATA_DIR) / "currencies" / name);
+}
+
+// The shortest text that reads back to 1 / quote.
+std::u16string Inverse(double quote) {
+    char buffer[32];
+    const auto end = std::to_chars(buffer, buffer + sizeof buffer, 1 / quote).ptr;
+    return std::u16string(buffer, end);
+}
+
 class RatesUpdateTest : public testing::Test {
 protected:
     void SetUp() override {
@@ -37,7 +61,9 @@ protected:
     bool UpdateFrom(const std::string& body) {
         OneShotServer server(Response("200 OK", body));
         ::setenv("KVX_SERVER_URL", server.address().c_str(), 1);
-        const bool updated = UpdateCurrencyRates(settings_, RatesFileUrl(), kNow);
+        const RatesSource source = RatesSourceInForce(settings_);
+        EXPECT_EQ(source.kind, RatesSource::Kind::MakersRatesFile);
+        const bool updated = UpdateCurrencyRates(settings_, source, kNow);
         EXPECT_TRUE(server.request().starts_with("GET /cvf/CurrenciesUpdate.cvf HTTP/1.1\r\n"));
         return updated;
     }
@@ -101,10 +127,11 @@ TEST_F(RatesUpdateTest, FailedDownloadChangesNothing) {
 
     {
         OneShotServer server(Response("404 Not Found", "USD;0.75\n"));
-        EXPECT_FALSE(UpdateCurrencyRates(settings_, server.address() + "/cvf/x.cvf", kNow));
+        EXPECT_FALSE(
+            UpdateCurrencyRates(settings_, MakersFile(server.address() + "/cvf/x.cvf"), kNow));
     }
     EXPECT_FALSE(UpdateCurrencyRates(
-        settings_, "http://127.0.0.1:" + std::to_string(port) + "/cvf/x.cvf", kNow));
+        settings_, MakersFile("http://127.0.0.1:" + std::to_string(port) + "/cvf/x.cvf"), kNow));
     ::close(refusing);
 
     EXPECT_EQ(settings_.ValueNames(stored::kCurrencies), std::vector<std::u16string>{u"USD"});
@@ -143,11 +170,116 @@ TEST_F(RatesUpdateTest, LastUpdateIsEightLittleEndianBytes) {
     EXPECT_EQ(ReadLastCurrencyUpdate(settings_), std::nullopt);
 }
 
-TEST_F(RatesUpdateTest, ServerAddressFollowsTheEnvironment) {
+TEST_F(RatesUpdateTest, TheServerAddressComesFromTheEnvironmentThenTheStoreThenTheBuild) {
+    ASSERT_EQ(BuildServerAddress(), "") << "tests expect a build without a server";
     ::unsetenv("KVX_SERVER_URL");
-    EXPECT_EQ(RatesFileUrl(), "http://www.tervaluna.example/cvf/CurrenciesUpdate.cvf");
-    ::setenv("KVX_SERVER_URL", "http://127.0.0.1:8080/", 1);
-    EXPECT_EQ(RatesFileUrl(), "http://127.0.0.1:8080/cvf/CurrenciesUpdate.cvf");
+    EXPECT_EQ(ServerAddressInForce(settings_), std::nullopt);
+    RatesSource source = RatesSourceInForce(settings_);
+    EXPECT_EQ(source.kind, RatesSource::Kind::EcbDailyFeed);
+    EXPECT_EQ(source.url, "https://www.ecb.europa.eu/stats/eurofxref/eurofxref-daily.xml");
+
+    settings_.WriteString(stored::kSettings, stored::kServerAddress, u" https://rates.example/ ");
+    EXPECT_EQ(ServerAddressInForce(settings_), "https://rates.example");
+    source = RatesSourceInForce(settings_);
+    EXPECT_EQ(source.kind, RatesSource::Kind::MakersRatesFile);
+    EXPECT_EQ(source.url, "https://rates.example/cvf/CurrenciesUpdate.cvf");
+
+    ::setenv("KVX_SERVER_URL", "http://127.0.0.1:8080//", 1);
+    EXPECT_EQ(RatesSourceInForce(settings_).url, "http://127.0.0.1:8080/cvf/CurrenciesUpdate.cvf");
+    // An empty variable or value counts as not set.
+    ::setenv("KVX_SERVER_URL", "", 1);
+    EXPECT_EQ(ServerAddressInForce(settings_), "https://rates.example");
+    settings_.WriteString(stored::kSettings, stored::kServerAddress, u"/");
+    EXPECT_EQ(ServerAddressInForce(settings_), std::nullopt);
+}
+
+TEST_F(RatesUpdateTest, TheCentralBanksFeedStoresInverseQuotesAndTheFixedRates) {
+    settings_.WriteString(stored::kCurrencies, u"USD", u"0.70");
+    settings_.WriteString(stored::kCurrencies, u"GBP", u"-1.25"); // typed by the user
+    OneShotServer server(Response("200 OK", ReadFixture("eurofxref-daily.xml")));
+    ASSERT_TRUE(UpdateCurrencyRates(settings_, EcbFeed(server.url("/eurofxref-daily.xml")), kNow));
+
+    EXPECT_EQ(Rate(u"USD"), Inverse(1.0842));
+    EXPECT_EQ(Rate(u"JPY"), Inverse(162.87));
+    EXPECT_EQ(Rate(u"GBP"), u"-1.25");
+    for (const auto& [code, rate] : std::vector<std::pair<std::u16string, double>>{
+             {u"USD", 1 / 1.0842}, {u"IDR", 1 / 17845.22}, {u"KRW", 1 / 1512.78}}) {
+        const std::string text = ToUtf8(Rate(code));
+        double back = 0;
+        std::from_chars(text.data(), text.data() + text.size(), back);
+        EXPECT_EQ(back, rate) << text;
+        EXPECT_EQ(text.find(','), std::string::npos);
+    }
+    // Tied to the euro by law: the lev at its conversion rate, not at the feed's
+    // rounded quote.
+    EXPECT_EQ(Rate(u"XOF"), Inverse(655.957));
+    EXPECT_EQ(Rate(u"XAF"), Inverse(655.957));
+    EXPECT_EQ(Rate(u"XPF"), u"0.00838");
+    EXPECT_EQ(Rate(u"BGN"), Inverse(1.95583));
+    // The feed's 30 currencies (the lev among them) and three more at fixed rates.
+    EXPECT_EQ(settings_.ValueNames(stored::kCurrencies).size(), 33u);
+    EXPECT_EQ(ReadLastCurrencyUpdate(settings_), kNow);
+    EXPECT_TRUE(fs::is_empty(UserCacheFolder()));
+}
+
+TEST_F(RatesUpdateTest, AnswersThatAreNoRatesStoreNothing) {
+    settings_.WriteString(stored::kCurrencies, u"USD", u"0.70");
+    WriteLastCurrencyUpdate(settings_, kEarlier);
+    const std::string feed = ReadFixture("eurofxref-daily.xml");
+    std::string huge = feed;
+    huge.insert(huge.find("</gesmes:Envelope>"), "<!--" + std::string(5 << 20, 'x') + "-->");
+    struct Case {
+        const char* name;
+        std::string response;
+        std::chrono::milliseconds answerAfter{};
+    };
+    const Case cases[] = {
+        {"captive portal", Response("200 OK", "<html><head><title>Sign in</title></head>"
+                                              "<body><p>Welcome<br></p></body></html>")},
+        {"well-formed page", Response("200 OK", "<html><body><p>Welcome</p></body></html>")},
+        {"empty body", Response("200 OK", "")},
+        {"no rates", Response("200 OK", "<Envelope><Cube><Cube time='2026-12-11'/></Cube>"
+                                        "</Envelope>")},
+        {"unusable quotes", Response("200 OK", "<Cube><Cube currency='USD' rate='abc'/>"
+                                               "<Cube currency='usd' rate='1.1'/>"
+                                               "<Cube currency='USD' rate='0'/>"
+                                               "<Cube currency='USD' rate='-1'/>"
+                                               "<Cube currency='USD' rate='1e-400'/></Cube>")},
+        {"feed cut short", Response("200 OK", feed.substr(0, feed.size() / 2))},
+        {"5 MB body", Response("200 OK", huge)},
+        {"5 MB body, length not declared", "HTTP/1.1 200 OK\r\nConnection: close\r\n\r\n" + huge},
+        {"not found", Response("404 Not Found", feed)},
+        {"redirect to a file",
+         "HTTP/1.1 302 Found\r\nLocation: file:///etc/passwd\r\nContent-Length: 0\r\n\r\n"},
+        {"never answers", "", OneShotServer::kNever},
+    };
+    const DownloadLimits patience{1, 2, DownloadLimits{}.maxBytes};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        OneShotServer server(c.response, true, c.answerAfter);
+        EXPECT_FALSE(UpdateCurrencyRates(settings_, EcbFeed(server.url("/eurofxref-daily.xml")),
+                                         kNow, [&](const std::string& url, fs::path& file) {
+                                             return DownloadToCacheFile(url, file, patience);
+                                         }));
+        EXPECT_EQ(settings_.ValueNames(stored::kCurrencies), std::vector<std::u16string>{u"USD"});
+        EXPECT_EQ(Rate(u"USD"), u"0.70");
+        EXPECT_EQ(ReadLastCurrencyUpdate(settings_), kEarlier);
+        EXPECT_TRUE(fs::is_empty(UserCacheFolder()));
+    }
+}
+
+TEST(EcbFeedTest, ReadsCubesWhateverTheirPrefixAndSkipsUnusableQuotes) {
+    const auto lines = ReadEcbFeed(
+        "<e:Envelope xmlns:e='urn:e' xmlns:x='urn:x'><x:Cube><x:Cube currency='CHF' rate='0.94'/>"
+        "<Cube currency='EURO' rate='1'/><Cube currency='SEK' rate='11,03'/>"
+        "<Cube rate='2'/><Cube currency='NOK' rate='11.6445' extra='1'/>"
+        "<Cube currency='CHF' rate='0.95'/></x:Cube></e:Envelope>");
+    ASSERT_TRUE(lines);
+    std::vector<std::u16string> codes;
+    for (const RateLine& line : *lines)
+        codes.push_back(line.code);
+    EXPECT_EQ(codes, (std::vector<std::u16string>{u"CHF", u"NOK", u"XOF", u"XAF", u"XPF", u"BGN"}));
+    EXPECT_EQ(lines->front().rate, Inverse(0.95)) << "a later quote of a code wins";
 }
 
 } // namespace

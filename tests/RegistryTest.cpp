@@ -11,6 +11,8 @@
 #include <numeric>
 #include <sqlite3.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
+#include <thread>
 #include <unistd.h>
 
 namespace kvx {
@@ -209,6 +211,86 @@ TEST(RegistryTest, OneTransactionStoresAllOfItsWritesOrNone) {
     EXPECT_EQ(reader.readString(key, u"USD"), u"0.9");
     EXPECT_EQ(reader.readString(key, u"GBP"), u"1.2");
     EXPECT_TRUE(hive.writeString(key, u"EUR", u"1")) << "the store is usable afterwards";
+}
+
+// Two copies of the program writing at once (the silent update run and the
+// window): each write waits for the other's, none is lost.
+TEST(RegistryTest, TwoProcessesWritingAtOnceLoseNothing) {
+    TempFolder temp;
+    const fs::path file = temp / "hive.sqlite";
+    { Registry(file).writeInt(kSettings, u"Shared", -1); }
+    constexpr int kWrites = 1000;
+    std::vector<pid_t> children;
+    for (int process = 0; process < 2; ++process) {
+        const pid_t child = fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) {
+            Registry hive(file);
+            bool all = true;
+            const std::u16string own = u"P" + FromUtf8(std::to_string(process)) + u"-";
+            for (int i = 0; i < kWrites; ++i) {
+                const std::u16string number = FromUtf8(std::to_string(i));
+                // Different names in turn with one name both processes write.
+                all = (i % 2 == 0 ? hive.writeInt(kSettings, own + number, i)
+                                  : hive.writeInt(kSettings, u"Shared", process * kWrites + i)) &&
+                      all;
+            }
+            _exit(all ? 0 : 1);
+        }
+        children.push_back(child);
+    }
+    for (const pid_t child : children) {
+        int status = 0;
+        ASSERT_EQ(waitpid(child, &status, 0), child);
+        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "a write failed";
+    }
+    Registry hive(file);
+    for (int process = 0; process < 2; ++process) {
+        const std::u16string own = u"P" + FromUtf8(std::to_string(process)) + u"-";
+        for (int i = 0; i < kWrites; i += 2)
+            ASSERT_EQ(hive.readInt(kSettings, own + FromUtf8(std::to_string(i))), i)
+                << "process " << process << ", write " << i;
+    }
+    // The shared name holds the last write of one of them.
+    const auto shared = hive.readInt(kSettings, u"Shared");
+    ASSERT_TRUE(shared.has_value());
+    EXPECT_TRUE(*shared == kWrites - 1 || *shared == 2 * kWrites - 1) << *shared;
+    EXPECT_EQ(hive.valueNames(kSettings).size(), 1u + kWrites);
+}
+
+// Another program holding the write lock longer than a few seconds: the write
+// waits for it (the old five seconds dropped it), and one that waits in vain is
+// reported to the caller and on standard error.
+TEST(RegistryTest, WriteWaitsForALongLockAndReportsOneThatNeverEnds) {
+    TempFolder temp;
+    const fs::path file = temp / "hive.sqlite";
+    Registry hive(file);
+    ASSERT_TRUE(hive.writeInt(kSettings, u"Count", 1));
+    {
+        RawConnection other(file);
+        other.execute("BEGIN IMMEDIATE; INSERT INTO registry_value VALUES"
+                      " ('x', 'y', 'x', 'y', 2, 0);");
+        std::thread release([&] {
+            std::this_thread::sleep_for(std::chrono::milliseconds(6500));
+            other.execute("COMMIT");
+        });
+        EXPECT_TRUE(hive.writeInt(kSettings, u"Count", 2));
+        release.join();
+    }
+    EXPECT_EQ(hive.readInt(kSettings, u"Count"), 2);
+
+    Registry impatient(file, std::chrono::milliseconds(100));
+    RawConnection other(file);
+    other.execute("BEGIN IMMEDIATE; INSERT INTO registry_value VALUES"
+                  " ('x2', 'y', 'x2', 'y', 2, 0);");
+    testing::internal::CaptureStderr();
+    EXPECT_FALSE(impatient.writeInt(kSettings, u"Count", 3));
+    EXPECT_FALSE(impatient.WriteInOneTransaction(
+        [&] { return impatient.writeInt(kSettings, u"Count", 4); }));
+    const std::string report = testing::internal::GetCapturedStderr();
+    EXPECT_EQ(CountOccurrences(report, "could not be stored"), 2u) << report;
+    other.execute("ROLLBACK");
+    EXPECT_EQ(impatient.readInt(kSettings, u"Count"), 2);
 }
 
 // Writes a sound database of several pages, so that cutting it loses data pages.

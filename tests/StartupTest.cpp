@@ -22,6 +22,7 @@ public:
 
     std::vector<std::string> steps;
     std::function<void(RecordingApp&)> onInstall;
+    std::function<void(RecordingApp&)> onPick;
 
 protected:
     void RunConnectUpdate() override { record("connect update"); }
@@ -29,6 +30,11 @@ protected:
         record("install languages");
         if (onInstall)
             onInstall(*this);
+    }
+    void RunLanguagePicker() override {
+        record("pick language");
+        if (onPick)
+            onPick(*this);
     }
     void RunMainWindow() override { record("main window"); }
 
@@ -58,10 +64,29 @@ protected:
     test::TempFolder folder;
 };
 
-TEST_F(StartupTest, AnEmptyStoreShowsOnlyTheDamagedMessageAndFails) {
+// A store that names no language (a new user of the folder, a store set aside
+// as damaged) is no damage: this user picks a language, and the program starts.
+TEST_F(StartupTest, AnEmptyStoreAsksThisUserForALanguage) {
+    test::MessageBoxScript boxes;
+    RecordingApp app(u"", paths());
+    app.onPick = [](RecordingApp& self) {
+        self.settings().WriteString(u"Settings", u"LanguageDLLName", u"english.so");
+    };
+
+    EXPECT_FALSE(app.InitInstance());
+
+    EXPECT_EQ(app.exitStatus(), 0);
+    EXPECT_TRUE(boxes.shown().empty());
+    EXPECT_EQ(app.steps, (std::vector<std::string>{"pick language (no language)",
+                                                   "main window (language loaded)"}));
+}
+
+TEST_F(StartupTest, WithoutAnyUsableModuleOnlyTheDamagedMessageShowsAndStartUpFails) {
+    test::TempFolder emptyProgram;
     test::MessageBoxScript boxes;
     boxes.setNextAnswer(MessageAnswer::Ok);
-    RecordingApp app(u"", paths());
+    RecordingApp app(u"", paths(emptyProgram.path() / ""));
+    app.settings().WriteString(u"Settings", u"LanguageDLLName", u"english.so");
 
     EXPECT_FALSE(app.InitInstance());
 
@@ -69,7 +94,8 @@ TEST_F(StartupTest, AnEmptyStoreShowsOnlyTheDamagedMessageAndFails) {
     ASSERT_EQ(boxes.shown().size(), 1u);
     EXPECT_EQ(boxes.shown()[0].text, kDamagedMessage);
     EXPECT_EQ(boxes.shown()[0].icon, MessageIcon::Error);
-    EXPECT_TRUE(app.steps.empty());
+    // The picker (replaced here) finds nothing to offer; no main window.
+    EXPECT_EQ(app.steps, std::vector<std::string>{"pick language (no language)"});
 }
 
 TEST_F(StartupTest, TheConnectArgumentAloneSelectsTheSilentUpdateRun) {

@@ -33,10 +33,50 @@ TEST(TextTest, InvalidSequencesBecomeReplacementCharacters) {
     EXPECT_EQ(ToUtf8(u"x\xD800y"), "x\xEF\xBF\xBDy"); // lone surrogate
 }
 
-TEST(TextTest, FoldsOnlyAsciiLetters) {
+TEST(TextTest, AsciiRuleFoldsOnlyAsciiLetters) {
     EXPECT_TRUE(EqualsIgnoringAsciiCase(u"LEN", u"len"));
     EXPECT_FALSE(EqualsIgnoringAsciiCase(u"É", u"é"));
     EXPECT_FALSE(EqualsIgnoringAsciiCase(u"LEN", u"LENS"));
+    EXPECT_EQ(FoldAsciiCase(u"Software\\KVX ÉTÉ"), u"software\\kvx ÉtÉ");
+    // Locale names and other UTF-8 texts: only ASCII bytes fold.
+    EXPECT_TRUE(EqualsIgnoringAsciiCase(std::string_view("fr_FR"), std::string_view("FR_fr")));
+    EXPECT_FALSE(
+        EqualsIgnoringAsciiCase(std::string_view("\xC3\x89"), std::string_view("\xC3\xA9")));
+    EXPECT_FALSE(EqualsIgnoringAsciiCase(std::string_view("fr"), std::string_view("fr_")));
+}
+
+// Names people read fold by the full Unicode rule, in every script and where a
+// letter folds to several.
+TEST(TextTest, UnicodeRuleFoldsNamesOfEveryScript) {
+    struct Case {
+        std::u16string a;
+        std::u16string b;
+        bool equal;
+    };
+    const Case cases[] = {
+        {u"Électronvolt", u"électronvolt", true},
+        {u"ÅNGSTRÖM", u"ångström", true},
+        {u"ΜΊΛΙΑ", u"μίλια", true},
+        {u"Σίγμα", u"σίγμαΣ", false},
+        {u"ΌΡΟΣ", u"όροσ", true}, // final sigma folds like sigma
+        {u"όρος", u"όροσ", true},
+        {u"МИЛЯ", u"миля", true},
+        {u"ԱՐՇԻՆ", u"արշին", true}, // Armenian
+        {u"ŁOKIEĆ", u"łokieć", true},
+        {u"Straße", u"STRASSE", true}, // one letter folds to two
+        {u"ǅ", u"ǆ", true},            // title case
+        {u"𐐀", u"𐐨", true},            // Deseret, beyond the BMP
+        {u"Fuß", u"Fus", false},
+        {u"e\u0301", u"é", false},      // folding does not compose
+        {u"\xD800x", u"\xD800X", true}, // an unpaired surrogate stays
+        {u"", u"", true},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(EqualsIgnoringCase(c.a, c.b), c.equal) << ToUtf8(c.a) << " / " << ToUtf8(c.b);
+    EXPECT_EQ(FoldUnicodeCase(u"Straße ΐ"), u"strasse \u03B9\u0308\u0301");
+    // Long texts fold whole.
+    const std::u16string longText(100000, u'ΐ');
+    EXPECT_EQ(FoldUnicodeCase(longText).size(), 300000u);
 }
 
 } // namespace

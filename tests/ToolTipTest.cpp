@@ -89,6 +89,35 @@ TEST_F(ToolTipTest, LiftingOrMovingTheStylusHidesAtOnceAndAQuickTapShowsNothing)
     }
 }
 
+// A mouse resting on the owner: the tip waits for the hover delay, then stays
+// (no display time) below the pointer until the mouse leaves or the stylus lifts.
+TEST_F(ToolTipTest, ARestingMouseShowsTheTipBelowThePointerUntilItLeaves) {
+    owner.setParent(&DeviceScreen::Instance());
+    owner.setGeometry(100, 100, 60, 60);
+    tip.SetText(u"Length");
+    tip.SetHoverDelay(700);
+    for (StylusMessage end : {StylusMessage::Leave, StylusMessage::Up}) {
+        tip.RelayEvent(StylusMessage::Enter, QPoint(30, 20), owner);
+        ASSERT_NE(tip.window(), nullptr);
+        EXPECT_EQ(tip.timers().interval(CPPCToolTips::kTimerId), 700);
+        EXPECT_GT(tip.window()->geometry().top(),
+                  owner.mapTo(tip.window()->parentWidget(), QPoint(30, 20)).y());
+        tip.OnTimer(CPPCToolTips::kTimerId);
+        EXPECT_EQ(tip.state(), CPPCToolTips::Shown);
+        EXPECT_FALSE(tip.timers().isActive(CPPCToolTips::kTimerId));
+        // A press on the shown tip's owner keeps that one tip.
+        tip.RelayEvent(StylusMessage::Down, QPoint(30, 20), owner);
+        EXPECT_EQ(tip.state(), CPPCToolTips::Shown);
+        tip.RelayEvent(end, QPoint(30, 20), owner);
+        EXPECT_EQ(tip.window(), nullptr);
+        EXPECT_EQ(tip.state(), CPPCToolTips::Idle);
+    }
+    tip.SetText(u"");
+    tip.RelayEvent(StylusMessage::Enter, QPoint(30, 20), owner);
+    EXPECT_EQ(tip.window(), nullptr);
+    owner.setParent(nullptr);
+}
+
 TEST_F(ToolTipTest, EmptyTextNeverMakesAWindow) {
     tip.RelayEvent(StylusMessage::Down, QPoint(10, 10), owner);
     EXPECT_EQ(tip.window(), nullptr);

@@ -14,6 +14,7 @@
 #include <filesystem>
 #include <fstream>
 #include <gtest/gtest.h>
+#include <limits>
 #include <map>
 #include <set>
 #include <sstream>
@@ -24,6 +25,8 @@ namespace {
 
 const std::filesystem::path kLanguagesDir = KVX_LANGUAGES_DIR;
 const std::filesystem::path kProgramDir = KVX_PROGRAM_DIR;
+// What a conversion without a result compares as: never near any value.
+constexpr double kNoResult = std::numeric_limits<double>::quiet_NaN();
 
 // The legal definitions the reference factors are built from.
 constexpr double kPi = 3.14159265358979323846;
@@ -667,7 +670,8 @@ TEST_F(UnitDataTest, TemperaturesMeetTheirFixedPoints) {
         const UnitDef* from = FindUnit(temperature, point.from);
         const UnitDef* to = FindUnit(temperature, point.to);
         ASSERT_TRUE(from && to) << ToUtf8(point.from) << " / " << ToUtf8(point.to);
-        EXPECT_NEAR(ConvertEntry(point.entry, *from, *to), point.expected, 1e-10)
+        EXPECT_NEAR(ConvertEntry(point.entry, *from, *to).value_or(kNoResult), point.expected,
+                    1e-10)
             << ToUtf8(point.entry) << " " << ToUtf8(point.from) << " in " << ToUtf8(point.to);
     }
 }
@@ -683,7 +687,7 @@ TEST_F(UnitDataTest, EveryValueComesBackThroughTheBaseUnit) {
                     const double x = EvaluateExpression(entry);
                     if (positiveOnly && x <= 0)
                         continue;
-                    EXPECT_NEAR(ConvertEntry(entry, unit, unit), x,
+                    EXPECT_NEAR(ConvertEntry(entry, unit, unit).value_or(kNoResult), x,
                                 1e-12 * std::max(std::fabs(x), 1.0))
                         << data.language << " " << ToUtf8(unit.name()) << " at " << ToUtf8(entry);
                 }

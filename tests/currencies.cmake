@@ -16,3 +16,7 @@ kvx_add_test(auto_update_tests SOURCES AutoUpdateTest.cpp LIBS kvx_currencies kv
 kvx_add_test(currencies_update_dlg_tests SOURCES CCurrenciesUpdateDlgTest.cpp
     LIBS kvx_currencies_ui kvx_app_ui kvx_language kvx_ui_driver)
 add_dependencies(currencies_update_dlg_tests kvx_language_english)
+
+# The connection watcher, its autostart entry, and the program's windowless runs.
+kvx_add_test(connection_watcher_tests SOURCES ConnectionWatcherTest.cpp LIBS kvx_currencies)
+add_dependencies(connection_watcher_tests kvx_program)

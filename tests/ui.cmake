@@ -22,3 +22,8 @@ qt_add_resources(tool_tip_tests kvx_test_pictures
     BASE "${CMAKE_CURRENT_SOURCE_DIR}/fixtures/ui"
     FILES fixtures/ui/pictures/TESTPICU.svg fixtures/ui/pictures/TESTPICD.svg
           fixtures/ui/pictures/TESTPICX.svg)
+
+# The real message box and shell handlers under the hooks; the test's URL catcher
+# is a QObject with a slot.
+kvx_add_test(desktop_handlers_tests SOURCES DesktopHandlersTest.cpp LIBS kvx_platform_ui)
+set_target_properties(desktop_handlers_tests PROPERTIES AUTOMOC ON)

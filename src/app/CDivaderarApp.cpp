@@ -1,20 +1,27 @@
 #include "app/CDivaderarApp.h"
 
 #include "app/CRubricsDlg.h"
+#include "app/NetworkInformationModule.h"
 #include "currencies/AutoUpdate.h"
+#include "currencies/ConnectionWatcher.h"
 #include "currencies/RatesUpdate.h"
 #include "language/CLangueDlg.h"
 #include "language/InstallLanguageFiles.h"
 #include "language/LanguageModule.h"
 #include "platform/Files.h"
+#include "platform/Module.h"
 #include "platform/Shell.h"
 #include "platform/Text.h"
+#include "platform/ui/DeviceScreen.h"
+#include "platform/ui/WaitForWork.h"
 
 #include <QCoreApplication>
 #include <algorithm>
 #include <chrono>
+#include <limits>
 #include <system_error>
 #include <thread>
+#include <unistd.h>
 #include <utility>
 
 namespace kvx {
@@ -51,6 +58,10 @@ std::u16string PercentEncoded(std::string_view utf8, std::string_view keep) {
     return out;
 }
 
+bool IsWritableFolder(const std::filesystem::path& folder) {
+    return ::access(folder.c_str(), W_OK | X_OK) == 0;
+}
+
 } // namespace
 
 StartupPaths StartupPaths::OfRunningProgram() {
@@ -78,13 +89,19 @@ bool CDivaderarApp::InitInstance() {
 
     // The platform starts the program with this argument when the device meets a
     // desktop computer: the rates are updated without any window.
-    if (commandLine_.find(kConnectUpdateArgument) != std::u16string::npos) {
+    if (IsConnectUpdateRun(commandLine_)) {
         RunConnectUpdate();
         return false;
     }
 
     if (TakeFirstStartMarker())
         InstallLanguageFiles();
+    else if (!NamesUsableLanguageModule(settings_, paths_.programFolder))
+        // Another user of the same program folder, a user whose damaged store was
+        // set aside, any user of a folder installed for all: the program is sound,
+        // only this user has not chosen yet. The choice goes into this user's
+        // store; the other languages' files stay for the other users.
+        RunLanguagePicker();
 
     if (!Language().LoadLanguage(settings_, paths_.programFolder)) {
         exitStatus_ = 1;
@@ -103,14 +120,17 @@ bool CDivaderarApp::TakeFirstStartMarker() {
     std::error_code ec;
     if (!localMachine_ && !std::filesystem::exists(paths_.localMachineHiveFile, ec))
         return false;
+    // Files are removed only by a user who may write the folder; a folder that
+    // root installed for every user keeps all languages, and its marker.
+    if (!IsWritableFolder(paths_.programFolder))
+        return false;
     Registry& hive = localMachine();
     const auto marker = hive.readInt(stored::ProgramKey(), kFirstStartMarker);
     if (!marker || *marker == 0)
         return false;
     // Deleted before the work starts, so that an interrupted first start is not
-    // repeated.
-    hive.deleteValue(stored::ProgramKey(), kFirstStartMarker);
-    return true;
+    // repeated; a marker that cannot be deleted would make every start a first one.
+    return hive.deleteValue(stored::ProgramKey(), kFirstStartMarker);
 }
 
 Registry& CDivaderarApp::localMachine() {
@@ -147,23 +167,62 @@ bool CDivaderarApp::IsDesktopPeerPresent() {
                 return true;
         }
     }
-    return IsNetworkPeerReachable();
+    return HasDefaultRoute();
 }
 
 void CDivaderarApp::InstallLanguageFiles() {
-    kvx::InstallLanguageFiles(settings_, paths_.programFolder, [this] {
-        CLangueDlg picker(settings_, paths_.programFolder);
-        picker.DoModal();
-    });
+    kvx::InstallLanguageFiles(settings_, paths_.programFolder, [this] { RunLanguagePicker(); });
+}
+
+void CDivaderarApp::RunLanguagePicker() {
+    CLangueDlg picker(settings_, paths_.programFolder);
+    picker.DoModal();
 }
 
 void CDivaderarApp::RunMainWindow() {
     auto grid = std::make_unique<CRubricsDlg>(*this);
     mainWindow_ = grid.get();
+    RestoreWindowPlacement();
     grid->DoModal();
+    SaveWindowPlacement();
     mainWindow_ = nullptr;
     // The window goes, and the catalogue with it, before the program ends.
     grid.reset();
+}
+
+// Nothing stored (a first start) leaves the window at its default size, where
+// the desktop puts it.
+void CDivaderarApp::RestoreWindowPlacement() {
+    constexpr int32_t kAbsent = std::numeric_limits<int32_t>::min();
+    const auto read = [this](std::u16string_view name) {
+        return settings_.ReadInt(stored::kSettings, name, kAbsent);
+    };
+    const int32_t left = read(stored::kWindowLeft);
+    const int32_t top = read(stored::kWindowTop);
+    const int32_t width = read(stored::kWindowWidth);
+    const int32_t height = read(stored::kWindowHeight);
+    if (left == kAbsent || top == kAbsent || width <= 0 || height <= 0)
+        return;
+    DeviceScreen::Instance().RestorePlacement(
+        WindowPlacement{QRect(left, top, width, height), read(stored::kWindowMaximised) == 1});
+}
+
+void CDivaderarApp::SaveWindowPlacement() {
+    const DeviceScreen* screen = DeviceScreen::existing();
+    if (!screen)
+        return;
+    const WindowPlacement placement = screen->placement();
+    settings_.registry().WriteInOneTransaction([&] {
+        return settings_.WriteInt(stored::kSettings, stored::kWindowLeft,
+                                  placement.normal.left()) &&
+               settings_.WriteInt(stored::kSettings, stored::kWindowTop, placement.normal.top()) &&
+               settings_.WriteInt(stored::kSettings, stored::kWindowWidth,
+                                  placement.normal.width()) &&
+               settings_.WriteInt(stored::kSettings, stored::kWindowHeight,
+                                  placement.normal.height()) &&
+               settings_.WriteInt(stored::kSettings, stored::kWindowMaximised,
+                                  placement.maximised ? 1 : 0);
+    });
 }
 
 void CDivaderarApp::ShowHelp(std::u16string_view anchor) {
@@ -177,7 +236,66 @@ bool CDivaderarApp::OpenWithShell(std::u16string_view target) {
 }
 
 bool CDivaderarApp::UpdateCurrencyRates() {
-    return kvx::UpdateCurrencyRates(settings_, RatesFileUrl(), CurrentUnixTime());
+    // The window stays drawn while the rates download; the silent run has no
+    // window but waits the same way.
+    return kvx::UpdateCurrencyRates(settings_, DownloadWhileWaiting);
+}
+
+bool IsConnectUpdateRun(std::u16string_view commandLine) {
+    return commandLine.find(kConnectUpdateArgument) != std::u16string_view::npos;
+}
+
+bool IsWatcherRun(std::u16string_view commandLine) {
+    return IsConnectUpdateRun(commandLine) &&
+           commandLine.find(u"--watch") != std::u16string_view::npos;
+}
+
+namespace {
+
+void RunSilentUpdate() {
+    // A fresh application object each time reads the store as it is now.
+    CDivaderarApp update{std::u16string(kConnectUpdateArgument)};
+    update.InitInstance();
+}
+
+// Qt's network information, when its module and a backend of it load.
+KvxWatchReachabilityFunction LoadReachabilityWatch(std::unique_ptr<Module>& module) {
+    std::vector<std::filesystem::path> candidates{ProgramFolderOfRunningProgram() /
+                                                  kNetworkInformationModuleFile};
+#ifdef KVX_BUILD_PROGRAM_DIR
+    candidates.push_back(std::filesystem::path(KVX_BUILD_PROGRAM_DIR) /
+                         kNetworkInformationModuleFile);
+#endif
+    for (const auto& file : candidates) {
+        if ((module = Module::Load(file)))
+            return reinterpret_cast<KvxWatchReachabilityFunction>(
+                module->findExport(kKvxWatchReachabilityExport));
+    }
+    return nullptr;
+}
+
+} // namespace
+
+int RunConnectionWatcher() {
+    const auto lock = WatcherLock::Take(WatcherPidFile());
+    if (!lock)
+        return 0;
+    OnlineEdge edge(RunSilentUpdate);
+    std::unique_ptr<Module> module;
+    const KvxWatchReachabilityFunction watch = LoadReachabilityWatch(module);
+    const auto report = [](void* context, bool online) {
+        static_cast<OnlineEdge*>(context)->Report(online);
+    };
+    if (watch && QCoreApplication::instance() && watch(report, &edge))
+        return QCoreApplication::exec();
+    // Without a backend: a look at the routing table once a minute.
+    WatchConnection({
+        HasDefaultRoute,
+        [] { std::this_thread::sleep_for(std::chrono::minutes(1)); },
+        RunSilentUpdate,
+        [] { return true; },
+    });
+    return 0;
 }
 
 CDivaderarApp* TheApp() {

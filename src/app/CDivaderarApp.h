@@ -67,14 +67,21 @@ protected:
     // The first start after an installation: the language picker and the
     // removal of the other languages' files.
     virtual void InstallLanguageFiles();
+    // The language picker alone, for a user whose store names no usable
+    // language: the choice is stored for this user, no file is removed.
+    virtual void RunLanguagePicker();
     // The rubric grid window, run modally once the language is loaded.
     virtual void RunMainWindow();
 
 private:
+    // The device window's size and place on the desktop, as the program left
+    // them when it last ended (section "Settings").
+    void RestoreWindowPlacement();
+    void SaveWindowPlacement();
     // A desktop computer can be reached: the connection run waits for it.
     bool IsDesktopPeerPresent();
     // Reads and deletes the local-machine first-start marker; true when it was
-    // set and nonzero.
+    // set and nonzero and this user could delete it from a folder they may write.
     bool TakeFirstStartMarker();
 
     std::u16string commandLine_;
@@ -88,6 +95,15 @@ private:
 
 // The application object of the running program, or null when none exists.
 CDivaderarApp* TheApp();
+
+// The command line asks for the silent update run ("AppRunUpdateConnect"), and
+// for the connection watcher (with "--watch" as well).
+bool IsConnectUpdateRun(std::u16string_view commandLine);
+bool IsWatcherRun(std::u16string_view commandLine);
+// The connection watcher: the user's only one (a second ends at once), it runs
+// the silent update run each time the computer goes online. Returns the exit
+// status; runs until it is stopped.
+int RunConnectionWatcher();
 
 // The program's arguments (without the program's own name) as one text.
 std::u16string CommandLineOf(int argc, const char* const* argv);

@@ -21,6 +21,7 @@
 #include "platform/ui/Menu.h"
 #include "platform/ui/Picture.h"
 #include "settings/CatalogueBuilder.h"
+#include "settings/ServerAddress.h"
 
 #include <algorithm>
 #include <cmath>
@@ -76,7 +77,10 @@ QPoint StretchPosition(QPoint position, const GridStretch& stretch) {
 }
 
 CRubricsDlg::CRubricsDlg(CDivaderarApp& app)
-    : Dialog(kPortraitTemplate), app_(app), icon_(ProgramIcon()) {}
+    : Dialog(kPortraitTemplate), app_(app), icon_(ProgramIcon()) {
+    // The main window's Cancel ends the program: Escape is not to do that.
+    SetEscapeCancels(false);
+}
 
 CRubricsDlg::~CRubricsDlg() = default;
 
@@ -278,7 +282,7 @@ void CRubricsDlg::OnManualRates() {
 }
 
 void CRubricsDlg::OnCheckVersion() {
-    CCheckVersionDlg check;
+    CCheckVersionDlg check(VersionCheckUrl(ServerAddressInForce(app_.settings())));
     check.DoModal();
 }
 

@@ -3,9 +3,12 @@
 #include "platform/ui/DeviceScreen.h"
 #include "platform/ui/QtText.h"
 
+#include <QApplication>
 #include <QFontMetrics>
 #include <QPainter>
+#include <QStyle>
 #include <QWidget>
+#include <algorithm>
 
 namespace kvx {
 
@@ -38,6 +41,9 @@ private:
     QString text_;
 };
 
+// The desktop's usual tooltip delay, where no style tells it.
+constexpr int kDefaultHoverDelay = 700;
+
 // Clamps one axis: past the far edge first, then before the near one.
 void ClampAxis(int& low, int& high, int extent, int limit) {
     if (high > limit) {
@@ -69,7 +75,11 @@ TipRect PlaceToolTip(QPoint point, QPoint ownerOrigin, QSize text, QSize screen)
     return rect;
 }
 
-CPPCToolTips::CPPCToolTips() : timers_([this](int id) { OnTimer(id); }) {}
+CPPCToolTips::CPPCToolTips()
+    : hoverDelay_(qobject_cast<QApplication*>(QCoreApplication::instance())
+                      ? QApplication::style()->styleHint(QStyle::SH_ToolTip_WakeUpDelay)
+                      : kDefaultHoverDelay),
+      timers_([this](int id) { OnTimer(id); }) {}
 
 CPPCToolTips::~CPPCToolTips() {
     Hide();
@@ -113,6 +123,12 @@ void CPPCToolTips::RelayEvent(StylusMessage message, QPoint point, QWidget& owne
         if (window_)
             timers_.Set(kTimerId, holdDelay_);
         break;
+    case StylusMessage::Enter:
+        ShowForHover(point, owner);
+        break;
+    case StylusMessage::Leave:
+        Hide();
+        break;
     case StylusMessage::Other:
         break;
     }
@@ -121,9 +137,33 @@ void CPPCToolTips::RelayEvent(StylusMessage message, QPoint point, QWidget& owne
 void CPPCToolTips::ShowAt(QPoint point, QWidget& owner) {
     if (text_.empty() || window_)
         return;
-    const QString shown = ToQString(text_);
     const QFontMetrics metrics(owner.font());
-    const QSize textSize(metrics.horizontalAdvance(shown), metrics.height());
+    Create(point, owner, QSize(metrics.horizontalAdvance(ToQString(text_)), metrics.height()));
+    if (!window_)
+        return;
+    hover_ = false;
+    state_ = Pending;
+    timers_.Set(kTimerId, initialDelay_);
+}
+
+void CPPCToolTips::ShowForHover(QPoint point, QWidget& owner) {
+    if (text_.empty() || window_)
+        return;
+    // Below the pointer, where it doesn't hide the text: the tip's bottom edge
+    // goes one pointer's height under the point.
+    const QFontMetrics metrics(owner.font());
+    const QSize textSize(metrics.horizontalAdvance(ToQString(text_)), metrics.height());
+    const int below = textSize.height() + 4 + std::max(16, metrics.height());
+    Create(QPoint(point.x(), point.y() + below), owner, textSize);
+    if (!window_)
+        return;
+    hover_ = true;
+    state_ = Pending;
+    timers_.Set(kTimerId, hoverDelay_);
+}
+
+void CPPCToolTips::Create(QPoint point, QWidget& owner, QSize textSize) {
+    const QString shown = ToQString(text_);
 
     // The screen is the device screen when the owner is on it, else its window.
     QWidget* screen = DeviceScreen::existing();
@@ -137,8 +177,6 @@ void CPPCToolTips::ShowAt(QPoint point, QWidget& owner) {
     window->setGeometry(place.left, place.top, place.right - place.left, place.bottom - place.top);
     window->hide();
     window_ = window;
-    state_ = Pending;
-    timers_.Set(kTimerId, initialDelay_);
 }
 
 void CPPCToolTips::Hide() {
@@ -148,6 +186,7 @@ void CPPCToolTips::Hide() {
         timers_.Kill(kTimerId);
         state_ = Idle;
     }
+    hover_ = false;
     QWidget* window = window_;
     window_ = nullptr;
     window->hide();
@@ -163,7 +202,9 @@ void CPPCToolTips::OnTimer(int id) {
             window_->raise();
         }
         state_ = Shown;
-        timers_.Set(kTimerId, displayTime_);
+        // A resting mouse keeps its tip until it leaves.
+        if (!hover_)
+            timers_.Set(kTimerId, displayTime_);
         break;
     case Shown:
         Hide();

@@ -33,8 +33,10 @@ struct TipRect {
 // centred just above the point, moved inside the screen, horizontally first.
 TipRect PlaceToolTip(QPoint point, QPoint ownerOrigin, QSize text, QSize screen);
 
-// The messages of the owner button that matter to its tip.
-enum class StylusMessage { Down, Move, Up, RightUp, ContextMenu, Other };
+// The messages of the owner button that matter to its tip. A mouse that comes to
+// rest on the button (Enter) shows the tip too, after the desktop's tooltip
+// delay, and it stays until the mouse leaves (Leave).
+enum class StylusMessage { Down, Move, Up, RightUp, ContextMenu, Enter, Leave, Other };
 
 class CPPCToolTips {
 public:
@@ -64,6 +66,13 @@ public:
     // takes a message from the owner. `point` is in the owner's coordinates.
     void RelayEvent(StylusMessage message, QPoint point, QWidget& owner);
     void ShowAt(QPoint point, QWidget& owner);
+    // The tip of a mouse resting on the owner: below the pointer as desktop
+    // tooltips are, shown after the hover delay and kept until the mouse leaves.
+    void ShowForHover(QPoint point, QWidget& owner);
+    // The desktop's tooltip delay, which the hover waits for.
+    int hoverDelay() const { return hoverDelay_; }
+    void SetHoverDelay(int milliseconds) { hoverDelay_ = milliseconds; }
+    bool isHover() const { return hover_; }
     void Hide();
     // The tip's timer fired.
     void OnTimer(int id);
@@ -75,12 +84,17 @@ public:
     const WindowTimers& timers() const { return timers_; }
 
 private:
+    // The hidden tip window for a point in the owner's coordinates.
+    void Create(QPoint point, QWidget& owner, QSize textSize);
+
     std::u16string text_;
     QColor background_{255, 255, 177};
     QColor ink_{0, 0, 0};
     int initialDelay_ = 300;
     int holdDelay_ = 1500;
     int displayTime_ = 2000;
+    int hoverDelay_;
+    bool hover_ = false;
     State state_ = Idle;
     QPointer<QWidget> window_;
     WindowTimers timers_;

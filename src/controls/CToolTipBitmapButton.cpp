@@ -4,6 +4,7 @@
 #include "platform/ui/QtText.h"
 
 #include <QContextMenuEvent>
+#include <QEnterEvent>
 #include <QMouseEvent>
 #include <QPainter>
 
@@ -30,9 +31,17 @@ bool CToolTipBitmapButton::Attach(int id, Dialog& parent) {
     Detach();
     button_ = button;
     button->installEventFilter(&relay_);
+    if (!toolTip_.text().empty())
+        button->setAccessibleName(ToQString(toolTip_.text()));
     button->SetItemDrawer([this](QPainter& painter, const QRect& item,
                                  const ButtonDrawState& state) { DrawItem(painter, item, state); });
     return true;
+}
+
+void CToolTipBitmapButton::SetToolTipText(std::u16string_view text) {
+    toolTip_.SetText(text);
+    if (button_)
+        button_->setAccessibleName(ToQString(text));
 }
 
 bool CToolTipBitmapButton::Bind(int id, Dialog& parent) {
@@ -105,6 +114,14 @@ bool CToolTipBitmapButton::Relay::eventFilter(QObject* watched, QEvent* event) {
         point = mouse->position().toPoint();
         break;
     }
+    case QEvent::Enter:
+        message = StylusMessage::Enter;
+        point = static_cast<QEnterEvent*>(event)->position().toPoint();
+        break;
+    case QEvent::Leave:
+    case QEvent::Hide: // a dialog over the button, or another page
+        message = StylusMessage::Leave;
+        break;
     case QEvent::ContextMenu:
         message = StylusMessage::ContextMenu;
         point = static_cast<QContextMenuEvent*>(event)->pos();

@@ -37,7 +37,9 @@ public:
     // True when the normal picture was loaded.
     bool LoadImages(std::u16string_view normal, std::u16string_view pressed = {},
                     std::u16string_view focused = {}, std::u16string_view disabled = {});
-    void SetToolTipText(std::u16string_view text) { toolTip_.SetText(text); }
+    // The tip's text is also the button's accessible name, so that screen readers
+    // name the button by it rather than as a mere "button".
+    void SetToolTipText(std::u16string_view text);
 
     CPPCToolTips& toolTip() { return toolTip_; }
     OwnerDrawButton* button() const { return button_; }

@@ -7,6 +7,7 @@
 #include <cmath>
 #include <cstring>
 #include <limits>
+#include <optional>
 
 namespace kvx {
 
@@ -135,6 +136,30 @@ size_t WriteCarriedValue(double value, char16_t (&out)[kCarriedCapacity]) {
 // so the substituted text of a conversion step fits the stack.
 constexpr size_t kSubstitutedCapacity = 1536;
 
+bool SkippedByTheEvaluator(char16_t ch) {
+    return !((ch >= u'0' && ch <= u'9') || ch == u'.' || ch == u',' || ch == u'e' || ch == u'E' ||
+             ch == u'+' || ch == u'-' || ch == u'*' || ch == u'/');
+}
+
+// Whether a "$" of the formula stands right after an operator. A negative value
+// put there would read as an operator of its own with a zero operand (1/$ with
+// -5 is 1/0 - 5), a number that has nothing to do with the conversion. A "$" at
+// the start reads its sign as the leading sign, which is right.
+bool ValueFollowsAnOperator(std::u16string_view formula) {
+    for (size_t at = formula.find(u'$'); at != std::u16string_view::npos;
+         at = formula.find(u'$', at + 1)) {
+        size_t before = at;
+        while (before > 0 && SkippedByTheEvaluator(formula[before - 1]))
+            --before;
+        if (before == 0)
+            continue;
+        const char16_t ch = formula[before - 1];
+        if (ch == u'+' || ch == u'-' || ch == u'*' || ch == u'/')
+            return true;
+    }
+    return false;
+}
+
 double EvaluateWithValue(std::u16string_view formula, std::u16string_view valueText) {
     const size_t markers = static_cast<size_t>(std::count(formula.begin(), formula.end(), u'$'));
     const size_t length = formula.size() - markers + markers * valueText.size();
@@ -224,15 +249,35 @@ std::u16string FormatCarriedValue(double value) {
     return std::u16string(text, WriteCarriedValue(value, text));
 }
 
-double ConvertEntry(std::u16string_view entry, const UnitDef& source, const UnitDef& target) {
+namespace {
+
+// One step of the chain: the value carried into the formula. A not-a-number value
+// has no decimal text the next formula could read, so it ends the chain as it
+// is; a negative value right after an operator ends it without a result.
+std::optional<double> CarryInto(std::u16string_view formula, double value) {
+    if (std::isnan(value))
+        return value;
     char16_t carried[kCarriedCapacity];
-    size_t length = WriteCarriedValue(EvaluateExpression(entry), carried);
-    const double base = EvaluateWithValue(source.toBase(), std::u16string_view(carried, length));
-    length = WriteCarriedValue(base, carried);
-    return EvaluateWithValue(target.fromBase(), std::u16string_view(carried, length));
+    const size_t length = WriteCarriedValue(value, carried);
+    if (carried[0] == u'-' && ValueFollowsAnOperator(formula))
+        return std::nullopt;
+    return EvaluateWithValue(formula, std::u16string_view(carried, length));
+}
+
+} // namespace
+
+std::optional<double> ConvertEntry(std::u16string_view entry, const UnitDef& source,
+                                   const UnitDef& target) {
+    const std::optional<double> base = CarryInto(source.toBase(), EvaluateExpression(entry));
+    if (!base)
+        return std::nullopt;
+    return CarryInto(target.fromBase(), *base);
 }
 
 std::u16string FormatResult(double value, ResultNotation notation, int precision) {
+    // 0/0 has its sign bit set on most machines; a sign means nothing here.
+    if (std::isnan(value))
+        return u"nan";
     precision = std::clamp(precision, 0, 10);
     std::chars_format format = std::chars_format::general;
     if (notation == ResultNotation::Exponent)

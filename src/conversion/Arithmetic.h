@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -32,8 +33,13 @@ std::u16string FormatCarriedValue(double value);
 
 // The entry evaluated, carried through the source unit's toBase formula into the
 // rubric's base unit and through the target unit's fromBase formula out of it.
-// The last value is returned as computed, not cut to 15 digits.
-double ConvertEntry(std::u16string_view entry, const UnitDef& source, const UnitDef& target);
+// The last value is returned as computed, not cut to 15 digits. A not-a-number
+// value stops the chain and is the result (it shows as "nan"). Nothing when a
+// negative value would go right after an operator of a formula (the reciprocal
+// "1/$" of fuel consumption): read there, its sign would be an operator with a
+// zero operand and give a finite number that is no conversion at all.
+std::optional<double> ConvertEntry(std::u16string_view entry, const UnitDef& source,
+                                   const UnitDef& target);
 
 // The result text as printf writes "%.<precision>g", "%.<precision>e" or
 // "%.<precision>f" in the "C" locale; Fixed drops trailing zeros after a '.' and

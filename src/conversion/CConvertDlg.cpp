@@ -1,10 +1,12 @@
 #include "conversion/CConvertDlg.h"
 
 #include "catalogue/UnitCatalogue.h"
+#include "conversion/StoredResultFormat.h"
 #include "language/CreateMenuBar.h"
 #include "language/LocaliseWindow.h"
 #include "platform/Text.h"
 #include "platform/ui/Clipboard.h"
+#include "platform/ui/DialogLayout.h"
 #include "platform/ui/DropDownList.h"
 #include "platform/ui/EditControl.h"
 #include "platform/ui/Menu.h"
@@ -17,6 +19,9 @@
 #include <QColor>
 #include <QFont>
 #include <QFontMetrics>
+#include <QKeyEvent>
+#include <QKeySequence>
+#include <QLineEdit>
 #include <algorithm>
 #include <string>
 
@@ -40,6 +45,7 @@ constexpr int kBoldWeight = 700;
 // A dialog unit is an eighth of the font's height.
 constexpr int kDialogUnitsPerLine = 8;
 constexpr int kSmallestTitlePercent = 70;
+constexpr int kSmallestResultPercent = 60;
 const QColor kTitleColour(0, 160, 0);
 const QColor kResultColour(192, 0, 0);
 
@@ -68,8 +74,14 @@ bool CConvertDlg::OnInitDialog() {
     SetControlFontWeight(kResult, kBoldWeight);
     if (auto* title = controlAs<StaticControl>(kTitle))
         title->SetTextColour(kTitleColour);
-    if (auto* result = controlAs<StaticControl>(kResult))
+    if (auto* result = controlAs<StaticControl>(kResult)) {
         result->SetTextColour(kResultColour);
+        // The copy command's own wording names the context menu's item.
+        const MenuItem* copy = menuBar() ? menuBar()->findCommand(kCopy) : nullptr;
+        QString copyLabel = copy ? ToQString(copy->text) : QString();
+        copyLabel.remove(u'&');
+        result->SetCopyable(copyLabel.isEmpty() ? QStringLiteral("Copy") : copyLabel);
+    }
     swapButton_.Bind(kSwapKey, *this);
     clearButton_.Bind(kClearKey, *this);
     ReadStoredChoices();
@@ -153,7 +165,7 @@ void CConvertDlg::FillUnitLists(bool storeFirst, int previousSubRubric) {
 }
 
 void CConvertDlg::Recompute() {
-    SetControlText(kResult, u"");
+    ShowResult(u"");
     const std::u16string text = entry().text16();
     if (text.empty())
         return;
@@ -163,8 +175,73 @@ void CConvertDlg::Recompute() {
     const UnitDef* target = selectedUnit(toList());
     if (!target)
         return;
-    SetControlText(kResult,
-                   FormatResult(ConvertEntry(text, *source, *target), notation_, precision_));
+    const std::optional<double> result = ConvertEntry(text, *source, *target);
+    if (result)
+        ShowResult(FormatResult(*result, notation_, precision_));
+}
+
+void CConvertDlg::ShowResult(std::u16string_view text) {
+    auto* result = controlAs<StaticControl>(kResult);
+    if (!result) {
+        SetControlText(kResult, text);
+        return;
+    }
+    const DialogTemplate* layout = FindDialogTemplate(templateId());
+    const ControlTemplate* place = layout ? layout->findControl(kResult) : nullptr;
+    QFont font = dialogFont();
+    font.setWeight(static_cast<QFont::Weight>(kBoldWeight));
+    const int width = result->width();
+    const QString whole = ToQString(text);
+
+    // A smaller font first, down to its smallest.
+    const int smallest = std::max(1, font.pixelSize() * kSmallestResultPercent / 100);
+    while (font.pixelSize() > smallest && QFontMetrics(font).horizontalAdvance(whole) > width)
+        font.setPixelSize(font.pixelSize() - 1);
+    const QFontMetrics metrics(font);
+
+    // Then as many characters on each line as fit: a number has no words to
+    // break at, and a digit cut at the control's edge would read as another
+    // number.
+    QString shown;
+    int lines = 1;
+    qsizetype lineStart = 0;
+    for (qsizetype i = 0; i < whole.size(); ++i) {
+        const qsizetype end = i + 1;
+        if (end - lineStart > 1 &&
+            metrics.horizontalAdvance(whole.mid(lineStart, end - lineStart)) > width) {
+            shown += u'\n';
+            ++lines;
+            lineStart = i;
+        }
+        shown += whole[i];
+    }
+    result->setFont(font);
+    result->SetText(text, shown);
+    // The control grows downwards for the lines it needs; the layout's height is
+    // the least it keeps.
+    if (place) {
+        const QRect laidOut = MapDialogRect(scale(), place->x, place->y, place->cx, place->cy);
+        const int needed = lines > 1 ? lines * metrics.lineSpacing() : laidOut.height();
+        result->setGeometry(laidOut.left(), laidOut.top(), laidOut.width(),
+                            std::max(laidOut.height(), needed));
+        result->raise();
+    }
+}
+
+bool CConvertDlg::PreTranslateKey(const QKeyEvent& key) {
+    if (key.matches(QKeySequence::Copy)) {
+        const auto* field = dynamic_cast<const QLineEdit*>(control(kEntry));
+        // The key reaches the control with the window's focus.
+        if (field && field == focusWidget() && field->hasSelectedText())
+            return false;
+        const auto* result = controlAs<StaticControl>(kResult);
+        if (result && result->hasSelectedText())
+            WriteClipboardText(result->copiedText());
+        else if (!controlText(kResult).value_or(u"").empty())
+            OnCopy();
+        return true;
+    }
+    return Dialog::PreTranslateKey(key);
 }
 
 void CConvertDlg::SaveSettings() {
@@ -201,15 +278,9 @@ void CConvertDlg::StoreUnitChoices(int subRubric) {
 // language changed the sub-rubrics since) counts as no value: it reads as the
 // default.
 void CConvertDlg::ReadStoredChoices() {
-    const int32_t notation =
-        settings_.ReadInt(kSection, rubric_.code + std::u16string(kNotationSuffix), 0);
-    notation_ = notation >= static_cast<int32_t>(ResultNotation::General) &&
-                        notation <= static_cast<int32_t>(ResultNotation::Fixed)
-                    ? static_cast<ResultNotation>(notation)
-                    : ResultNotation::General;
-    const int32_t precision = settings_.ReadInt(
-        kSection, rubric_.code + std::u16string(kPrecisionSuffix), kDefaultPrecision);
-    precision_ = precision >= 0 && precision <= kMaxPrecision ? precision : kDefaultPrecision;
+    const ResultFormat format = ReadStoredResultFormat(settings_, rubric_.code);
+    notation_ = format.notation;
+    precision_ = format.precision;
     currentSubRubric_ = 0;
     if (!hasSubRubrics())
         return;
@@ -267,7 +338,7 @@ void CConvertDlg::OnBackspace() {
 
 void CConvertDlg::OnClear() {
     SetControlText(kEntry, u"");
-    SetControlText(kResult, u"");
+    ShowResult(u"");
 }
 
 void CConvertDlg::OnSwap() {

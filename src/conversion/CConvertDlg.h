@@ -14,7 +14,7 @@
 //     convert.DoModal();
 
 #include "controls/CToolTipBitmapButton.h"
-#include "conversion/Arithmetic.h"
+#include "conversion/StoredResultFormat.h"
 #include "platform/ui/Dialog.h"
 #include "resources/DialogIds.h"
 #include "settings/StoredNames.h"
@@ -47,7 +47,7 @@ public:
     static constexpr int kMaxSubRubrics = 11;
 
     static constexpr int kDefaultPrecision = stored::kDefaultPrecision;
-    static constexpr int kMaxPrecision = 10;
+    static constexpr int kMaxPrecision = kMaxResultPrecision;
 
     CConvertDlg(Rubric& rubric, SettingsStore& settings);
 
@@ -72,6 +72,8 @@ public:
     // nothing while the entry is empty or a unit is not chosen.
     void Recompute();
     void SaveSettings();
+    // Ctrl+C copies the entry's selection when it has one, else the result.
+    bool PreTranslateKey(const QKeyEvent& key) override;
 
 private:
     bool hasSubRubrics() const;
@@ -81,6 +83,9 @@ private:
     void StoreUnitChoices(int subRubric);
     void ReadStoredChoices();
     void SetTitle();
+    // Shows the result whole: in a smaller font when it is wider than its
+    // control, and on further lines when even that is too wide.
+    void ShowResult(std::u16string_view text);
     const UnitDef* selectedUnit(const DropDownList& list) const;
 
     void OnKey(int id);

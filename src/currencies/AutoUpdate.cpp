@@ -7,9 +7,6 @@
 #include "settings/SettingsStore.h"
 
 #include <filesystem>
-#include <ifaddrs.h>
-#include <net/if.h>
-#include <sys/socket.h>
 #include <system_error>
 
 namespace kvx {
@@ -128,22 +125,6 @@ std::u16string RunningProgramFile() {
     std::error_code ec;
     const auto file = std::filesystem::read_symlink("/proc/self/exe", ec);
     return ec ? std::u16string() : TextFromPath(file);
-}
-
-bool IsNetworkPeerReachable() {
-    ifaddrs* interfaces = nullptr;
-    if (getifaddrs(&interfaces) != 0)
-        return false;
-    bool reachable = false;
-    for (const ifaddrs* i = interfaces; i && !reachable; i = i->ifa_next) {
-        if (!i->ifa_addr || (i->ifa_flags & IFF_LOOPBACK) || !(i->ifa_flags & IFF_UP) ||
-            !(i->ifa_flags & IFF_RUNNING))
-            continue;
-        const int family = i->ifa_addr->sa_family;
-        reachable = family == AF_INET || family == AF_INET6;
-    }
-    freeifaddrs(interfaces);
-    return reachable;
 }
 
 } // namespace kvx

@@ -57,7 +57,4 @@ bool RunConnectUpdate(const SettingsStore& settings, const ConnectUpdateSystem& 
 // The full path of the running program file, the one the registrations start.
 std::u16string RunningProgramFile();
 
-// A network interface other than the loopback is up and has an address.
-bool IsNetworkPeerReachable();
-
 } // namespace kvx

@@ -2,10 +2,12 @@
 
 #include "currencies/AutoUpdate.h"
 #include "currencies/CheckBoxLabel.h"
+#include "currencies/ConnectionWatcher.h"
 #include "currencies/NotificationService.h"
 #include "currencies/RatesUpdate.h"
 #include "language/LanguageModule.h"
 #include "language/LocaliseWindow.h"
+#include "platform/Files.h"
 #include "platform/ProgramInfo.h"
 #include "platform/ui/CheckBox.h"
 #include "platform/ui/Cursors.h"
@@ -148,16 +150,23 @@ void CCurrenciesUpdateDlg::OnPurge() {
     if (ShowMessageBox(question) != MessageAnswer::Yes)
         return;
     PurgeAutoUpdateRegistrations(settings_, notifications_, programFile_);
+    StopConnectionWatcher(PathFromText(programFile_), true);
 }
 
 void CCurrenciesUpdateDlg::OnOK() {
     const auto* box = controlAs<CheckBox>(kAutoUpdateBox);
     const bool wanted = box && box->isChecked();
     const bool on = IsAutoUpdateOn(settings_);
-    if (wanted && !on)
+    // The desktop has no service that starts the program at a connection: the
+    // watcher, started now and at each login, does it.
+    if (wanted && !on) {
         RegisterAutoUpdate(settings_, notifications_, programFile_);
-    else if (!wanted && on)
+        if (IsAutoUpdateOn(settings_))
+            StartConnectionWatcher(PathFromText(programFile_));
+    } else if (!wanted && on) {
         UnregisterAutoUpdate(settings_, notifications_);
+        StopConnectionWatcher(PathFromText(programFile_), false);
+    }
     Dialog::OnOK();
 }
 

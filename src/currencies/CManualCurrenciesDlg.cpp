@@ -9,6 +9,7 @@
 #include "platform/ui/Cursors.h"
 #include "platform/ui/EditControl.h"
 #include "platform/ui/ListBox.h"
+#include "platform/ui/QtText.h"
 #include "resources/CurrencyDialogTemplates.h"
 #include "settings/SettingsStore.h"
 
@@ -48,6 +49,10 @@ uint16_t RegisteredTemplate() {
 }
 
 } // namespace
+
+bool IsRateCharacter(char16_t c) {
+    return (c >= u'0' && c <= u'9') || c == u'.' || c == u',';
+}
 
 std::u16string CleanRateInput(std::u16string_view typed) {
     std::u16string cleaned;
@@ -158,9 +163,33 @@ void CManualCurrenciesDlg::OnRateChange() {
     CurrencyRateEntry* row = selectedRow();
     if (!row)
         return;
-    row->rateText =
-        CutTo(CleanRateInput(controlText(kRateEdit).value_or(u"")), CurrencyRateEntry::kRateWidth);
+    const std::u16string typed = controlText(kRateEdit).value_or(u"");
+    KeepOnlyRateCharacters(typed);
+    row->rateText = CutTo(CleanRateInput(typed), CurrencyRateEntry::kRateWidth);
     row->modified = true;
+}
+
+void CManualCurrenciesDlg::KeepOnlyRateCharacters(std::u16string_view typed) {
+    // The edit shows only what the rate keeps (digits, '.' and ','), so what the
+    // user sees is what is stored: "1e5" once showed while "15" was stored.
+    auto* edit = controlAs<LineEdit>(kRateEdit);
+    if (!edit || std::all_of(typed.begin(), typed.end(), IsRateCharacter))
+        return;
+    const auto caret = static_cast<size_t>(std::max(edit->cursorPosition(), 0));
+    std::u16string kept;
+    size_t keptBeforeCaret = 0;
+    for (size_t i = 0; i < typed.size(); ++i) {
+        if (!IsRateCharacter(typed[i]))
+            continue;
+        kept.push_back(typed[i]);
+        if (i < caret)
+            ++keptBeforeCaret;
+    }
+    loading_ = true;
+    edit->setText(ToQString(kept));
+    edit->setCursorPosition(static_cast<int>(keptBeforeCaret));
+    edit->setModified(true);
+    loading_ = false;
 }
 
 void CManualCurrenciesDlg::OnOK() {

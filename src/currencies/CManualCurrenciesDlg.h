@@ -28,6 +28,9 @@ struct CurrencyRateEntry {
     bool modified = false;
 };
 
+// The characters the rate edit takes: digits, '.' and ','.
+bool IsRateCharacter(char16_t c);
+
 // What the user typed as a rate, as it is kept: every ',' becomes '.', and
 // everything that is neither a digit nor '.' is dropped.
 std::u16string CleanRateInput(std::u16string_view typed);
@@ -51,6 +54,7 @@ private:
     void OnSelectionChange();
     void OnManualClick();
     void OnRateChange();
+    void KeepOnlyRateCharacters(std::u16string_view typed);
     // The row of the selected line; null with no selection or a line that names
     // no row.
     CurrencyRateEntry* selectedRow();

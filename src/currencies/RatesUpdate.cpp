@@ -3,13 +3,22 @@
 #include "currencies/CurrencyRates.h"
 #include "platform/Download.h"
 #include "platform/Files.h"
+#include "platform/Registry.h"
+#include "settings/ServerAddress.h"
 #include "settings/SettingsStore.h"
 
+#include <algorithm>
 #include <array>
+#include <charconv>
 #include <chrono>
+#include <cmath>
 #include <cstdlib>
+#include <cstring>
+#include <expat.h>
 #include <fstream>
 #include <iterator>
+#include <map>
+#include <memory>
 
 namespace kvx {
 
@@ -59,18 +68,77 @@ std::optional<std::string> ReadWholeFile(const std::filesystem::path& file) {
     return bytes;
 }
 
-} // namespace
-
-std::string ServerAddress() {
-    const char* configured = std::getenv("KVX_SERVER_URL");
-    std::string server = configured && *configured ? configured : std::string(kDefaultServer);
-    while (!server.empty() && server.back() == '/')
-        server.pop_back();
-    return server;
+// A rate as the shortest text that reads back to the same double, with '.'
+// whatever the locale.
+std::u16string RateText(double rate) {
+    char buffer[32];
+    const auto result = std::to_chars(buffer, buffer + sizeof buffer, rate);
+    return std::u16string(buffer, result.ptr);
 }
 
-std::string RatesFileUrl() {
-    return ServerAddress() + std::string(kRatesFilePath);
+// Each euro is worth `perEuro` units, exactly by law, given as a fraction so
+// that a rate like 8.38 / 1000 comes out of one correctly rounded division.
+struct Peg {
+    std::u16string_view code;
+    double numerator;   // units ...
+    double denominator; // ... per this many euros
+};
+constexpr Peg kPegs[] = {
+    {u"XOF", 655.957, 1}, // West African CFA franc
+    {u"XAF", 655.957, 1}, // Central African CFA franc
+    {u"XPF", 1000, 8.38}, // CFP franc: 1000 francs are 8.38 euros
+    {u"BGN", 1.95583, 1}, // Bulgarian lev, its conversion rate to the euro
+};
+
+bool IsCurrencyCode(std::string_view code) {
+    return code.size() == 3 &&
+           std::all_of(code.begin(), code.end(), [](char c) { return c >= 'A' && c <= 'Z'; });
+}
+
+// Collects the quotes of the Cube elements while expat reads the document; the
+// namespace prefix of an element, if any, is ignored.
+struct FeedReader {
+    std::map<std::string, double> quotes; // by code: a later quote replaces an earlier one
+    std::vector<std::string> order;
+
+    static void OnStart(void* data, const XML_Char* name, const XML_Char** attributes) {
+        const char* local = std::strrchr(name, ':');
+        if (std::strcmp(local ? local + 1 : name, "Cube") != 0)
+            return;
+        const char* currency = nullptr;
+        const char* rate = nullptr;
+        for (size_t i = 0; attributes[i]; i += 2) {
+            if (std::strcmp(attributes[i], "currency") == 0)
+                currency = attributes[i + 1];
+            else if (std::strcmp(attributes[i], "rate") == 0)
+                rate = attributes[i + 1];
+        }
+        if (currency && rate)
+            static_cast<FeedReader*>(data)->Add(currency, rate);
+    }
+
+    void Add(std::string_view code, std::string_view quoteText) {
+        double quote = 0;
+        const auto [end, error] = std::from_chars(
+            quoteText.data(), quoteText.data() + quoteText.size(), quote, std::chars_format::fixed);
+        // A quote that is not a plain positive number, or whose inverse is no
+        // usable rate, is passed over.
+        if (error != std::errc() || end != quoteText.data() + quoteText.size() ||
+            !IsCurrencyCode(code) || !std::isfinite(quote) || quote <= 0 ||
+            !std::isnormal(1.0 / quote))
+            return;
+        const auto [at, added] = quotes.insert_or_assign(std::string(code), quote);
+        if (added)
+            order.push_back(at->first);
+    }
+};
+
+} // namespace
+
+RatesSource RatesSourceInForce(const SettingsStore& settings) {
+    if (const auto server = ServerAddressInForce(settings))
+        return {RatesSource::Kind::MakersRatesFile, *server + std::string(kRatesFilePath)};
+    return {RatesSource::Kind::EcbDailyFeed, std::string(kEcbDailyRatesUrl)};
 }
 
 int64_t CurrentUnixTime() {
@@ -124,28 +192,75 @@ std::vector<RateLine> ReadRateLines(std::string_view fileBytes) {
     return lines;
 }
 
-void StoreRates(SettingsStore& settings, const std::vector<RateLine>& lines, int64_t now) {
-    for (const RateLine& line : lines) {
-        const std::u16string stored = settings.ReadString(stored::kCurrencies, line.code);
-        if (!stored.empty() && stored.front() == kManualRateMark)
-            continue;
-        settings.WriteString(stored::kCurrencies, line.code, line.rate);
-    }
-    WriteLastCurrencyUpdate(settings, now);
+std::vector<RateLine> PeggedRateLines() {
+    std::vector<RateLine> lines;
+    for (const Peg& peg : kPegs)
+        lines.push_back({std::u16string(peg.code), RateText(peg.denominator / peg.numerator)});
+    return lines;
 }
 
-bool UpdateCurrencyRates(SettingsStore& settings, const std::string& url, int64_t now) {
+std::optional<std::vector<RateLine>> ReadEcbFeed(std::string_view document) {
+    FeedReader reader;
+    std::unique_ptr<XML_ParserStruct, decltype(&XML_ParserFree)> parser(XML_ParserCreate(nullptr),
+                                                                        XML_ParserFree);
+    if (!parser || document.size() > static_cast<size_t>(INT32_MAX))
+        return std::nullopt;
+    XML_SetUserData(parser.get(), &reader);
+    XML_SetStartElementHandler(parser.get(), &FeedReader::OnStart);
+    // Parsed in one piece, as final: an unfinished document is an error, so a
+    // feed cut short stores nothing.
+    if (XML_Parse(parser.get(), document.data(), static_cast<int>(document.size()), XML_TRUE) !=
+            XML_STATUS_OK ||
+        reader.order.empty())
+        return std::nullopt;
+    std::vector<RateLine> lines;
+    for (const std::string& code : reader.order)
+        lines.push_back(
+            {std::u16string(code.begin(), code.end()), RateText(1.0 / reader.quotes[code])});
+    // The fixed rates come last and so win over a quote of the same currency.
+    for (RateLine& peg : PeggedRateLines())
+        lines.push_back(std::move(peg));
+    return lines;
+}
+
+bool StoreRates(SettingsStore& settings, const std::vector<RateLine>& lines, int64_t now) {
+    // One transaction: an update is stored whole or not at all, and a large file
+    // costs one commit instead of one per line.
+    return settings.registry().WriteInOneTransaction([&] {
+        for (const RateLine& line : lines) {
+            const std::u16string stored = settings.ReadString(stored::kCurrencies, line.code);
+            if (!stored.empty() && stored.front() == kManualRateMark)
+                continue;
+            if (!settings.WriteString(stored::kCurrencies, line.code, line.rate))
+                return false;
+        }
+        return WriteLastCurrencyUpdate(settings, now);
+    });
+}
+
+bool DownloadHere(const std::string& url, std::filesystem::path& cacheFile) {
+    return DownloadToCacheFile(url, cacheFile);
+}
+
+bool UpdateCurrencyRates(SettingsStore& settings, const RatesSource& source, int64_t now,
+                         const DownloadFunction& download) {
     std::filesystem::path cacheFile;
-    if (!DownloadToCacheFile(url, cacheFile))
+    if (!download || !download(source.url, cacheFile))
         return false;
     // The whole file is read before anything is stored, so that a copy that
-    // cannot be read changes nothing.
+    // cannot be read changes nothing; the copy goes whatever happens.
     const auto bytes = ReadWholeFile(cacheFile);
+    DeleteFile(cacheFile);
     if (!bytes)
         return false;
-    StoreRates(settings, ReadRateLines(*bytes), now);
-    DeleteFile(cacheFile);
-    return true;
+    if (source.kind == RatesSource::Kind::MakersRatesFile)
+        return StoreRates(settings, ReadRateLines(*bytes), now);
+    const auto lines = ReadEcbFeed(*bytes);
+    return lines && StoreRates(settings, *lines, now);
+}
+
+bool UpdateCurrencyRates(SettingsStore& settings, const DownloadFunction& download) {
+    return UpdateCurrencyRates(settings, RatesSourceInForce(settings), CurrentUnixTime(), download);
 }
 
 } // namespace kvx

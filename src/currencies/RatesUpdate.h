@@ -8,6 +8,7 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -17,14 +18,20 @@ namespace kvx {
 
 class SettingsStore;
 
-inline constexpr std::string_view kDefaultServer = "http://www.tervaluna.example";
 inline constexpr std::string_view kRatesFilePath = "/cvf/CurrenciesUpdate.cvf";
+// The European Central Bank's daily euro reference rates: public, without a key,
+// about thirty currencies quoted as units per euro.
+inline constexpr std::string_view kEcbDailyRatesUrl =
+    "https://www.ecb.europa.eu/stats/eurofxref/eurofxref-daily.xml";
 
-// The maker's web server: KVX_SERVER_URL when it is set and not empty (e.g.
-// "http://127.0.0.1:8080"), else the maker's own host. No trailing '/'.
-std::string ServerAddress();
-// The address of the rates file on that server.
-std::string RatesFileUrl();
+// Where the rates come from: the maker's rates file when a server address is in
+// force (ServerAddressInForce), else the central bank's daily feed.
+struct RatesSource {
+    enum class Kind { MakersRatesFile, EcbDailyFeed };
+    Kind kind = Kind::EcbDailyFeed;
+    std::string url;
+};
+RatesSource RatesSourceInForce(const SettingsStore& settings);
 
 // Seconds since 1970-01-01 00:00:00 UTC.
 int64_t CurrentUnixTime();
@@ -50,15 +57,39 @@ struct RateLine {
 // ones are ignored, and a piece with fewer than two is skipped.
 std::vector<RateLine> ReadRateLines(std::string_view fileBytes);
 
-// Stores the rates: every code's value of "Currencies" becomes its rate text
-// unless it holds a manual rate (a text beginning with the manual mark). Then
-// "LastCurrencyUpdate" becomes `now`.
-void StoreRates(SettingsStore& settings, const std::vector<RateLine>& lines, int64_t now);
+// The rates of the central bank's feed (an XML document whose Cube elements
+// carry the attributes currency and rate, a quote in units per euro), each as
+// the rate line CODE;r with r = 1 / quote written as the shortest text that
+// reads back to the same number, followed by the currencies tied to the euro at
+// a fixed rate. Nothing when the document is not well-formed XML or carries no
+// usable quote: a captive portal's page, an empty body, a feed cut short.
+std::optional<std::vector<RateLine>> ReadEcbFeed(std::string_view document);
 
-// Downloads the rates file from `url`, stores its rates, records `now` as the
-// time of the update and deletes the downloaded copy. False, with no setting
-// changed, when the download fails or its copy cannot be read. A file without
-// one usable line still counts as an update.
-bool UpdateCurrencyRates(SettingsStore& settings, const std::string& url, int64_t now);
+// The rate lines of the currencies tied to the euro by law, whose rates no
+// market quote can improve: the CFA francs, the CFP franc and the Bulgarian lev.
+std::vector<RateLine> PeggedRateLines();
+
+// Stores the rates and then "LastCurrencyUpdate" = `now`, all in one transaction
+// of the store: every code's value of "Currencies" becomes its rate text unless
+// it holds a manual rate (a text beginning with the manual mark). False, with
+// nothing stored, when the store refused a write.
+bool StoreRates(SettingsStore& settings, const std::vector<RateLine>& lines, int64_t now);
+
+// Downloads `url` into a cache file and sets cacheFile; false on failure.
+using DownloadFunction =
+    std::function<bool(const std::string& url, std::filesystem::path& cacheFile)>;
+// The download of the platform layer, on the calling thread.
+bool DownloadHere(const std::string& url, std::filesystem::path& cacheFile);
+
+// Downloads the rates from `source`, stores them, records `now` as the time of
+// the update and deletes the downloaded copy, whatever the outcome. False, with
+// no setting changed, when the download fails, its copy cannot be read, or a
+// feed carries no rates. A rates file without one usable line still counts as an
+// update.
+bool UpdateCurrencyRates(SettingsStore& settings, const RatesSource& source, int64_t now,
+                         const DownloadFunction& download = DownloadHere);
+// The same from the source in force, at the current time: what the update dialog,
+// the automatic update and the command line run.
+bool UpdateCurrencyRates(SettingsStore& settings, const DownloadFunction& download = DownloadHere);
 
 } // namespace kvx

@@ -6,10 +6,12 @@
 #include "platform/Files.h"
 #include "platform/MessageBox.h"
 #include "platform/ui/EditControl.h"
+#include "platform/ui/QtText.h"
 #include "resources/CustomDialogTemplates.h"
 #include "resources/TemplateRegistry.h"
 
 #include <QPlainTextEdit>
+#include <QTextDocument>
 
 namespace kvx {
 
@@ -56,14 +58,23 @@ bool CEditCustomUnitsDlg::OnInitDialog() {
         return true;
     if (const auto content = ReadCustomUnitsFile(filePath_, editableUnits_)) {
         box->SetText(content->text);
+        original_ = content->text;
         editable_ = content->complete;
         if (!editable_)
             if (auto* plain = controlAs<QPlainTextEdit>(kTextBox))
                 plain->setReadOnly(true);
     }
+    shownAtLoad_ = rawText();
     box->SetModified(false);
     box->SetSelection(0, 0);
     return true;
+}
+
+std::u16string CEditCustomUnitsDlg::rawText() const {
+    // The raw text, not the plain one: that would turn no-break spaces into
+    // spaces and U+2028 into line feeds.
+    const auto* plain = controlAs<QPlainTextEdit>(kTextBox);
+    return plain ? ToU16String(plain->document()->toRawText()) : std::u16string();
 }
 
 void CEditCustomUnitsDlg::OnSize(int, int) {
@@ -92,8 +103,7 @@ void CEditCustomUnitsDlg::OnOK() {
     if (Ask(kSaveQuestionText, MessageIcon::Question, MessageButtons::OkCancel) !=
         MessageAnswer::Ok)
         return;
-    const EditControl* box = textBox();
-    const std::u16string text = box ? box->text16() : std::u16string();
+    const std::u16string text = MergeEditedText(original_, shownAtLoad_, rawText());
     if (!WriteCustomUnitsFile(filePath_, text)) {
         Ask(kSaveFailedText, MessageIcon::Warning, MessageButtons::Ok);
         return;

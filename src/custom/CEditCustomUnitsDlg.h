@@ -48,6 +48,7 @@ public:
     bool isEditable() const { return editable_; }
 
 private:
+    std::u16string rawText() const;
     void OnHelp();
     EditControl* textBox() const;
 
@@ -55,6 +56,10 @@ private:
     size_t editableUnits_;
     std::filesystem::path filePath_;
     bool editable_ = true;
+    // The file's text as read and the box's raw text right after showing it: a
+    // save keeps the file's own characters wherever the user did not edit.
+    std::u16string original_;
+    std::u16string shownAtLoad_;
     HelpOpener openHelp_;
 };
 

@@ -37,4 +37,17 @@ std::optional<CustomUnitsText> ReadCustomUnitsFile(const std::filesystem::path& 
 // old file as it was. False when the file could not be written or deleted.
 bool WriteCustomUnitsFile(const std::filesystem::path& file, std::u16string_view text);
 
+// The text to save after an edit. A text box shows a file's line ends ("\r\n",
+// "\n", "\r", U+2029) all as one kind of break, the block separator U+2029 of
+// its raw text, and hands back its plain text with no-break spaces made into
+// spaces and U+2028 into line feeds. Saving that would change what the user never
+// touched. So the part of the box's raw text that still matches what it showed
+// at loading keeps the file's own characters; only the edited stretch between
+// them is taken from the box, its breaks written as the file's usual line end
+// ("\r\n" when most of its lines end so, else "\n").
+//   original: the file's text as read; shownAtLoad: the box's raw text right
+//   after loading it; shownNow: the box's raw text now.
+std::u16string MergeEditedText(std::u16string_view original, std::u16string_view shownAtLoad,
+                               std::u16string_view shownNow);
+
 } // namespace kvx

@@ -13,11 +13,19 @@
 #include "dialogs/CCheckVersionDlg.h"
 
 #include <QApplication>
+#include <cstdlib>
 #include <memory>
+#include <optional>
 #include <string>
 
 constexpr const char* kProgram = "kvx_custom_demo";
 constexpr const char* kArguments = "editor|version";
+
+// The demonstration has no settings store: only the environment names a server.
+std::optional<std::string> DemoServer() {
+    const char* server = std::getenv("KVX_SERVER_URL");
+    return server && *server ? std::optional<std::string>(server) : std::nullopt;
+}
 
 int main(int argc, char** argv) {
     QApplication app(argc, argv);
@@ -31,7 +39,7 @@ int main(int argc, char** argv) {
     if (which == "editor")
         dialog = std::make_unique<kvx::CEditCustomUnitsDlg>();
     else if (which == "version")
-        dialog = std::make_unique<kvx::CCheckVersionDlg>();
+        dialog = std::make_unique<kvx::CCheckVersionDlg>(kvx::VersionCheckUrl(DemoServer()));
     else
         return kvx::ShowDemoUsage(kProgram, kArguments);
 

@@ -3,12 +3,12 @@
 #include "dialogs/CAboutDlg.h"
 #include "language/LanguageModule.h"
 #include "language/LocaliseWindow.h"
-#include "platform/Download.h"
 #include "platform/Files.h"
 #include "platform/Shell.h"
 #include "platform/Text.h"
 #include "platform/ui/Cursors.h"
 #include "platform/ui/DeviceScreen.h"
+#include "platform/ui/WaitForWork.h"
 #include "resources/TemplateRegistry.h"
 #include "resources/VersionCheckTemplates.h"
 
@@ -71,17 +71,19 @@ bool OpenWithShell(std::u16string_view target) {
 
 } // namespace
 
-std::string ServerUrl() {
-    std::string url(kDefaultServerUrl);
-    if (const char* custom = std::getenv("KVX_SERVER_URL"); custom && *custom)
-        url = custom;
-    while (!url.empty() && url.back() == '/')
-        url.pop_back();
-    return url;
+std::optional<std::string> VersionCheckUrl(const std::optional<std::string>& server) {
+    if (!server)
+        return std::nullopt;
+    return *server + std::string(kVersionCheckPath);
 }
 
-std::string VersionCheckUrl() {
-    return ServerUrl() + std::string(kVersionCheckPath);
+bool IsOpenableLink(std::u16string_view link) {
+    for (const std::u16string_view scheme : {u"http://", u"https://", u"mailto:"}) {
+        if (link.size() > scheme.size() &&
+            EqualsIgnoringAsciiCase(link.substr(0, scheme.size()), scheme))
+            return true;
+    }
+    return false;
 }
 
 double ReadLeadingDecimal(std::u16string_view text) {
@@ -123,9 +125,7 @@ std::optional<VersionCheckFile> ReadVersionCheckFile(const std::filesystem::path
     return result;
 }
 
-CCheckVersionDlg::CCheckVersionDlg() : CCheckVersionDlg(VersionCheckUrl()) {}
-
-CCheckVersionDlg::CCheckVersionDlg(std::string url)
+CCheckVersionDlg::CCheckVersionDlg(std::optional<std::string> url)
     : Dialog(RegisteredTemplate()), url_(std::move(url)) {}
 
 bool CCheckVersionDlg::OnInitDialog() {
@@ -139,7 +139,7 @@ bool CCheckVersionDlg::OnInitDialog() {
 }
 
 void CCheckVersionDlg::RunCheck() {
-    // The status and the wait cursor are on screen before the download blocks.
+    // The status and the wait cursor are on screen before the download starts.
     DeviceScreen::Instance().repaint();
     ShowWaitCursor();
     DeviceScreen::Instance().repaint();
@@ -147,7 +147,7 @@ void CCheckVersionDlg::RunCheck() {
 
     std::filesystem::path cacheFile;
     std::optional<VersionCheckFile> file;
-    if (DownloadToCacheFile(url_, cacheFile)) {
+    if (url_ && DownloadWhileWaiting(*url_, cacheFile)) {
         file = ReadVersionCheckFile(cacheFile, kProgramVersion);
         if (file)
             DeleteFile(cacheFile);
@@ -164,8 +164,9 @@ void CCheckVersionDlg::RunCheck() {
         return;
     }
     status_ = FillPlaceholder(Language().GetText(kNewerText), file->version);
-    firstLink_ = file->firstLink;
-    secondLink_ = file->secondLink;
+    // A link that may not be opened gets no button.
+    firstLink_ = IsOpenableLink(file->firstLink) ? file->firstLink : std::u16string();
+    secondLink_ = IsOpenableLink(file->secondLink) ? file->secondLink : std::u16string();
     ShowTexts();
     ShowLinkButtons();
 }

@@ -14,14 +14,17 @@
 
 namespace kvx {
 
-inline constexpr std::string_view kDefaultServerUrl = "http://www.tervaluna.example";
 inline constexpr std::string_view kVersionCheckPath = "/cvf/kvxconverter.cvf";
 inline constexpr std::u16string_view kVersionCheckMarker = u"##KVXDivaderar-CheckVersionFile##";
 
-// The maker's web server, or the address in KVX_SERVER_URL when that is set;
-// without a trailing '/'.
-std::string ServerUrl();
-std::string VersionCheckUrl();
+// The version file's address on the maker's server (ServerAddressInForce);
+// nothing without a server: there is nothing to check against.
+std::optional<std::string> VersionCheckUrl(const std::optional<std::string>& server);
+
+// A link of the version file may be opened: its scheme is http, https or mailto
+// (in any letter case). A file: address, a script or a bare name could start
+// anything on the desktop.
+bool IsOpenableLink(std::u16string_view link);
 
 // What a version file says. The links are empty when the file names no newer
 // version or ends before them.
@@ -48,9 +51,8 @@ public:
     static constexpr uint16_t kNewerText = 5002;
     static constexpr uint16_t kFailedText = 5003;
 
-    // Checks at VersionCheckUrl().
-    CCheckVersionDlg();
-    explicit CCheckVersionDlg(std::string url);
+    // Checks at url; without one, the check fails at once.
+    explicit CCheckVersionDlg(std::optional<std::string> url);
 
     bool OnInitDialog() override;
     void OnSize(int screenWidth, int screenHeight) override;
@@ -68,7 +70,7 @@ private:
     void OnFirstLink();
     void OnSecondLink();
 
-    std::string url_;
+    std::optional<std::string> url_;
     std::u16string versionLine_;
     std::u16string status_;
     std::u16string firstLink_;

@@ -214,19 +214,32 @@ void CLangueDlg::DrawSlot(int k, QPainter& painter, const QRect& item) const {
 
     QImage slot(item.size(), QImage::Format_RGB32);
     slot.fill(Qt::white);
+    const QRectF banner = bannerRect();
     {
         QPainter canvas(&slot);
-        // The whole bitmap, stretched by s without smoothing: the slot is narrower
-        // than the banner and shows its left part.
-        canvas.drawImage(QRect(0, 0, kBannerWidth * scale_, kBannerHeight * scale_),
-                         banners_[static_cast<size_t>(index)]);
+        // The whole bitmap, scaled to fill the slot as far as its shape allows; the
+        // factor is seldom whole, so the pixels are smoothed rather than repeated
+        // unevenly.
+        canvas.setRenderHint(QPainter::SmoothPixmapTransform);
+        canvas.drawImage(banner, banners_[static_cast<size_t>(index)]);
     }
     if (index == selection_) {
-        // Inverse colours, except the inner rectangle (4, 3)-(22, 15) of the banner.
+        // Inverse colours, except the inner rectangle (4, 3)-(22, 15) of the banner,
+        // which keeps the language's badge as it is.
+        const QRectF inner(banner.left() + 4 * scale_, banner.top() + 3 * scale_, 18 * scale_,
+                           12 * scale_);
         InvertColours(slot, slot.rect());
-        InvertColours(slot, QRect(4 * scale_, 3 * scale_, 18 * scale_, 12 * scale_));
+        InvertColours(slot, inner.toRect());
     }
     painter.drawImage(item.topLeft(), slot);
+}
+
+QRectF CLangueDlg::bannerRect() const {
+    const QWidget* slot = control(kFirstSlot);
+    const QSizeF area = slot ? QSizeF(slot->size()) : QSizeF(kBannerWidth, kBannerHeight);
+    const QSizeF size(kBannerWidth * scale_, kBannerHeight * scale_);
+    return QRectF(QPointF((area.width() - size.width()) / 2, (area.height() - size.height()) / 2),
+                  size);
 }
 
 void CLangueDlg::RepaintSlots() {
@@ -244,8 +257,16 @@ void CLangueDlg::ShowSelectedTexts() {
 }
 
 void CLangueDlg::ComputeBannerScale() {
+    // The largest factor that keeps the whole banner inside the slot: the slots
+    // are wider than 200:18 on every screen, so the height decides in general
+    // and the banner fills most of the slot's width.
     const QWidget* slot = control(kFirstSlot);
-    scale_ = std::max(1, slot ? slot->height() / kBannerHeight : 1);
+    if (!slot || slot->width() <= 0 || slot->height() <= 0) {
+        scale_ = 1.0;
+        return;
+    }
+    scale_ = std::min(static_cast<double>(slot->width()) / kBannerWidth,
+                      static_cast<double>(slot->height()) / kBannerHeight);
 }
 
 } // namespace kvx

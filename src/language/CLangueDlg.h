@@ -12,6 +12,7 @@
 #include "resources/DialogIds.h"
 
 #include <QImage>
+#include <QRectF>
 #include <cstdint>
 #include <filesystem>
 #include <functional>
@@ -48,8 +49,11 @@ public:
     int selection() const { return selection_; }
     // The entry shown in the first slot.
     int topIndex() const;
-    // Pixels of the banner per pixel of its bitmap.
-    int bannerScale() const { return scale_; }
+    // Pixels of the banner per pixel of its bitmap: the largest factor at which
+    // the banner fits its slot, not a whole number in general.
+    double bannerScale() const { return scale_; }
+    // Where the banner is drawn in a slot: centred, at the banner scale.
+    QRectF bannerRect() const;
 
 private:
     void OnSlot(int id);
@@ -65,7 +69,7 @@ private:
     std::vector<LanguageEntry> entries_;
     std::vector<QImage> banners_; // decoded once, beside the entries
     int selection_ = -1;
-    int scale_ = 1;
+    double scale_ = 1.0;
 };
 
 } // namespace kvx

@@ -2,6 +2,7 @@
 
 #include "language/LanguageModule.h"
 #include "platform/Files.h"
+#include "platform/Text.h"
 
 #include <algorithm>
 
@@ -11,22 +12,6 @@ namespace {
 
 constexpr uint16_t kBannerBitmap = 127;
 constexpr size_t kLanguageIdDigits = 15;
-
-// Upper case of the letters of the scripts that language names are written in
-// (Latin, Greek, Cyrillic), independent of the user's locale.
-char16_t UpperForSorting(char16_t ch) {
-    if (ch >= u'a' && ch <= u'z')
-        return ch - (u'a' - u'A');
-    if (ch >= 0x00E0 && ch <= 0x00FE && ch != 0x00F7)
-        return ch - 0x20;
-    if (ch >= 0x03B1 && ch <= 0x03C9 && ch != 0x03C2)
-        return ch - 0x20;
-    if (ch >= 0x0430 && ch <= 0x044F)
-        return ch - 0x20;
-    if (ch >= 0x0450 && ch <= 0x045F)
-        return ch - 0x50;
-    return ch;
-}
 
 std::u16string TextCutTo(const Module& module, uint16_t id, size_t capacity) {
     std::u16string text = module.loadText(id).value_or(std::u16string());
@@ -38,9 +23,7 @@ std::u16string TextCutTo(const Module& module, uint16_t id, size_t capacity) {
 } // namespace
 
 bool SortsBeforeInPicker(std::u16string_view a, std::u16string_view b) {
-    return std::lexicographical_compare(
-        a.begin(), a.end(), b.begin(), b.end(),
-        [](char16_t x, char16_t y) { return UpperForSorting(x) < UpperForSorting(y); });
+    return FoldUnicodeCase(a) < FoldUnicodeCase(b);
 }
 
 uint16_t LanguageIdOfText(std::u16string_view text) {

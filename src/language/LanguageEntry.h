@@ -34,8 +34,9 @@ struct LanguageEntry {
 // Files that don't load or carry another key are released at once.
 std::vector<LanguageEntry> CollectLanguageEntries(const std::filesystem::path& programFolder);
 
-// Whether name a sorts before name b in the picker: letters compare as their
-// upper case.
+// Whether name a sorts before name b in the picker: the names folded by the one
+// Unicode rule for names, then compared code unit by code unit, so names that
+// differ only in case are equal here as everywhere else.
 bool SortsBeforeInPicker(std::u16string_view a, std::u16string_view b);
 
 // A module's text 5 as a language identifier: the decimal number at the start of

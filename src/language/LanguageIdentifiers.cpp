@@ -1,5 +1,7 @@
 #include "language/LanguageIdentifiers.h"
 
+#include "platform/Text.h"
+
 #include <array>
 #include <cstdlib>
 #include <fstream>
@@ -57,19 +59,6 @@ constexpr std::array kLocaleLanguages{
     LocaleLanguage{"zh_SG", 4100},  LocaleLanguage{"zh_MO", 5124},
 };
 
-char LowerAscii(char ch) {
-    return (ch >= 'A' && ch <= 'Z') ? static_cast<char>(ch - 'A' + 'a') : ch;
-}
-
-bool EqualsIgnoringCase(std::string_view a, std::string_view b) {
-    if (a.size() != b.size())
-        return false;
-    for (size_t i = 0; i < a.size(); ++i)
-        if (LowerAscii(a[i]) != LowerAscii(b[i]))
-            return false;
-    return true;
-}
-
 std::string_view LanguagePart(std::string_view locale) {
     return locale.substr(0, locale.find('_'));
 }
@@ -107,11 +96,11 @@ uint16_t LanguageIdOfLocaleName(std::string_view locale) {
     if (name.empty())
         return 0;
     for (const LocaleLanguage& entry : kLocaleLanguages)
-        if (EqualsIgnoringCase(entry.locale, name))
+        if (EqualsIgnoringAsciiCase(entry.locale, name))
             return entry.id;
     const std::string_view language = LanguagePart(name);
     for (const LocaleLanguage& entry : kLocaleLanguages)
-        if (EqualsIgnoringCase(LanguagePart(entry.locale), language))
+        if (EqualsIgnoringAsciiCase(LanguagePart(entry.locale), language))
             return entry.id;
     return 0;
 }

@@ -61,6 +61,13 @@ std::optional<std::filesystem::path> LanguageModuleFile(const std::filesystem::p
     return programFolder / PathFromText(name);
 }
 
+bool NamesUsableLanguageModule(const SettingsStore& settings,
+                               const std::filesystem::path& programFolder) {
+    const std::u16string name = settings.ReadString(stored::kSettings, stored::kLanguageDllName);
+    const auto file = LanguageModuleFile(programFolder, name);
+    return file && LoadLanguageModuleFile(*file) != nullptr;
+}
+
 bool LanguageModule::LoadLanguage(const SettingsStore& settings,
                                   const std::filesystem::path& programFolder) {
     Release();

@@ -52,6 +52,11 @@ bool HasLanguageModuleKey(const Module& module);
 // returns the module key; nothing otherwise.
 std::unique_ptr<Module> LoadLanguageModuleFile(const std::filesystem::path& file);
 
+// Whether the user's "LanguageDLLName" names a language module of this version
+// in the program folder. The module is released again.
+bool NamesUsableLanguageModule(const SettingsStore& settings,
+                               const std::filesystem::path& programFolder);
+
 // The file of the program folder that a stored "LanguageDLLName" names. Only a
 // plain file name qualifies: a settings value must never make the program load
 // code from another folder. Nothing for an empty name or one with a '/'.

@@ -1,38 +1,41 @@
 #include "platform/Download.h"
 
+#include "platform/DownloadModule.h"
 #include "platform/Files.h"
 
 #include <cstdio>
 #include <cstdlib>
-#include <curl/curl.h>
+#include <dlfcn.h>
 #include <memory>
-#include <mutex>
 #include <system_error>
 #include <unistd.h>
+#include <vector>
 
 namespace kvx {
 
 namespace {
 
-constexpr long kConnectTimeoutSeconds = 10;
-constexpr long kTotalTimeoutSeconds = 30;
-constexpr long kMaxRedirects = 5;
-
-void InitialiseCurlOnce() {
-    static std::once_flag once;
-    std::call_once(once, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
-}
-
-struct CurlDeleter {
-    void operator()(CURL* handle) const { curl_easy_cleanup(handle); }
-};
-
 struct FileCloser {
     void operator()(std::FILE* file) const { std::fclose(file); }
 };
 
-size_t WriteToFile(char* data, size_t size, size_t count, void* target) {
-    return std::fwrite(data, size, count, static_cast<std::FILE*>(target)) * size;
+// The module beside the running program, else (a test or benchmark program of
+// the build) the one in the build's program folder. Loaded at the first
+// download and kept for the rest of the run: curl's global state lives in it.
+KvxDownloadFunction LoadDownloadFunction() {
+    static const KvxDownloadFunction function = [] {
+        std::vector<std::filesystem::path> candidates{ProgramFolderOfRunningProgram() /
+                                                      kDownloadModuleFile};
+#ifdef KVX_BUILD_PROGRAM_DIR
+        candidates.push_back(std::filesystem::path(KVX_BUILD_PROGRAM_DIR) / kDownloadModuleFile);
+#endif
+        for (const auto& file : candidates) {
+            if (void* handle = ::dlopen(file.c_str(), RTLD_NOW | RTLD_LOCAL))
+                return reinterpret_cast<KvxDownloadFunction>(::dlsym(handle, kKvxDownloadExport));
+        }
+        return KvxDownloadFunction{nullptr};
+    }();
+    return function;
 }
 
 // Removes the temporary file unless the download was completed and renamed.
@@ -95,8 +98,11 @@ std::string CacheFileNameForUrl(std::string_view url) {
     return std::string(name);
 }
 
-bool DownloadToCacheFile(const std::string& url, std::filesystem::path& cacheFile) {
-    InitialiseCurlOnce();
+bool DownloadToCacheFile(const std::string& url, std::filesystem::path& cacheFile,
+                         const DownloadLimits& limits) {
+    const KvxDownloadFunction download = LoadDownloadFunction();
+    if (download == nullptr)
+        return false;
     const std::filesystem::path folder = UserCacheFolder();
     std::error_code ec;
     std::filesystem::create_directories(folder, ec);
@@ -104,26 +110,8 @@ bool DownloadToCacheFile(const std::string& url, std::filesystem::path& cacheFil
     PartFile part(folder, name);
     if (part.file() == nullptr)
         return false;
-
-    std::unique_ptr<CURL, CurlDeleter> curl(curl_easy_init());
-    if (!curl)
-        return false;
-    CURL* handle = curl.get();
-    curl_easy_setopt(handle, CURLOPT_URL, url.c_str());
-    curl_easy_setopt(handle, CURLOPT_PROTOCOLS_STR, "http,https");
-    curl_easy_setopt(handle, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
-    curl_easy_setopt(handle, CURLOPT_FOLLOWLOCATION, 1L);
-    curl_easy_setopt(handle, CURLOPT_MAXREDIRS, kMaxRedirects);
-    curl_easy_setopt(handle, CURLOPT_CONNECTTIMEOUT, kConnectTimeoutSeconds);
-    curl_easy_setopt(handle, CURLOPT_TIMEOUT, kTotalTimeoutSeconds);
-    curl_easy_setopt(handle, CURLOPT_NOSIGNAL, 1L);
-    curl_easy_setopt(handle, CURLOPT_WRITEFUNCTION, WriteToFile);
-    curl_easy_setopt(handle, CURLOPT_WRITEDATA, part.file());
-    if (curl_easy_perform(handle) != CURLE_OK)
-        return false;
-    long status = 0;
-    curl_easy_getinfo(handle, CURLINFO_RESPONSE_CODE, &status);
-    if (status < 200 || status >= 400)
+    if (download(url.c_str(), limits.connectSeconds, limits.totalSeconds, limits.maxBytes,
+                 ::fileno(part.file())) != 0)
         return false;
 
     const std::filesystem::path target = folder / name;

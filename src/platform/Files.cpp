@@ -116,13 +116,6 @@ bool MatchesPattern(std::u16string_view name, std::u16string_view pattern) {
     return p == pattern.size();
 }
 
-std::u16string FoldedCopy(std::u16string_view text) {
-    std::u16string folded(text);
-    for (auto& ch : folded)
-        ch = FoldAsciiCase(ch);
-    return folded;
-}
-
 } // namespace
 
 std::filesystem::path ProgramFolderOfRunningProgram() {
@@ -172,8 +165,8 @@ std::vector<std::u16string> FindFiles(const std::filesystem::path& folder,
             names.push_back(std::move(name));
     }
     std::sort(names.begin(), names.end(), [](const auto& a, const auto& b) {
-        const auto foldedA = FoldedCopy(a);
-        const auto foldedB = FoldedCopy(b);
+        const auto foldedA = FoldAsciiCase(a);
+        const auto foldedB = FoldAsciiCase(b);
         return foldedA != foldedB ? foldedA < foldedB : a < b;
     });
     return names;

@@ -16,7 +16,10 @@ namespace kvx {
 
 namespace {
 
-constexpr std::chrono::milliseconds kDefaultBusyTimeout{5000};
+// Long enough for another copy of the program to finish a save of every hidden
+// list; a write that still finds the store locked is reported, never dropped in
+// silence.
+constexpr std::chrono::milliseconds kDefaultBusyTimeout{30000};
 
 // Value types as stored in the "type" column.
 enum class ValueType : int { String = 1, Int = 2, Binary = 3 };
@@ -56,13 +59,6 @@ std::u16string NormaliseKey(std::u16string_view key) {
         start = end + 1;
     }
     return out;
-}
-
-std::string Folded(std::u16string_view text) {
-    std::u16string folded(text);
-    for (auto& ch : folded)
-        ch = FoldAsciiCase(ch);
-    return ToUtf8(folded);
 }
 
 // Strings are written as Utf16LittleEndianBytes so that every code unit,
@@ -150,6 +146,17 @@ std::filesystem::path WithSuffix(const std::filesystem::path& file, const std::s
     return result;
 }
 
+// A hive holds a few pages, yet SQLite's page cache starts every connection with a
+// block of twenty: pages are allocated as they are read instead. (SQLite takes
+// this only before its first use; later calls change nothing.)
+void AllocatePagesAsRead() {
+    static const bool configured = [] {
+        sqlite3_config(SQLITE_CONFIG_PAGECACHE, nullptr, 0, 0);
+        return true;
+    }();
+    (void)configured;
+}
+
 bool Exists(const std::filesystem::path& file) {
     std::error_code ec;
     return std::filesystem::exists(std::filesystem::symlink_status(file, ec));
@@ -184,6 +191,13 @@ struct Registry::Database {
         openFailureReported = true;
         std::fprintf(stderr, "%s: the registry file %s cannot be used (%s).\n", kProgramNameUtf8,
                      file.c_str(), reason.c_str());
+    }
+
+    // A write that reached the database and was not stored: the caller learns it
+    // from the result, the user from standard error.
+    void reportWriteFailure(int rc) const {
+        std::fprintf(stderr, "%s: a setting could not be stored in %s (%s).\n", kProgramNameUtf8,
+                     file.c_str(), sqlite3_errstr(rc));
     }
 
     std::string lastError() const { return db != nullptr ? sqlite3_errmsg(db) : "out of memory"; }
@@ -239,6 +253,7 @@ struct Registry::Database {
         // SQLite would take an empty name for a private temporary database.
         if (givenUp || file.empty())
             return false;
+        AllocatePagesAsRead();
         for (int attempt = 0; attempt < 2; ++attempt) {
             std::error_code ec;
             std::filesystem::create_directories(file.parent_path(), ec);
@@ -331,7 +346,9 @@ struct Registry::Database {
     bool write(const std::function<int(sqlite3*)>& change) {
         if (inTransaction)
             return joinTransaction(change);
+        bool reached = false;
         const int rc = run([&](sqlite3* connection) {
+            reached = true;
             int result = Execute(connection, "BEGIN IMMEDIATE");
             if (result != SQLITE_OK)
                 return result;
@@ -342,6 +359,9 @@ struct Registry::Database {
                 Execute(connection, "ROLLBACK");
             return result;
         });
+        // A database that cannot be opened was reported once already.
+        if (rc != SQLITE_OK && reached)
+            reportWriteFailure(rc);
         return rc == SQLITE_OK;
     }
 
@@ -366,7 +386,11 @@ struct Registry::Database {
     bool writeTogether(const std::function<bool()>& writes) {
         if (inTransaction)
             return writes() && !transactionFailed;
+        bool reached = false;
+        // The caller gave the writes up without a failed one: nothing to report.
+        bool abandoned = false;
         const int rc = run([&](sqlite3* connection) {
+            reached = true;
             int result = Execute(connection, "BEGIN IMMEDIATE");
             if (result != SQLITE_OK)
                 return result;
@@ -374,6 +398,7 @@ struct Registry::Database {
             transactionFailed = false;
             const bool wrote = writes();
             inTransaction = false;
+            abandoned = !wrote && !transactionFailed;
             if (!wrote || transactionFailed) {
                 Execute(connection, "ROLLBACK");
                 return SQLITE_ABORT;
@@ -383,6 +408,8 @@ struct Registry::Database {
                 Execute(connection, "ROLLBACK");
             return result;
         });
+        if (rc != SQLITE_OK && reached && !abandoned)
+            reportWriteFailure(rc);
         return rc == SQLITE_OK;
     }
 
@@ -399,8 +426,8 @@ struct Registry::Database {
                                         " WHERE key_fold = ?1 AND name_fold = ?2");
             if (!query.prepared())
                 return query.prepareResult();
-            query.bindText(1, Folded(NormaliseKey(key)));
-            query.bindText(2, Folded(name));
+            query.bindText(1, ToUtf8(FoldAsciiCase(NormaliseKey(key))));
+            query.bindText(2, ToUtf8(FoldAsciiCase(name)));
             const int rc = query.step();
             if (rc != SQLITE_ROW)
                 return rc;
@@ -426,8 +453,8 @@ struct Registry::Database {
                 " DO UPDATE SET type = excluded.type, data = excluded.data");
             if (!upsert.prepared())
                 return upsert.prepareResult();
-            upsert.bindText(1, Folded(normalised));
-            upsert.bindText(2, Folded(name));
+            upsert.bindText(1, ToUtf8(FoldAsciiCase(normalised)));
+            upsert.bindText(2, ToUtf8(FoldAsciiCase(name)));
             upsert.bindText(3, ToUtf8(normalised));
             upsert.bindText(4, ToUtf8(name));
             upsert.bindInt(5, static_cast<int>(type));
@@ -499,8 +526,8 @@ bool Registry::deleteValue(std::u16string_view key, std::u16string_view name) {
                          "DELETE FROM registry_value WHERE key_fold = ?1 AND name_fold = ?2");
         if (!remove.prepared())
             return remove.prepareResult();
-        remove.bindText(1, Folded(NormaliseKey(key)));
-        remove.bindText(2, Folded(name));
+        remove.bindText(1, ToUtf8(FoldAsciiCase(NormaliseKey(key))));
+        remove.bindText(2, ToUtf8(FoldAsciiCase(name)));
         return remove.step();
     });
 }
@@ -510,7 +537,7 @@ bool Registry::removeKey(std::u16string_view key) {
     // The empty path names the whole hive; wiping it is never what a caller means.
     if (normalised.empty())
         return db_->refuse();
-    const std::string folded = Folded(normalised);
+    const std::string folded = ToUtf8(FoldAsciiCase(normalised));
     return db_->write([&](sqlite3* connection) {
         Statement remove(connection, "DELETE FROM registry_value WHERE key_fold = ?1"
                                      " OR substr(key_fold, 1, length(?2)) = ?2");
@@ -530,7 +557,7 @@ std::vector<std::u16string> Registry::valueNames(std::u16string_view key) {
                         "SELECT name FROM registry_value WHERE key_fold = ?1 ORDER BY rowid");
         if (!query.prepared())
             return query.prepareResult();
-        query.bindText(1, Folded(NormaliseKey(key)));
+        query.bindText(1, ToUtf8(FoldAsciiCase(NormaliseKey(key))));
         int rc = SQLITE_ROW;
         while ((rc = query.step()) == SQLITE_ROW)
             names.push_back(FromUtf8(query.columnText(0)));

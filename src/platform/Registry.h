@@ -26,7 +26,8 @@ class Registry {
 public:
     explicit Registry(std::filesystem::path databaseFile);
     // How long a write waits for another process that holds the database; the
-    // default is five seconds.
+    // default is thirty seconds. A write that still fails returns false and is
+    // reported on standard error.
     Registry(std::filesystem::path databaseFile, std::chrono::milliseconds busyTimeout);
     ~Registry();
     Registry(const Registry&) = delete;

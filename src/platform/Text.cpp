@@ -1,5 +1,8 @@
 #include "platform/Text.h"
 
+#include <algorithm>
+#include <unicode/uchar.h>
+#include <unicode/ustring.h>
 #include <utility>
 
 namespace kvx {
@@ -121,14 +124,25 @@ char16_t FoldAsciiCase(char16_t ch) {
     return (ch >= u'A' && ch <= u'Z') ? static_cast<char16_t>(ch - u'A' + u'a') : ch;
 }
 
+std::u16string FoldAsciiCase(std::u16string_view text) {
+    std::u16string folded(text);
+    for (char16_t& ch : folded)
+        ch = FoldAsciiCase(ch);
+    return folded;
+}
+
 bool EqualsIgnoringAsciiCase(std::u16string_view a, std::u16string_view b) {
-    if (a.size() != b.size())
-        return false;
-    for (size_t i = 0; i < a.size(); ++i) {
-        if (FoldAsciiCase(a[i]) != FoldAsciiCase(b[i]))
-            return false;
-    }
-    return true;
+    return a.size() == b.size() &&
+           std::equal(a.begin(), a.end(), b.begin(),
+                      [](char16_t x, char16_t y) { return FoldAsciiCase(x) == FoldAsciiCase(y); });
+}
+
+bool EqualsIgnoringAsciiCase(std::string_view a, std::string_view b) {
+    // Bytes of UTF-8 sequences are all above 0x7F and never fold.
+    return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
+               return FoldAsciiCase(static_cast<unsigned char>(x)) ==
+                      FoldAsciiCase(static_cast<unsigned char>(y));
+           });
 }
 
 std::vector<uint8_t> Utf16LittleEndianBytes(std::u16string_view text) {
@@ -141,34 +155,27 @@ std::vector<uint8_t> Utf16LittleEndianBytes(std::u16string_view text) {
     return bytes;
 }
 
-namespace {
-
-// Lower case for the letters of ASCII, Latin-1, Latin Extended-A, basic Greek
-// and Cyrillic.
-char16_t FoldUnicodeCase(char16_t ch) {
-    if ((ch >= u'A' && ch <= u'Z') || (ch >= 0xC0 && ch <= 0xDE && ch != 0xD7))
-        return static_cast<char16_t>(ch + 0x20);
-    if (ch == 0x178)
-        return 0xFF;
-    const bool evenUpper = (ch >= 0x100 && ch <= 0x12F) || (ch >= 0x132 && ch <= 0x137) ||
-                           (ch >= 0x14A && ch <= 0x177);
-    const bool oddUpper = (ch >= 0x139 && ch <= 0x148) || (ch >= 0x179 && ch <= 0x17E);
-    if ((evenUpper && ch % 2 == 0) || (oddUpper && ch % 2 == 1))
-        return static_cast<char16_t>(ch + 1);
-    if ((ch >= 0x391 && ch <= 0x3A9) || (ch >= 0x410 && ch <= 0x42F))
-        return static_cast<char16_t>(ch + 0x20);
-    if (ch >= 0x400 && ch <= 0x40F)
-        return static_cast<char16_t>(ch + 0x50);
-    return ch;
-}
-
-} // namespace
-
 std::u16string FoldUnicodeCase(std::u16string_view text) {
-    std::u16string folded(text);
-    for (char16_t& ch : folded)
-        ch = FoldUnicodeCase(ch);
-    return folded;
+    if (text.empty())
+        return {};
+    // Full folding lengthens a text by at most three times ("ΐ" to three code
+    // points); one retry with ICU's own figure covers anything beyond.
+    std::u16string folded(text.size() * 3, u'\0');
+    for (int attempt = 0; attempt < 2; ++attempt) {
+        UErrorCode status = U_ZERO_ERROR;
+        const int32_t length =
+            u_strFoldCase(folded.data(), static_cast<int32_t>(folded.size()), text.data(),
+                          static_cast<int32_t>(text.size()), U_FOLD_CASE_DEFAULT, &status);
+        if (U_SUCCESS(status)) {
+            folded.resize(static_cast<size_t>(length));
+            return folded;
+        }
+        if (status != U_BUFFER_OVERFLOW_ERROR)
+            break;
+        folded.assign(static_cast<size_t>(length), u'\0');
+    }
+    // ICU refuses only texts beyond its 32-bit lengths; they compare as they are.
+    return std::u16string(text);
 }
 
 bool EqualsIgnoringCase(std::u16string_view a, std::u16string_view b) {

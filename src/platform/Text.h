@@ -18,14 +18,20 @@ std::string ToUtf8(std::u16string_view text);
 // to report, not something to paper over in a shipped file.
 std::optional<std::u16string> FromUtf8Strictly(std::string_view text);
 
-// Case folding for the ASCII letters only: codes, keys and file name
-// comparisons of the program never depend on the user's locale.
+// Case folding for the ASCII letters only, every other character as it is: rubric
+// codes, registry keys and value names, file names and locale names, which the
+// program compares the same way whatever the user's locale.
 char16_t FoldAsciiCase(char16_t ch);
+std::u16string FoldAsciiCase(std::u16string_view text);
 bool EqualsIgnoringAsciiCase(std::u16string_view a, std::u16string_view b);
+bool EqualsIgnoringAsciiCase(std::string_view a, std::string_view b);
 
-// Case folding for names that people type and read (unit names): two names
-// that differ only in case would look like one unit in a list, so every
-// comparison of names "without regard to case" folds with this one rule.
+// Full Unicode case folding (ICU's default folding, as the Unicode
+// CaseFolding table defines it: "Électronvolt" and "ÉLECTRONVOLT", "Straße" and
+// "STRASSE" fold alike), for names that people type and read. Two names that
+// differ only in case would look like one unit in a list, so every comparison of
+// names "without regard to case" (hidden units, list order, the uniqueness of
+// unit names) folds with this one rule. Unpaired surrogates stay as they are.
 std::u16string FoldUnicodeCase(std::u16string_view text);
 bool EqualsIgnoringCase(std::u16string_view a, std::u16string_view b);
 

@@ -1,9 +1,15 @@
 #include "settings/HiddenUnits.h"
 
 #include "catalogue/UnitCatalogue.h"
+#include "platform/Registry.h"
 #include "platform/Text.h"
 #include "settings/SettingsStore.h"
 #include "settings/StoredNames.h"
+
+#include <cstdint>
+#include <optional>
+#include <set>
+#include <vector>
 
 namespace kvx {
 
@@ -13,6 +19,46 @@ using stored::kHiddenCount;
 
 std::u16string ItemValueName(int position) {
     return stored::Numbered(stored::kHiddenItemPrefix, position);
+}
+
+// The position of a value named as "Item%d" writes it (the registry compares
+// names without regard to ASCII case), or nothing for any other name.
+std::optional<int32_t> ItemPosition(std::u16string_view valueName) {
+    const std::u16string_view prefix = stored::kHiddenItemPrefix;
+    if (valueName.size() <= prefix.size() ||
+        !EqualsIgnoringAsciiCase(valueName.substr(0, prefix.size()), prefix))
+        return std::nullopt;
+    const std::u16string_view digits = valueName.substr(prefix.size());
+    if (digits.size() > 10 || (digits.size() > 1 && digits.front() == u'0'))
+        return std::nullopt;
+    int64_t position = 0;
+    for (const char16_t digit : digits) {
+        if (digit < u'0' || digit > u'9')
+            return std::nullopt;
+        position = position * 10 + (digit - u'0');
+    }
+    if (position > INT32_MAX)
+        return std::nullopt;
+    return static_cast<int32_t>(position);
+}
+
+// The names that positions 0 to count - 1 hold. Only the values that exist are
+// read, so a damaged "Count" near 2^31 costs no more than the stored items; a
+// position without its item reads as the empty name, as each read would give.
+std::vector<std::u16string> ListedNames(const SettingsStore& settings, std::u16string_view section,
+                                        int32_t count) {
+    std::vector<std::u16string> names;
+    if (count <= 0)
+        return names;
+    std::set<int32_t> present;
+    for (const std::u16string& valueName : settings.ValueNames(section)) {
+        const std::optional<int32_t> position = ItemPosition(valueName);
+        if (position && *position < count && present.insert(*position).second)
+            names.push_back(settings.ReadString(section, valueName));
+    }
+    if (static_cast<int64_t>(present.size()) < count)
+        names.emplace_back();
+    return names;
 }
 
 } // namespace
@@ -25,10 +71,9 @@ void ApplyHiddenUnits(UnitCatalogue& catalogue, const SettingsStore& settings) {
     for (Rubric& rubric : catalogue.rubrics()) {
         const std::u16string section = HiddenUnitsSection(rubric.code);
         const int32_t count = settings.ReadInt(section, kHiddenCount, 0);
-        for (int32_t position = 0; position < count; ++position) {
-            const std::u16string name = settings.ReadString(section, ItemValueName(position));
+        for (const std::u16string& name : ListedNames(settings, section, count)) {
             for (UnitDef& unit : rubric.units) {
-                if (EqualsIgnoringAsciiCase(unit.name(), name))
+                if (EqualsIgnoringCase(unit.name(), name))
                     unit.setHidden(1);
             }
         }
@@ -36,22 +81,31 @@ void ApplyHiddenUnits(UnitCatalogue& catalogue, const SettingsStore& settings) {
 }
 
 bool WriteHiddenUnits(SettingsStore& settings, std::span<const Rubric> rubrics) {
-    bool written = true;
-    for (const Rubric& rubric : rubrics) {
-        const std::u16string section = HiddenUnitsSection(rubric.code);
-        written = settings.RemoveSection(settings.root() + u"\\" + section) && written;
-        if (rubric.units.empty())
-            continue;
-        int32_t count = 0;
-        for (const UnitDef& unit : rubric.units) {
-            if (unit.hidden() == 0)
+    // One transaction for every list: a program killed in the middle leaves the
+    // old lists or the new ones, never a section removed and half rewritten.
+    return settings.registry().WriteInOneTransaction([&] {
+        for (const Rubric& rubric : rubrics) {
+            // A rubric without units in memory comes from a build that stopped
+            // early or a missing file: its stored list still holds the user's
+            // choice for the next time its units are there.
+            if (rubric.units.empty())
                 continue;
-            written = settings.WriteString(section, ItemValueName(count), unit.name()) && written;
-            ++count;
+            const std::u16string section = HiddenUnitsSection(rubric.code);
+            if (!settings.RemoveSection(settings.root() + u"\\" + section))
+                return false;
+            int32_t count = 0;
+            for (const UnitDef& unit : rubric.units) {
+                if (unit.hidden() == 0)
+                    continue;
+                if (!settings.WriteString(section, ItemValueName(count), unit.name()))
+                    return false;
+                ++count;
+            }
+            if (!settings.WriteInt(section, kHiddenCount, count))
+                return false;
         }
-        written = settings.WriteInt(section, kHiddenCount, count) && written;
-    }
-    return written;
+        return true;
+    });
 }
 
 } // namespace kvx

@@ -19,8 +19,9 @@ std::u16string HiddenUnitsSection(std::u16string_view code);
 void ApplyHiddenUnits(UnitCatalogue& catalogue, const SettingsStore& settings);
 
 // Replaces each rubric's stored list by the names of its hidden units, in unit
-// order. A rubric with units gets "Count" (0 when nothing is hidden); a rubric
-// without units is left with no section. False when a write failed.
+// order, all lists in one transaction. A rubric with units gets "Count" (0 when
+// nothing is hidden); the list of a rubric without units is left as it is. False
+// when a write failed, and then nothing was written.
 bool WriteHiddenUnits(SettingsStore& settings, std::span<const Rubric> rubrics);
 
 } // namespace kvx

@@ -1,5 +1,6 @@
 #include "settings/RubricOrder.h"
 
+#include "platform/Registry.h"
 #include "settings/SettingsStore.h"
 
 #include <string>
@@ -75,12 +76,16 @@ RubricOrder ReadRubricOrder(const SettingsStore& settings) {
 }
 
 bool WriteRubricOrder(SettingsStore& settings, const RubricOrder& order) {
-    bool written = true;
-    for (int position = 0; position < kRubricCount; ++position)
-        written = settings.WriteInt(stored::kSortedRubrics, PositionValueName(position),
-                                    order[position]) &&
-                  written;
-    return written;
+    // All positions in one transaction: a part of a new order over the old one
+    // would show some rubrics twice until the repair moves them.
+    return settings.registry().WriteInOneTransaction([&] {
+        for (int position = 0; position < kRubricCount; ++position) {
+            if (!settings.WriteInt(stored::kSortedRubrics, PositionValueName(position),
+                                   order[position]))
+                return false;
+        }
+        return true;
+    });
 }
 
 } // namespace kvx

@@ -21,7 +21,8 @@ RubricOrder LoadRubricOrder(const SettingsStore& settings);
 // The stored order as the sort dialog wrote it, without raising taken values.
 RubricOrder ReadRubricOrder(const SettingsStore& settings);
 
-// Writes all 23 positions. False when a write failed.
+// Writes all 23 positions in one transaction. False when a write failed, and
+// then none was written.
 bool WriteRubricOrder(SettingsStore& settings, const RubricOrder& order);
 
 } // namespace kvx

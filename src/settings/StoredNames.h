@@ -29,6 +29,16 @@ inline constexpr std::u16string_view kLastCurrencyUpdate = u"LastCurrencyUpdate"
 inline constexpr std::u16string_view kSyncAuto = u"SyncAuto";
 inline constexpr std::u16string_view kSyncAutoRndis = u"SyncAutoRNDIS";
 inline constexpr std::u16string_view kSyncAutoSyncEnd = u"SyncAutoSyncEnd";
+// The device window's client area on the desktop when the program last ended,
+// in pixels, and whether it was maximised (1) or not (0).
+inline constexpr std::u16string_view kWindowLeft = u"WindowLeft";
+inline constexpr std::u16string_view kWindowTop = u"WindowTop";
+inline constexpr std::u16string_view kWindowWidth = u"WindowWidth";
+inline constexpr std::u16string_view kWindowHeight = u"WindowHeight";
+inline constexpr std::u16string_view kWindowMaximised = u"WindowMaximised";
+// The maker's web server, as "https://host[:port]"; empty or absent: the address
+// of the build, if any, else the European Central Bank's rates.
+inline constexpr std::u16string_view kServerAddress = u"ServerAddress";
 // The conversion screen's choices, each after a rubric's code; ".From" and ".To"
 // are followed by "." and the sub-rubric in rubrics that have sub-rubrics.
 inline constexpr std::u16string_view kFromSuffix = u".From";
@@ -84,6 +94,12 @@ inline constexpr std::array kTable{
     Entry{kSettings, kSyncAuto, Type::Int, u"0"},
     Entry{kSettings, kSyncAutoRndis, Type::Int, u"0"},
     Entry{kSettings, kSyncAutoSyncEnd, Type::Int, u"0"},
+    Entry{kSettings, kWindowLeft, Type::Int, u"(absent: placed by the desktop)"},
+    Entry{kSettings, kWindowTop, Type::Int, u"(absent: placed by the desktop)"},
+    Entry{kSettings, kWindowWidth, Type::Int, u"480"},
+    Entry{kSettings, kWindowHeight, Type::Int, u"640"},
+    Entry{kSettings, kWindowMaximised, Type::Int, u"0"},
+    Entry{kSettings, kServerAddress, Type::String, u"(empty: the build's address, else none)"},
     Entry{kSettings, u"<code>.From[.<sub-rubric>]", Type::String, u"(first unit)"},
     Entry{kSettings, u"<code>.To[.<sub-rubric>]", Type::String, u"(first unit)"},
     Entry{kSettings, u"<code>.ViewResult", Type::Int, u"0"},

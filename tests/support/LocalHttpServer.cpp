@@ -35,8 +35,9 @@ std::string Response(const std::string& status, const std::string& body) {
            "\r\nConnection: close\r\n\r\n" + body;
 }
 
-OneShotServer::OneShotServer(std::string response, bool listening)
-    : response_(std::move(response)) {
+OneShotServer::OneShotServer(std::string response, bool listening,
+                             std::chrono::milliseconds answerAfter)
+    : response_(std::move(response)), answerAfter_(answerAfter) {
     fd_ = BoundSocket(port_);
     if (listening && fd_ >= 0 && ::listen(fd_, 1) == 0)
         thread_ = std::thread([this] { serve(); });
@@ -72,6 +73,17 @@ void OneShotServer::serve() {
             break;
         request_.append(buffer, static_cast<size_t>(got));
     }
+    if (answerAfter_ == kNever) {
+        // Returns when the client closes its end (or the patience runs out).
+        pollfd hangUp{client, POLLIN, 0};
+        while (::poll(&hangUp, 1, kServerPatienceMs) == 1 &&
+               ::recv(client, buffer, sizeof buffer, 0) > 0) {
+        }
+        ::close(client);
+        return;
+    }
+    if (answerAfter_.count() > 0)
+        std::this_thread::sleep_for(answerAfter_);
     ::send(client, response_.data(), response_.size(), MSG_NOSIGNAL);
     ::shutdown(client, SHUT_WR);
     ::close(client);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <chrono>
 #include <cstdint>
 #include <string>
 #include <thread>
@@ -18,7 +19,12 @@ std::string Response(const std::string& status, const std::string& body);
 // Without listening, its port refuses connections.
 class OneShotServer {
 public:
-    explicit OneShotServer(std::string response, bool listening = true);
+    // An answer delay that never ends: the server reads the request and waits
+    // until the client gives up.
+    static constexpr std::chrono::milliseconds kNever{-1};
+
+    explicit OneShotServer(std::string response, bool listening = true,
+                           std::chrono::milliseconds answerAfter = {});
     ~OneShotServer();
     OneShotServer(const OneShotServer&) = delete;
     OneShotServer& operator=(const OneShotServer&) = delete;
@@ -32,6 +38,7 @@ private:
     void serve();
 
     std::string response_;
+    std::chrono::milliseconds answerAfter_;
     std::string request_;
     int fd_ = -1;
     uint16_t port_ = 0;

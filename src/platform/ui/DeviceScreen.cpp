@@ -9,9 +9,11 @@
 #include <QApplication>
 #include <QCloseEvent>
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QScreen>
 #include <QTimer>
 #include <QToolButton>
 #include <algorithm>
@@ -80,6 +82,10 @@ DeviceScreen* DeviceScreen::existing() {
 }
 
 DeviceScreen::DeviceScreen() : QWidget(nullptr) {
+    // The desktop entry the window belongs to (Wayland's application id); on X11
+    // the entry names the window class, the application's name, instead.
+    if (QGuiApplication::desktopFileName().isEmpty())
+        QGuiApplication::setDesktopFileName(QStringLiteral("kvx-divaderar"));
     setWindowTitle(QString::fromUtf8(kProgramNameUtf8));
     setWindowIcon(ProgramIcon());
     setMinimumSize(160, 160);
@@ -117,6 +123,64 @@ DeviceScreen::DeviceScreen() : QWidget(nullptr) {
 
     resize(kDefaultSize);
     LayOutScreen();
+    // Keys reach the focused control first and come back here only when it leaves
+    // them; the window's own keys (menus, Escape) are looked at before that.
+    if (QCoreApplication* application = QCoreApplication::instance())
+        application->installEventFilter(this);
+}
+
+bool DeviceScreen::eventFilter(QObject* watched, QEvent* event) {
+    if (event->type() != QEvent::KeyPress || !watched->isWidgetType())
+        return false;
+    auto* receiver = static_cast<QWidget*>(watched);
+    // Message boxes and a list's open drop-down are windows of their own.
+    if (receiver->window() != this || QApplication::activeModalWidget() ||
+        QApplication::activePopupWidget())
+        return false;
+    return HandleKey(*static_cast<QKeyEvent*>(event));
+}
+
+bool DeviceScreen::HandleKey(const QKeyEvent& key) {
+    if (menuBar_->HandleKey(key.key(), key.modifiers(), key.text()))
+        return true;
+    Dialog* top = topDialog();
+    return top && top->PreTranslateKey(key);
+}
+
+QRect FitIntoScreen(QRect window, QRect available, QSize minimum) {
+    if (available.isEmpty())
+        return window;
+    const int width =
+        std::clamp(window.width(), std::min(minimum.width(), available.width()), available.width());
+    const int height = std::clamp(window.height(), std::min(minimum.height(), available.height()),
+                                  available.height());
+    const int left = std::clamp(window.left(), available.left(), available.right() + 1 - width);
+    const int top = std::clamp(window.top(), available.top(), available.bottom() + 1 - height);
+    return QRect(left, top, width, height);
+}
+
+WindowPlacement DeviceScreen::placement() const {
+    const bool maximised = isMaximized();
+    QRect normal = maximised ? normalGeometry() : geometry();
+    if (normal.isEmpty())
+        normal = geometry();
+    return WindowPlacement{normal, maximised};
+}
+
+void DeviceScreen::RestorePlacement(const WindowPlacement& placement) {
+    if (placement.normal.isEmpty())
+        return;
+    QScreen* screen = QGuiApplication::screenAt(placement.normal.center());
+    if (!screen)
+        screen = QGuiApplication::primaryScreen();
+    const QRect fitted =
+        screen ? FitIntoScreen(placement.normal, screen->availableGeometry(), minimumSize())
+               : placement.normal;
+    setGeometry(fitted);
+    if (placement.maximised)
+        setWindowState(windowState() | Qt::WindowMaximized);
+    if (laidOut_ != size())
+        LayOutScreen();
 }
 
 QRect DeviceScreen::dialogArea() const {

@@ -9,11 +9,13 @@
 // down through their Cancel, the main window last.
 
 #include <QPointer>
+#include <QRect>
 #include <QSize>
 #include <QWidget>
 #include <map>
 #include <vector>
 
+class QKeyEvent;
 class QLabel;
 class QToolButton;
 
@@ -21,6 +23,17 @@ namespace kvx {
 
 class Dialog;
 class MenuBarWidget;
+
+// Where the window is on the desktop: its client area's rectangle while not
+// maximised, and whether it is maximised.
+struct WindowPlacement {
+    QRect normal;
+    bool maximised = false;
+};
+
+// The placement moved and, where it must be, shrunk into `available` (the free
+// area of a screen): a window never starts off its screen or larger than it.
+QRect FitIntoScreen(QRect window, QRect available, QSize minimum);
 
 class DeviceScreen : public QWidget {
 public:
@@ -51,7 +64,18 @@ public:
     void RefreshChrome(const Dialog& dialog);
     void Remove(Dialog& dialog);
 
+    WindowPlacement placement() const;
+    // Puts the window where it was: on the screen under its middle (else the
+    // primary one), inside that screen's free area.
+    void RestorePlacement(const WindowPlacement& placement);
+
+    // The keyboard of the window, before the control with the focus: the menu
+    // bar's keys first, then the top dialog's (Escape, and what a dialog adds).
+    // True when the key was taken.
+    bool HandleKey(const QKeyEvent& key);
+
 protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
 

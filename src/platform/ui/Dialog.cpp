@@ -15,6 +15,7 @@
 #include "resources/TemplateRegistry.h"
 
 #include <QEventLoop>
+#include <QKeyEvent>
 #include <QPushButton>
 #include <QTimer>
 
@@ -149,6 +150,15 @@ bool Dialog::HandleEvent(const Event& event) {
         return true;
     }
     return false;
+}
+
+bool Dialog::PreTranslateKey(const QKeyEvent& key) {
+    if (key.key() != Qt::Key_Escape || (key.modifiers() & ~Qt::KeypadModifier) != Qt::NoModifier)
+        return false;
+    if (escapeCancels_ && running_ && !ended_)
+        SendCommand(kIdCancel);
+    // Taken even when switched off, so that no control below acts on it either.
+    return true;
 }
 
 bool Dialog::ApplyTemplate(uint16_t templateId) {

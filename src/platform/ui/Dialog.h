@@ -29,6 +29,7 @@
 #include <vector>
 
 class QEventLoop;
+class QKeyEvent;
 
 namespace kvx {
 
@@ -61,6 +62,13 @@ public:
     // Every other event; this base sends the commands kIdOk and kIdCancel to OnOK
     // and OnCancel.
     virtual bool HandleEvent(const Event& event);
+    // A key pressed anywhere in the dialog, before the control with the focus gets
+    // it; true when the dialog took it. This base answers Escape with the Cancel
+    // command, as a desktop dialog does, unless Escape is switched off.
+    virtual bool PreTranslateKey(const QKeyEvent& key);
+    // The main window switches Escape off: its Cancel would end the program.
+    void SetEscapeCancels(bool cancels) { escapeCancels_ = cancels; }
+    bool escapeCancels() const { return escapeCancels_; }
 
     // The template the controls are laid out from. Re-laying out moves and sizes
     // every control to the new template's rectangles and puts the template's texts
@@ -133,6 +141,7 @@ private:
     const DialogTemplate* template_ = nullptr;
     std::u16string caption_;
     bool doneButtonVisible_ = true;
+    bool escapeCancels_ = true;
     std::vector<ControlRecord> controls_;
     std::unique_ptr<Menu> menuBar_;
     WindowTimers timers_;

@@ -1,5 +1,8 @@
 #include "platform/ui/ListOrder.h"
 
+#include "platform/Text.h"
+#include "platform/ui/QtText.h"
+
 #include <QCollator>
 #include <QLocale>
 
@@ -10,6 +13,8 @@ namespace {
 const QCollator& ListCollator() {
     static const QCollator collator = [] {
         QCollator made{QLocale(QLocale::English, QLocale::UnitedStates)};
+        // Names that differ only in case collate alike (ICU ignores case at
+        // this strength, as full case folding does).
         made.setCaseSensitivity(Qt::CaseInsensitive);
         made.setNumericMode(false);
         return made;
@@ -38,7 +43,8 @@ int SortedInsertPosition(int count, const std::function<QString(int)>& textAt,
 }
 
 bool StartsWithIgnoringCase(const QString& text, const QString& prefix) {
-    return text.startsWith(prefix, Qt::CaseInsensitive);
+    // The one folding of names, as the hidden units and the unit names' checks use.
+    return FoldUnicodeCase(ToU16String(text)).starts_with(FoldUnicodeCase(ToU16String(prefix)));
 }
 
 } // namespace kvx

@@ -30,6 +30,27 @@ QString DisplayText(const std::u16string& text) {
     return result;
 }
 
+// The access key of a text: the character after a single "&", else the first
+// letter.
+QChar AccessKey(const std::u16string& text) {
+    const QString shown = ToQString(text);
+    for (qsizetype i = 0; i + 1 < shown.size(); ++i) {
+        if (shown[i] != u'&')
+            continue;
+        if (shown[i + 1] != u'&')
+            return shown[i + 1].toUpper();
+        ++i;
+    }
+    for (const QChar c : shown)
+        if (c.isLetterOrNumber())
+            return c.toUpper();
+    return QChar();
+}
+
+bool IsChoosable(const MenuItem& item) {
+    return !item.separator && !item.grayed;
+}
+
 const QColor kHighlight(0x1f, 0x4e, 0x8c);
 const QColor kBorder(0x55, 0x5b, 0x66);
 
@@ -112,6 +133,30 @@ void MenuPopupPanel::ActivateItem(int position) {
     if (position < 0 || position >= menu_.itemCount())
         return;
     onTap_(*this, position);
+}
+
+void MenuPopupPanel::SetHighlighted(int position) {
+    if (position < -1 || position >= menu_.itemCount())
+        position = -1;
+    if (position != highlighted_) {
+        highlighted_ = position;
+        update();
+    }
+}
+
+int MenuPopupPanel::NextChoosable(int direction) const {
+    const int count = menu_.itemCount();
+    if (count == 0)
+        return -1;
+    int position = highlighted_;
+    if (position < 0)
+        position = direction > 0 ? -1 : count;
+    for (int step = 0; step < count; ++step) {
+        position = (position + direction + count) % count;
+        if (IsChoosable(*menu_.itemAt(position)))
+            return position;
+    }
+    return -1;
 }
 
 void MenuPopupPanel::mousePressEvent(QMouseEvent* event) {
@@ -283,7 +328,123 @@ MenuPopupPanel* MenuBarWidget::OpenPopup(int index) {
     if (QToolButton* tapped = button(index))
         anchor = tapped->geometry();
     anchor.translate(mapTo(layer_->parentWidget(), QPoint(0, 0)));
-    return ShowPanel(*item->popup, anchor, true);
+    MenuPopupPanel* panel = ShowPanel(*item->popup, anchor, true);
+    openBarIndex_ = index;
+    return panel;
+}
+
+bool MenuBarWidget::HandleKey(int key, Qt::KeyboardModifiers modifiers, const QString& text) {
+    Menu* bar = dialog_ ? dialog_->menuBar() : nullptr;
+    if (!bar || !isVisible())
+        return false;
+    const Qt::KeyboardModifiers plain = modifiers & ~Qt::KeypadModifier;
+    if (panels_.empty()) {
+        int index = -1;
+        if (key == Qt::Key_F10 && plain == Qt::NoModifier) {
+            OpenNeighbour(1);
+            return !panels_.empty();
+        }
+        if (plain == Qt::AltModifier && !text.isEmpty())
+            index = BarIndexForAccessKey(text[0].toUpper());
+        else if (plain == Qt::AltModifier && key >= Qt::Key_A && key <= Qt::Key_Z)
+            index = BarIndexForAccessKey(QChar(u'A' + (key - Qt::Key_A)));
+        if (index < 0)
+            return false;
+        if (MenuPopupPanel* panel = OpenPopup(index))
+            panel->SetHighlighted(panel->NextChoosable(1));
+        return true;
+    }
+
+    MenuPopupPanel* panel = panels_.back();
+    const MenuItem* marked = panel->menu().itemAt(panel->highlighted());
+    switch (key) {
+    case Qt::Key_Down:
+    case Qt::Key_Up:
+        panel->SetHighlighted(panel->NextChoosable(key == Qt::Key_Down ? 1 : -1));
+        return true;
+    case Qt::Key_Right:
+        if (marked && marked->popup && !marked->grayed) {
+            panel->ActivateItem(panel->highlighted());
+            if (panels_.back() != panel)
+                panels_.back()->SetHighlighted(panels_.back()->NextChoosable(1));
+        } else {
+            OpenNeighbour(1);
+        }
+        return true;
+    case Qt::Key_Left:
+        if (panels_.size() > 1) {
+            panel->hide();
+            panel->deleteLater();
+            panels_.pop_back();
+        } else {
+            OpenNeighbour(-1);
+        }
+        return true;
+    case Qt::Key_Return:
+    case Qt::Key_Enter:
+    case Qt::Key_Space:
+        if (marked && IsChoosable(*marked)) {
+            const bool opensPopup = static_cast<bool>(marked->popup);
+            panel->ActivateItem(panel->highlighted());
+            if (opensPopup && !panels_.empty() && panels_.back() != panel)
+                panels_.back()->SetHighlighted(panels_.back()->NextChoosable(1));
+        }
+        return true;
+    case Qt::Key_Escape:
+        if (panels_.size() > 1) {
+            panel->hide();
+            panel->deleteLater();
+            panels_.pop_back();
+        } else {
+            CloseMenus();
+        }
+        return true;
+    case Qt::Key_F10:
+        CloseMenus();
+        return true;
+    default:
+        break;
+    }
+    if (plain == Qt::AltModifier && !text.isEmpty()) {
+        const int index = BarIndexForAccessKey(text[0].toUpper());
+        if (index >= 0) {
+            if (MenuPopupPanel* opened = OpenPopup(index))
+                opened->SetHighlighted(opened->NextChoosable(1));
+        }
+        return true;
+    }
+    // Every other key stays with the open menus, as on a desktop menu bar.
+    return true;
+}
+
+void MenuBarWidget::OpenNeighbour(int step) {
+    Menu* bar = dialog_ ? dialog_->menuBar() : nullptr;
+    if (!bar || bar->itemCount() == 0)
+        return;
+    const int count = bar->itemCount();
+    int index = openBarIndex_ >= 0 && !panels_.empty() ? openBarIndex_ : (step > 0 ? -1 : count);
+    for (int tried = 0; tried < count; ++tried) {
+        index = (index + step + count) % count;
+        const MenuItem* item = bar->itemAt(index);
+        if (!item || !item->popup || !IsChoosable(*item))
+            continue;
+        if (MenuPopupPanel* panel = OpenPopup(index)) {
+            panel->SetHighlighted(panel->NextChoosable(1));
+            return;
+        }
+    }
+}
+
+int MenuBarWidget::BarIndexForAccessKey(QChar letter) const {
+    Menu* bar = dialog_ ? dialog_->menuBar() : nullptr;
+    if (!bar || letter.isNull())
+        return -1;
+    for (int i = 0; i < bar->itemCount(); ++i) {
+        const MenuItem& item = *bar->itemAt(i);
+        if (IsChoosable(item) && AccessKey(item.text) == letter)
+            return i;
+    }
+    return -1;
 }
 
 MenuPopupPanel* MenuBarWidget::ShowPanel(Menu& popup, QRect anchor, bool above) {
@@ -318,6 +479,7 @@ void MenuBarWidget::CloseMenus() {
         panel->deleteLater();
     }
     panels_.clear();
+    openBarIndex_ = -1;
     layer_->hide();
 }
 

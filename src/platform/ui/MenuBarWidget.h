@@ -30,6 +30,12 @@ public:
     int itemAt(QPoint point) const;
     // As a tap on the item.
     void ActivateItem(int position);
+    // The item the pointer or the keyboard marks, -1 for none.
+    int highlighted() const { return highlighted_; }
+    void SetHighlighted(int position);
+    // The next item from the highlighted one in that direction (1 down, -1 up)
+    // that can be chosen, round the end of the menu; -1 when there is none.
+    int NextChoosable(int direction) const;
 
 protected:
     void paintEvent(QPaintEvent* event) override;
@@ -72,16 +78,28 @@ public:
 
     void SetChromeFont(const QFont& font);
 
+    // The keyboard of a desktop menu bar: F10 opens the first popup, Alt with a
+    // letter the popup whose text has that access key ("&" before it, else its
+    // first letter); while a popup is open, Up and Down move within it, Right
+    // and Left open the next popup or a submenu, Enter chooses and Escape closes.
+    // True when the key was taken.
+    bool HandleKey(int key, Qt::KeyboardModifiers modifiers, const QString& text);
+
 private:
     void Rebuild();
     void OnPanelTap(MenuPopupPanel& panel, int position);
     MenuPopupPanel* ShowPanel(Menu& popup, QRect anchor, bool above);
+    int openBarIndex() const { return openBarIndex_; }
+    // Opens the bar's popup at index + step, passing over the items that open none.
+    void OpenNeighbour(int step);
+    int BarIndexForAccessKey(QChar letter) const;
 
     QWidget* layer_;
     Dialog* dialog_ = nullptr;
     Menu* shownMenu_ = nullptr;
     std::vector<QToolButton*> buttons_;
     std::vector<MenuPopupPanel*> panels_;
+    int openBarIndex_ = -1;
     QFont font_;
 };
 

@@ -1,8 +1,11 @@
 #include "platform/ui/StaticControl.h"
 
+#include "platform/ui/Clipboard.h"
 #include "platform/ui/QtText.h"
 #include "resources/DialogTemplate.h"
 
+#include <QContextMenuEvent>
+#include <QMenu>
 #include <QMouseEvent>
 
 namespace kvx {
@@ -30,11 +33,52 @@ StaticControl::StaticControl(uint32_t style, QWidget* parent) : QLabel(parent) {
 }
 
 std::u16string StaticControl::text16() const {
-    return ToU16String(text());
+    return ToU16String(shownDiffers_ ? logical_ : text());
 }
 
 void StaticControl::SetText(std::u16string_view text) {
+    shownDiffers_ = false;
+    logical_.clear();
     setText(ToQString(text));
+}
+
+void StaticControl::SetText(std::u16string_view text, const QString& shown) {
+    logical_ = ToQString(text);
+    shownDiffers_ = logical_ != shown;
+    setText(shown);
+}
+
+void StaticControl::SetCopyable(const QString& copyLabel) {
+    copyLabel_ = copyLabel;
+    setTextInteractionFlags(copyLabel.isEmpty() ? Qt::NoTextInteraction
+                                                : Qt::TextSelectableByMouse);
+    setContextMenuPolicy(copyLabel.isEmpty() ? Qt::NoContextMenu : Qt::DefaultContextMenu);
+}
+
+std::u16string StaticControl::copiedText() const {
+    if (!hasSelectedText())
+        return text16();
+    QString selected = selectedText();
+    // The line breaks put in for showing are not part of the text.
+    if (shownDiffers_) {
+        selected.remove(u'\n');
+        selected.remove(QChar::LineSeparator);
+        selected.remove(QChar::ParagraphSeparator);
+    }
+    return ToU16String(selected);
+}
+
+void StaticControl::contextMenuEvent(QContextMenuEvent* event) {
+    if (!isCopyable() || text16().empty()) {
+        QLabel::contextMenuEvent(event);
+        return;
+    }
+    QMenu menu(this);
+    const std::u16string copied = copiedText();
+    QObject::connect(menu.addAction(copyLabel_), &QAction::triggered,
+                     [&copied] { WriteClipboardText(copied); });
+    menu.exec(event->globalPos());
+    event->accept();
 }
 
 void StaticControl::SetTextColour(const QColor& colour) {

@@ -17,8 +17,21 @@ class StaticControl : public QLabel {
 public:
     StaticControl(uint32_t style, QWidget* parent);
 
+    // The control's text, whatever it shows of it.
     std::u16string text16() const;
     void SetText(std::u16string_view text);
+    // Keeps `text` as the control's text but shows `shown`, the same characters
+    // with line breaks put in where they must wrap.
+    void SetText(std::u16string_view text, const QString& shown);
+
+    // The text can be selected with the mouse and copied from a context menu,
+    // whose one item carries `copyLabel`. The copy is of the selection, or of the
+    // whole text when nothing is selected, without the line breaks put in for
+    // showing it.
+    void SetCopyable(const QString& copyLabel);
+    bool isCopyable() const { return !copyLabel_.isEmpty(); }
+    // What the context menu's item copies.
+    std::u16string copiedText() const;
 
     // The colour the text is drawn in; the background stays the dialog's.
     void SetTextColour(const QColor& colour);
@@ -30,8 +43,12 @@ public:
 protected:
     void mousePressEvent(QMouseEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
+    void contextMenuEvent(QContextMenuEvent* event) override;
 
 private:
+    QString logical_;
+    bool shownDiffers_ = false;
+    QString copyLabel_;
     bool reportsTaps_ = false;
     bool pressed_ = false;
     std::function<void()> onTap_;

@@ -1,0 +1,146 @@
+#include "cli/Converter.h"
+
+#include "platform/Text.h"
+
+#include <charconv>
+#include <cmath>
+
+namespace kvx {
+
+namespace {
+
+bool IsBlank(char16_t ch) {
+    return ch == u' ' || ch == u'\t' || ch == 0xA0 || ch == 0x202F;
+}
+
+void AppendJsonString(std::string& out, std::u16string_view text) {
+    out.push_back('"');
+    for (const char ch : ToUtf8(text)) {
+        const auto byte = static_cast<unsigned char>(ch);
+        if (ch == '"' || ch == '\\') {
+            out.push_back('\\');
+            out.push_back(ch);
+        } else if (byte < 0x20) {
+            static constexpr char kHex[] = "0123456789abcdef";
+            out += "\\u00";
+            out.push_back(kHex[byte >> 4]);
+            out.push_back(kHex[byte & 0xF]);
+        } else {
+            out.push_back(ch);
+        }
+    }
+    out.push_back('"');
+}
+
+} // namespace
+
+bool IsUsableEntry(std::u16string_view entry) {
+    bool digit = false;
+    for (const char16_t ch : entry) {
+        if (ch >= u'0' && ch <= u'9') {
+            digit = true;
+            continue;
+        }
+        switch (ch) {
+        case u'.':
+        case u',':
+        case u'e':
+        case u'E':
+        case u'+':
+        case u'-':
+        case u'*':
+        case u'/':
+            continue;
+        default:
+            if (!IsBlank(ch))
+                return false;
+        }
+    }
+    return digit;
+}
+
+Converter::Converter(CliSession& session, FormatChoice choice)
+    : session_(session), choice_(choice), names_(session.catalogue()) {}
+
+bool Converter::Convert(std::u16string_view entry, std::u16string_view from, std::u16string_view to,
+                        Conversion& result, std::u16string& error) {
+    return Finish(entry, names_.Resolve(from, to), result, error);
+}
+
+bool Converter::Convert(std::u16string_view entry, std::string_view from, std::string_view to,
+                        Conversion& result, std::u16string& error) {
+    key_.assign(from);
+    key_.push_back('\0');
+    key_.append(to);
+    auto known = pairs_.find(std::string_view(key_));
+    if (known == pairs_.end()) {
+        if (pairs_.size() >= kMostRememberedPairs)
+            pairs_.clear();
+        known = pairs_.emplace(key_, names_.Resolve(FromUtf8(from), FromUtf8(to))).first;
+    }
+    return Finish(entry, known->second, result, error);
+}
+
+bool Converter::Finish(std::u16string_view entry, const UnitPair& pair, Conversion& result,
+                       std::u16string& error) {
+    if (!pair.found()) {
+        error = pair.error;
+        return false;
+    }
+    if (!IsUsableEntry(entry)) {
+        error = u"bad entry " + QuotedForMessage(entry) + u": a number or a formula is expected";
+        return false;
+    }
+    result.from = *pair.from;
+    result.to = *pair.to;
+    const Rubric& rubric = session_.catalogue()[result.from.rubric];
+    const std::optional<double> value =
+        ConvertEntry(entry, rubric.unitAt(result.from.unit), rubric.unitAt(result.to.unit));
+    // A negative value where a formula divides by it has no result, as on the
+    // conversion screen, whose result then stays empty.
+    if (!value) {
+        error = u"no result: " + QuotedForMessage(entry) + u" is outside what the units' " +
+                u"formulas convert";
+        return false;
+    }
+    result.value = *value;
+    const ResultFormat& stored = session_.StoredFormat(result.from.rubric);
+    result.text = FormatResult(result.value, choice_.notation.value_or(stored.notation),
+                               choice_.precision.value_or(stored.precision));
+    return true;
+}
+
+void Converter::AppendJson(std::string& out, std::u16string_view entry,
+                           const Conversion& result) const {
+    const Rubric& rubric = session_.catalogue()[result.from.rubric];
+    out += "{\"entry\":";
+    AppendJsonString(out, entry);
+    out += ",\"value\":";
+    if (std::isfinite(result.value)) {
+        char digits[32];
+        out.append(digits, std::to_chars(digits, digits + sizeof digits, result.value).ptr);
+    } else {
+        // JSON has no infinity; the text still says which.
+        out += "null";
+    }
+    out += ",\"from\":";
+    AppendJsonString(out, rubric.unitAt(result.from.unit).name());
+    out += ",\"to\":";
+    AppendJsonString(out, rubric.unitAt(result.to.unit).name());
+    out += ",\"rubric\":{\"code\":";
+    AppendJsonString(out, rubric.code);
+    out += ",\"name\":";
+    AppendJsonString(out, rubric.name);
+    if (!rubric.subRubrics.empty()) {
+        const auto index = rubric.unitAt(result.from.unit).subRubricIndex();
+        if (index && *index >= 0 && *index < rubric.subRubricCount()) {
+            out += ",\"subRubric\":";
+            AppendJsonString(out, rubric.subRubricAt(*index));
+        }
+    }
+    out += "},\"text\":";
+    AppendJsonString(out, result.text);
+    out.push_back('}');
+}
+
+} // namespace kvx

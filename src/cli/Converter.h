@@ -1,0 +1,78 @@
+#pragma once
+
+// One conversion of the command line, the same for an argument and for every
+// line of a stream: the units found by name, the entry checked and converted by
+// the program's evaluator, the result written as the rubric's conversion screen
+// writes it.
+
+#include "cli/CliSession.h"
+#include "cli/UnitNames.h"
+#include "conversion/Arithmetic.h"
+
+#include <optional>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+
+namespace kvx {
+
+// The notation and precision asked for on the command line; what is not asked
+// for comes from the rubric's stored choice.
+struct FormatChoice {
+    std::optional<ResultNotation> notation;
+    std::optional<int> precision;
+};
+
+struct Conversion {
+    double value = 0;
+    UnitRef from;
+    UnitRef to;
+    std::u16string text;
+};
+
+// Whether an entry is one of the formula language: at least one digit, and only
+// digits, '.', ',', exponent letters, operators and blanks. The evaluator itself
+// skips every other character, which on a command line hides a mistake (units
+// typed into the entry, the arguments in the wrong order).
+bool IsUsableEntry(std::u16string_view entry);
+
+class Converter {
+public:
+    Converter(CliSession& session, FormatChoice choice);
+
+    const UnitNames& names() const { return names_; }
+    const UnitCatalogue& catalogue() const { return session_.catalogue(); }
+
+    // False with the message in `error` when a unit or the entry is not usable.
+    bool Convert(std::u16string_view entry, std::u16string_view from, std::u16string_view to,
+                 Conversion& result, std::u16string& error);
+
+    // The same with the names as UTF-8 bytes, as a stream carries them; the units
+    // of a pair of names are looked up once and remembered.
+    bool Convert(std::u16string_view entry, std::string_view from, std::string_view to,
+                 Conversion& result, std::u16string& error);
+
+    // Value, units, rubric and result text as one JSON object, without a line end.
+    void AppendJson(std::string& out, std::u16string_view entry, const Conversion& result) const;
+
+private:
+    bool Finish(std::u16string_view entry, const UnitPair& pair, Conversion& result,
+                std::u16string& error);
+
+    struct Hash {
+        using is_transparent = void;
+        size_t operator()(std::string_view text) const {
+            return std::hash<std::string_view>{}(text);
+        }
+    };
+    // A stream of many different names must not make the memory grow without end.
+    static constexpr size_t kMostRememberedPairs = 4096;
+
+    CliSession& session_;
+    FormatChoice choice_;
+    UnitNames names_;
+    std::unordered_map<std::string, UnitPair, Hash, std::equal_to<>> pairs_;
+    std::string key_;
+};
+
+} // namespace kvx

@@ -1,0 +1,177 @@
+#include "cli/Options.h"
+
+#include <charconv>
+#include <string_view>
+
+namespace kvx {
+
+namespace {
+
+bool LooksLikeNumber(std::string_view word) {
+    return word.size() >= 2 && word[0] == '-' &&
+           ((word[1] >= '0' && word[1] <= '9') || word[1] == '.' || word[1] == ',');
+}
+
+std::optional<ResultNotation> NotationOf(std::string_view letter) {
+    if (letter == "g")
+        return ResultNotation::General;
+    if (letter == "e")
+        return ResultNotation::Exponent;
+    if (letter == "f")
+        return ResultNotation::Fixed;
+    return std::nullopt;
+}
+
+std::optional<int> PrecisionOf(std::string_view digits) {
+    int value = -1;
+    const auto [end, error] = std::from_chars(digits.data(), digits.data() + digits.size(), value);
+    if (error != std::errc() || end != digits.data() + digits.size() || value < 0 ||
+        value > kMaxResultPrecision)
+        return std::nullopt;
+    return value;
+}
+
+} // namespace
+
+std::optional<Options> ParseOptions(int argc, const char* const* argv, std::string& error) {
+    Options options;
+    bool optionsEnded = false;
+    int actions = 0;
+    const auto setAction = [&](Options::Action action) {
+        options.action = action;
+        ++actions;
+    };
+    for (int i = 1; i < argc; ++i) {
+        const std::string_view word = argv[i];
+        if (optionsEnded || word.empty() || word[0] != '-' || word == "-" ||
+            LooksLikeNumber(word)) {
+            options.operands.emplace_back(word);
+            continue;
+        }
+        if (word == "--") {
+            optionsEnded = true;
+            continue;
+        }
+        // The value of an option: "-n g", "-ng", "--notation g", "--notation=g".
+        const auto valueOf = [&](std::string_view shortName,
+                                 std::string_view longName) -> std::optional<std::string_view> {
+            std::string_view value;
+            if (word == shortName || word == longName) {
+                if (i + 1 >= argc) {
+                    error = std::string(word) + " needs a value";
+                    return std::nullopt;
+                }
+                value = argv[++i];
+            } else if (word.starts_with(shortName) && shortName.size() == 2) {
+                value = word.substr(2);
+            } else {
+                value = word.substr(longName.size() + 1);
+            }
+            return value;
+        };
+        if (word.starts_with("-n") || word.starts_with("--notation")) {
+            if (word.starts_with("--notation") && word != "--notation" &&
+                !word.starts_with("--notation=")) {
+                error = "unknown option " + std::string(word);
+                return std::nullopt;
+            }
+            const auto value = valueOf("-n", "--notation");
+            if (!value)
+                return std::nullopt;
+            options.format.notation = NotationOf(*value);
+            if (!options.format.notation) {
+                error = "the notation is g, e or f, not \"" + std::string(*value) + "\"";
+                return std::nullopt;
+            }
+        } else if (word.starts_with("-p") || word.starts_with("--precision")) {
+            if (word.starts_with("--precision") && word != "--precision" &&
+                !word.starts_with("--precision=")) {
+                error = "unknown option " + std::string(word);
+                return std::nullopt;
+            }
+            const auto value = valueOf("-p", "--precision");
+            if (!value)
+                return std::nullopt;
+            options.format.precision = PrecisionOf(*value);
+            if (!options.format.precision) {
+                error =
+                    "the precision is a number from 0 to 10, not \"" + std::string(*value) + "\"";
+                return std::nullopt;
+            }
+        } else if (word == "--json") {
+            options.json = true;
+        } else if (word == "--list") {
+            setAction(Options::Action::List);
+            // An optional rubric right after it.
+            if (i + 1 < argc && argv[i + 1][0] != '-')
+                options.listRubric = argv[++i];
+        } else if (word.starts_with("--list=")) {
+            setAction(Options::Action::List);
+            options.listRubric = std::string(word.substr(7));
+        } else if (word == "--names") {
+            setAction(Options::Action::Names);
+        } else if (word == "--update-rates") {
+            setAction(Options::Action::UpdateRates);
+        } else if (word == "--help" || word == "-h") {
+            setAction(Options::Action::Help);
+        } else if (word == "--version" || word == "-V") {
+            setAction(Options::Action::Version);
+        } else {
+            error = "unknown option " + std::string(word);
+            return std::nullopt;
+        }
+    }
+    if (actions > 1) {
+        error = "--list, --names, --update-rates, --help and --version go alone";
+        return std::nullopt;
+    }
+    if (options.action == Options::Action::Convert && !options.operands.empty() &&
+        options.operands.size() != 3) {
+        error = "expected ENTRY FROM TO, got " + std::to_string(options.operands.size()) +
+                (options.operands.size() == 1 ? " word" : " words");
+        return std::nullopt;
+    }
+    if (options.action != Options::Action::Convert && !options.operands.empty()) {
+        error = "unexpected \"" + options.operands.front() + "\"";
+        return std::nullopt;
+    }
+    return options;
+}
+
+std::string UsageText() {
+    return R"(Usage: kvx [-n g|e|f] [-p 0..10] [--json] ENTRY FROM TO
+       kvx [-n g|e|f] [-p 0..10] [--json] < LINES
+       kvx --list [RUBRIC]
+       kvx --names
+       kvx --update-rates
+       kvx --help | --version
+
+Converts ENTRY (a number or a formula, evaluated from left to right) from unit
+FROM to unit TO with the catalogue of KVX Divaderar: its definitions file, your
+custom units and the stored currency rates.
+
+Units match without regard to case; a unique beginning is enough, and
+RUBRIC:NAME (the rubric's code or name) settles a name that two rubrics share.
+Currencies also go by their code (USD, EUR).
+
+  -n, --notation g|e|f   general, exponent or fixed notation
+  -p, --precision N      significant digits (g) or digits after the point (e, f)
+                         (without them, the rubric's choice of the conversion
+                         screen is used)
+      --json             one JSON object per result
+      --list [RUBRIC]    the rubrics (code, name, units), or the units of one
+      --names            every unit name and rubric code, for completion
+      --update-rates     update the currency rates from the Internet
+  -h, --help             this text
+  -V, --version          the version
+
+Without ENTRY FROM TO, and with standard input not a terminal, lines
+"ENTRY FROM TO" are read (fields separated by tabs, or by blanks with quotes
+around names that hold blanks) and one result line is written for each.
+
+Exit status: 0 success, 1 unknown or ambiguous unit, bad entry or failed
+update, 2 usage error, 3 the program's files cannot be read.
+)";
+}
+
+} // namespace kvx

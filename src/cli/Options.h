@@ -1,0 +1,29 @@
+#pragma once
+
+#include "cli/Converter.h"
+
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace kvx {
+
+struct Options {
+    enum class Action { Convert, List, Names, UpdateRates, Help, Version };
+    Action action = Action::Convert;
+    FormatChoice format;
+    bool json = false;
+    std::optional<std::string> listRubric; // --list RUBRIC
+    std::vector<std::string> operands;     // ENTRY FROM TO
+};
+
+// The options and operands of kvx's command line. A word that begins with '-'
+// followed by a digit, '.' or ',' is an entry (a negative value), not an option;
+// "--" ends the options. Nothing, with the message in `error`, when the command
+// line is not usable.
+std::optional<Options> ParseOptions(int argc, const char* const* argv, std::string& error);
+
+// The text of --help.
+std::string UsageText();
+
+} // namespace kvx

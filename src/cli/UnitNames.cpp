@@ -1,0 +1,280 @@
+#include "cli/UnitNames.h"
+
+#include "platform/Text.h"
+
+#include <algorithm>
+#include <set>
+#include <tuple>
+
+namespace kvx {
+
+namespace {
+
+// Units of different sub-rubrics measure different quantities (an activity and a
+// dose): they are as far apart as units of different rubrics.
+constexpr int kGroupsPerRubric = 1024;
+
+size_t EditDistance(std::u16string_view a, std::u16string_view b) {
+    std::vector<size_t> row(b.size() + 1);
+    for (size_t j = 0; j <= b.size(); ++j)
+        row[j] = j;
+    for (size_t i = 1; i <= a.size(); ++i) {
+        size_t diagonal = row[0];
+        row[0] = i;
+        for (size_t j = 1; j <= b.size(); ++j) {
+            const size_t above = row[j];
+            row[j] = std::min({row[j] + 1, row[j - 1] + 1, diagonal + (a[i - 1] != b[j - 1])});
+            diagonal = above;
+        }
+    }
+    return row[b.size()];
+}
+
+} // namespace
+
+std::u16string QuotedForMessage(std::u16string_view text) {
+    // What was typed goes back to a terminal: its control characters must not
+    // reach it as such.
+    std::u16string quoted = u"\"";
+    for (const char16_t ch : text)
+        quoted.push_back(ch < 0x20 || (ch >= 0x7F && ch <= 0x9F) ? char16_t{0xFFFD} : ch);
+    return quoted + u"\"";
+}
+
+namespace {
+
+std::u16string Quoted(std::u16string_view name) {
+    return QuotedForMessage(name);
+}
+
+} // namespace
+
+UnitNames::UnitNames(const UnitCatalogue& catalogue) : catalogue_(catalogue) {
+    for (int rubric = 0; rubric < kRubricCount; ++rubric) {
+        const Rubric& units = catalogue[rubric];
+        for (int unit = 0; unit < units.unitCount(); ++unit) {
+            const UnitDef& def = units.unitAt(unit);
+            entries_.push_back({FoldUnicodeCase(def.name()), {rubric, unit}, def.hidden() != 0});
+            if (rubric == kCurrencyRubric && !def.extra().empty())
+                entries_.push_back(
+                    {FoldUnicodeCase(def.extra()), {rubric, unit}, def.hidden() != 0, true});
+        }
+    }
+    std::stable_sort(entries_.begin(), entries_.end(),
+                     [](const Entry& a, const Entry& b) { return a.folded < b.folded; });
+}
+
+std::optional<int> UnitNames::FindRubric(std::u16string_view codeOrName) const {
+    if (const auto index = FindRubricIndex(codeOrName))
+        return index;
+    const std::u16string folded = FoldUnicodeCase(codeOrName);
+    if (folded.empty())
+        return std::nullopt;
+    std::optional<int> beginning;
+    int beginnings = 0;
+    for (int rubric = 0; rubric < kRubricCount; ++rubric) {
+        const std::u16string name = FoldUnicodeCase(catalogue_[rubric].name);
+        if (name == folded)
+            return rubric;
+        if (name.starts_with(folded)) {
+            beginning = rubric;
+            ++beginnings;
+        }
+    }
+    return beginnings == 1 ? beginning : std::nullopt;
+}
+
+std::vector<UnitRef> UnitNames::Candidates(std::u16string_view typed) const {
+    std::optional<int> onlyRubric;
+    std::u16string folded = FoldUnicodeCase(typed);
+    // "Rubric:Name", unless the whole text is itself a unit's name.
+    const size_t colon = typed.find(u':');
+    if (colon != std::u16string_view::npos) {
+        const auto whole =
+            std::equal_range(entries_.begin(), entries_.end(), Entry{folded, {}, false},
+                             [](const Entry& a, const Entry& b) { return a.folded < b.folded; });
+        if (whole.first == whole.second) {
+            if (const auto rubric = FindRubric(typed.substr(0, colon))) {
+                onlyRubric = rubric;
+                folded = FoldUnicodeCase(typed.substr(colon + 1));
+            }
+        }
+    }
+    if (folded.empty())
+        return {};
+
+    const auto inScope = [&](const Entry& entry) {
+        return !onlyRubric || entry.unit.rubric == *onlyRubric;
+    };
+    std::vector<UnitRef> exact;
+    std::vector<UnitRef> beginning;
+    for (auto it =
+             std::lower_bound(entries_.begin(), entries_.end(), folded,
+                              [](const Entry&a, const std::u16string&b) { return a.folded < b; });
+         it != entries_.end() && it->folded.starts_with(folded); ++it) {
+        if (!inScope(*it))
+            continue;
+        const bool same = it->folded.size() == folded.size();
+        if (same && std::none_of(exact.begin(), exact.end(), [&](const UnitRef& known) {
+                return known.rubric == it->unit.rubric && known.unit == it->unit.unit;
+            }))
+            exact.push_back(it->unit);
+        else if (!same && !it->hidden && !it->currencyCode)
+            beginning.push_back(it->unit);
+    }
+    return exact.empty() ? beginning : exact;
+}
+
+int UnitNames::GroupOf(const UnitRef& unit) const {
+    const Rubric& rubric = catalogue_[unit.rubric];
+    int subRubric = 0;
+    if (!rubric.subRubrics.empty()) {
+        const auto index = rubric.unitAt(unit.unit).subRubricIndex();
+        // A unit that names no sub-rubric of its rubric stands alone.
+        subRubric = index && *index >= 0 && *index < rubric.subRubricCount()
+                        ? *index
+                        : kGroupsPerRubric - 1 - (unit.unit % (kGroupsPerRubric / 2));
+    }
+    return unit.rubric * kGroupsPerRubric + subRubric;
+}
+
+std::u16string UnitNames::RubricName(int rubric) const {
+    const std::u16string& name = catalogue_[rubric].name;
+    return name.empty() ? std::u16string(RubricCode[rubric]) : name;
+}
+
+std::u16string UnitNames::PlaceOf(const UnitRef& unit) const {
+    const Rubric& rubric = catalogue_[unit.rubric];
+    std::u16string place = RubricName(unit.rubric);
+    if (!rubric.subRubrics.empty()) {
+        const auto index = rubric.unitAt(unit.unit).subRubricIndex();
+        if (index && *index >= 0 && *index < rubric.subRubricCount())
+            place += u": " + rubric.subRubricAt(*index);
+    }
+    return place;
+}
+
+// At most five units by name, with their rubric's code when they lie in several
+// rubrics, so that the user can copy the one meant.
+std::u16string UnitNames::Described(const std::vector<UnitRef>& units) const {
+    std::set<int> rubrics;
+    for (const UnitRef& unit : units)
+        rubrics.insert(unit.rubric);
+    std::u16string text;
+    for (size_t i = 0; i < units.size() && i < kMostNearMatches; ++i) {
+        if (i > 0)
+            text += u", ";
+        if (rubrics.size() > 1)
+            text += std::u16string(RubricCode[units[i].rubric]) + u":";
+        text += catalogue_[units[i].rubric].unitAt(units[i].unit).name();
+    }
+    if (units.size() > kMostNearMatches)
+        text += u", …";
+    return text;
+}
+
+std::vector<std::u16string> UnitNames::NearMatches(std::u16string_view typed) const {
+    std::u16string folded = FoldUnicodeCase(typed);
+    std::optional<int> onlyRubric;
+    if (const size_t colon = typed.find(u':'); colon != std::u16string_view::npos) {
+        if (const auto rubric = FindRubric(typed.substr(0, colon))) {
+            onlyRubric = rubric;
+            folded = FoldUnicodeCase(typed.substr(colon + 1));
+        }
+    }
+    // A name that holds the typed text comes first, then the names closest to it
+    // by edit distance, over the whole name or its beginning.
+    if (folded.empty())
+        return {};
+    const size_t allowed = std::max<size_t>(1, folded.size() / 3);
+    std::vector<std::tuple<size_t, std::u16string_view, UnitRef>> scored;
+    for (const Entry& entry : entries_) {
+        if (entry.hidden || entry.currencyCode || (onlyRubric && entry.unit.rubric != *onlyRubric))
+            continue;
+        size_t score = 0;
+        if (entry.folded.find(folded) == std::u16string::npos) {
+            const size_t distance = std::min(
+                EditDistance(folded, entry.folded),
+                EditDistance(folded, std::u16string_view(entry.folded).substr(0, folded.size())));
+            if (distance > allowed)
+                continue;
+            score = distance;
+        }
+        scored.emplace_back(score, entry.folded, entry.unit);
+    }
+    std::stable_sort(scored.begin(), scored.end(),
+                     [](const auto& a, const auto& b) { return std::get<0>(a) < std::get<0>(b); });
+    std::vector<std::u16string> names;
+    for (const auto& [score, name, unit] : scored) {
+        const std::u16string shown(catalogue_[unit.rubric].unitAt(unit.unit).name());
+        if (std::find(names.begin(), names.end(), shown) == names.end())
+            names.push_back(shown);
+        if (names.size() == kMostNearMatches)
+            break;
+    }
+    return names;
+}
+
+UnitPair UnitNames::Resolve(std::u16string_view from, std::u16string_view to) const {
+    UnitPair pair;
+    const std::vector<UnitRef> fromUnits = Candidates(from);
+    const std::vector<UnitRef> toUnits = Candidates(to);
+    for (const auto& [typed, units] : {std::pair{from, &fromUnits}, std::pair{to, &toUnits}}) {
+        if (!units->empty())
+            continue;
+        pair.error = u"unknown unit " + Quoted(typed);
+        const auto near = NearMatches(typed);
+        for (size_t i = 0; i < near.size(); ++i)
+            pair.error += (i == 0 ? u"; near matches: " : u", ") + near[i];
+        return pair;
+    }
+
+    std::vector<UnitRef> pairedFrom;
+    std::vector<UnitRef> pairedTo;
+    const auto add = [](std::vector<UnitRef>& list, const UnitRef& unit) {
+        if (std::none_of(list.begin(), list.end(), [&](const UnitRef& known) {
+                return known.rubric == unit.rubric && known.unit == unit.unit;
+            }))
+            list.push_back(unit);
+    };
+    size_t pairs = 0;
+    for (const UnitRef& a : fromUnits) {
+        for (const UnitRef& b : toUnits) {
+            if (GroupOf(a) != GroupOf(b))
+                continue;
+            ++pairs;
+            pair.from = a;
+            pair.to = b;
+            add(pairedFrom, a);
+            add(pairedTo, b);
+        }
+    }
+    if (pairs == 1)
+        return pair;
+
+    pair.from.reset();
+    pair.to.reset();
+    if (pairs == 0) {
+        const auto places = [&](const std::vector<UnitRef>& units) {
+            std::vector<std::u16string> names;
+            for (const UnitRef& unit : units) {
+                std::u16string place = PlaceOf(unit);
+                if (std::find(names.begin(), names.end(), place) == names.end())
+                    names.push_back(std::move(place));
+            }
+            std::u16string text;
+            for (size_t i = 0; i < names.size() && i < kMostNearMatches; ++i)
+                text += (i == 0 ? u"" : u", ") + names[i];
+            return text;
+        };
+        pair.error = u"the units are not in the same rubric: " + Quoted(from) + u" is in " +
+                     places(fromUnits) + u", " + Quoted(to) + u" in " + places(toUnits);
+        return pair;
+    }
+    const bool fromAmbiguous = pairedFrom.size() > 1;
+    pair.error = u"ambiguous unit " + Quoted(fromAmbiguous ? from : to) + u": " +
+                 Described(fromAmbiguous ? pairedFrom : pairedTo);
+    return pair;
+}
+
+} // namespace kvx

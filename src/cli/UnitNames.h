@@ -1,0 +1,75 @@
+#pragma once
+
+// How the command line finds units by the names people type: without regard to
+// case, by a unique beginning, and as "Rubric:Name" where two rubrics share a
+// name.
+
+#include "catalogue/UnitCatalogue.h"
+
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace kvx {
+
+struct UnitRef {
+    int rubric = 0;
+    int unit = 0;
+};
+
+// The two units of a conversion, or the message that says why there are none.
+struct UnitPair {
+    std::optional<UnitRef> from;
+    std::optional<UnitRef> to;
+    std::u16string error;
+
+    bool found() const { return from && to; }
+};
+
+inline constexpr size_t kMostNearMatches = 5;
+
+// A name or an entry as a message quotes it, with control characters replaced.
+std::u16string QuotedForMessage(std::u16string_view text);
+
+class UnitNames {
+public:
+    // Indexes the catalogue, which must outlive this object and not change.
+    explicit UnitNames(const UnitCatalogue& catalogue);
+
+    // The rubric that a code or a name (or a unique beginning of a name) names,
+    // without regard to case.
+    std::optional<int> FindRubric(std::u16string_view codeOrName) const;
+
+    // Both units of a conversion. A name matches a unit's name without regard to
+    // case, and so does a currency's code; when no unit is named exactly, a name
+    // matches the units whose names it begins.
+    // Hidden units match only by their whole name. "Rubric:Name" looks in that
+    // rubric only. Of the candidates, the two units must share a rubric (and a
+    // sub-rubric, whose units share a base unit): a name that several rubrics
+    // know is settled by the other unit when only one of its rubrics has both.
+    UnitPair Resolve(std::u16string_view from, std::u16string_view to) const;
+
+    // "Length" or, for a unit of a rubric with sub-rubrics, "Radiation: Activity".
+    std::u16string PlaceOf(const UnitRef& unit) const;
+
+private:
+    struct Entry {
+        std::u16string folded;
+        UnitRef unit;
+        bool hidden = false;
+        bool currencyCode = false; // matches only as a whole
+    };
+
+    // The candidates of one typed name, with whether they matched exactly.
+    std::vector<UnitRef> Candidates(std::u16string_view typed) const;
+    std::vector<std::u16string> NearMatches(std::u16string_view typed) const;
+    std::u16string RubricName(int rubric) const;
+    std::u16string Described(const std::vector<UnitRef>& units) const;
+    int GroupOf(const UnitRef& unit) const;
+
+    const UnitCatalogue& catalogue_;
+    std::vector<Entry> entries_; // sorted by folded name, then catalogue order
+};
+
+} // namespace kvx

@@ -1,0 +1,211 @@
+// kvx: the catalogue of KVX Divaderar from the command line. It links the core
+// libraries only: no window, no Qt.
+
+#include "cli/CliSession.h"
+#include "cli/Converter.h"
+#include "cli/LineStream.h"
+#include "cli/Options.h"
+#include "currencies/RatesUpdate.h"
+#include "platform/Files.h"
+#include "platform/MessageBox.h"
+#include "platform/ProgramInfo.h"
+#include "platform/Text.h"
+#include "settings/RubricOrder.h"
+
+#include <clocale>
+#include <cstdio>
+#include <ctime>
+#include <set>
+#include <string>
+#include <unistd.h>
+
+namespace kvx {
+namespace {
+
+constexpr uint16_t kUpdateFailedText = 5006;
+constexpr uint16_t kUpdatedText = 5007;
+constexpr uint16_t kLastUpdateText = 5008;
+
+void Print(std::string_view text) {
+    std::fwrite(text.data(), 1, text.size(), stdout);
+}
+
+void Complain(std::u16string_view message) {
+    std::fprintf(stderr, "kvx: %s\n", ToUtf8(message).c_str());
+}
+
+// The replacement of the first "%D%" or "%T%" in a language's pattern.
+std::u16string ReplaceFirst(std::u16string text, std::u16string_view marker,
+                            std::u16string_view value) {
+    if (const size_t at = text.find(marker); at != std::u16string::npos)
+        text.replace(at, marker.size(), value);
+    return text;
+}
+
+std::u16string LocalTimeText(int64_t seconds, const char* format) {
+    const std::time_t time = static_cast<std::time_t>(seconds);
+    std::tm local{};
+    localtime_r(&time, &local);
+    char text[128] = {};
+    std::strftime(text, sizeof text, format, &local);
+    return FromUtf8(text);
+}
+
+int UpdateRates(CliSession& session) {
+    if (!session.LoadLanguage())
+        return kExitInstallation;
+    if (!UpdateCurrencyRates(session.settings())) {
+        Complain(session.Text(kUpdateFailedText, u"The currency rates could not be updated."));
+        return kExitFailed;
+    }
+    std::u16string text = session.Text(kUpdatedText, u"The currency rates have been updated.");
+    if (const auto when = ReadLastCurrencyUpdate(session.settings())) {
+        // Dates and times in the user's way of writing them; numbers stay in "C".
+        std::setlocale(LC_TIME, "");
+        std::u16string line = session.Text(kLastUpdateText, u"Last update: %D% at %T%");
+        line = ReplaceFirst(line, u"%D%", LocalTimeText(*when, "%x"));
+        line = ReplaceFirst(line, u"%T%", LocalTimeText(*when, "%X"));
+        text += u"\n" + line;
+    }
+    Print(ToUtf8(text) + "\n");
+    return kExitSuccess;
+}
+
+size_t ListedUnits(const Rubric& rubric) {
+    size_t count = 0;
+    for (const UnitDef& unit : rubric.units)
+        count += unit.hidden() == 0;
+    return count;
+}
+
+int List(CliSession& session, const UnitNames& names, const std::optional<std::string>& which) {
+    const UnitCatalogue& catalogue = session.catalogue();
+    std::string out;
+    if (!which) {
+        for (const int index : LoadRubricOrder(session.settings())) {
+            const Rubric& rubric = catalogue[index];
+            out += ToUtf8(rubric.code) + "\t" + ToUtf8(rubric.name) + "\t" +
+                   std::to_string(ListedUnits(rubric)) + "\n";
+        }
+        Print(out);
+        return kExitSuccess;
+    }
+    const auto index = names.FindRubric(FromUtf8(*which));
+    if (!index) {
+        Complain(u"unknown rubric " + QuotedForMessage(FromUtf8(*which)) + u"; see kvx --list");
+        return kExitFailed;
+    }
+    const Rubric& rubric = catalogue[*index];
+    for (const UnitDef& unit : rubric.units) {
+        if (unit.hidden() != 0)
+            continue;
+        out += ToUtf8(unit.name());
+        if (*index == kCurrencyRubric && !unit.extra().empty()) {
+            out += "\t" + ToUtf8(unit.extra());
+        } else if (!rubric.subRubrics.empty()) {
+            const auto sub = unit.subRubricIndex();
+            if (sub && *sub >= 0 && *sub < rubric.subRubricCount())
+                out += "\t" + ToUtf8(rubric.subRubricAt(*sub));
+        }
+        out += "\n";
+    }
+    Print(out);
+    return kExitSuccess;
+}
+
+// Every name a unit can be called by, for the shell's completion.
+int Names(CliSession& session) {
+    std::string out;
+    std::set<std::u16string_view> listed; // a name that two rubrics share, once
+    const auto add = [&](std::u16string_view name) {
+        if (listed.insert(name).second)
+            out += ToUtf8(name) + "\n";
+    };
+    for (const Rubric& rubric : session.catalogue().rubrics()) {
+        for (const UnitDef& unit : rubric.units) {
+            if (unit.hidden() != 0)
+                continue;
+            add(unit.name());
+            if (rubric.code == RubricCode[kCurrencyRubric] && !unit.extra().empty())
+                add(unit.extra());
+        }
+    }
+    Print(out);
+    return kExitSuccess;
+}
+
+int Run(int argc, const char* const* argv) {
+    std::string error;
+    const auto options = ParseOptions(argc, argv, error);
+    if (!options) {
+        // The message may quote what was typed: no control character goes back.
+        for (char& ch : error)
+            ch = static_cast<unsigned char>(ch) < 0x20 || ch == 0x7F ? '?' : ch;
+        std::fprintf(stderr, "kvx: %s\nTry kvx --help.\n", error.c_str());
+        return kExitUsage;
+    }
+    switch (options->action) {
+    case Options::Action::Help:
+        Print(UsageText());
+        return kExitSuccess;
+    case Options::Action::Version:
+        Print(std::string("kvx (") + kProgramNameUtf8 + ") " + kProgramVersionUtf8 + "\n");
+        return kExitSuccess;
+    default:
+        break;
+    }
+    const bool stream = options->action == Options::Action::Convert && options->operands.empty();
+    if (stream && ::isatty(STDIN_FILENO)) {
+        std::fprintf(stderr, "kvx: expected ENTRY FROM TO, or lines of them on standard "
+                             "input\nTry kvx --help.\n");
+        return kExitUsage;
+    }
+
+    // Messages that the program's own code shows in a box go to standard error.
+    SetMessageBoxHandler([](const MessageRequest& request) {
+        if (!request.text.empty())
+            Complain(request.text);
+        return request.buttons == MessageButtons::YesNo ? MessageAnswer::No : MessageAnswer::Ok;
+    });
+
+    const bool update = options->action == Options::Action::UpdateRates;
+    CliSession session(ProgramFolderOfRunningProgram(), CurrentUserHiveFile(), update);
+    if (update)
+        return UpdateRates(session);
+    if (!session.LoadLanguage() || !session.BuildCatalogue())
+        return kExitInstallation;
+
+    Converter converter(session, options->format);
+    if (options->action == Options::Action::List)
+        return List(session, converter.names(), options->listRubric);
+    if (options->action == Options::Action::Names)
+        return Names(session);
+    if (stream)
+        return ConvertLines(STDIN_FILENO, STDOUT_FILENO, converter, options->json);
+
+    const std::u16string entry = FromUtf8(options->operands[0]);
+    Conversion result;
+    std::u16string message;
+    if (!converter.Convert(entry, std::u16string_view(FromUtf8(options->operands[1])),
+                           std::u16string_view(FromUtf8(options->operands[2])), result, message)) {
+        Complain(message);
+        return kExitFailed;
+    }
+    std::string out;
+    if (options->json)
+        converter.AppendJson(out, entry, result);
+    else
+        out = ToUtf8(result.text);
+    Print(out + "\n");
+    return kExitSuccess;
+}
+
+} // namespace
+} // namespace kvx
+
+int main(int argc, char** argv) {
+    const int status = kvx::Run(argc, argv);
+    if (std::fflush(stdout) != 0 && status == kvx::kExitSuccess)
+        return kvx::kExitFailed;
+    return status;
+}

@@ -1,0 +1,141 @@
+// Shows one of the program's own screens on the device screen with the language
+// modules and definitions files of the build, and settings in a temporary folder.
+// With --screenshot, the screen is drawn into PNG files at each of the given sizes
+// instead, and the program ends.
+//
+//   kvx_screens_demo picker|grid|convert|message [--module <file>] [--size <w>x<h>]
+//                    [--screenshot <prefix> <w>x<h>...]
+//
+// picker   the language picker with every language of the build, the second one
+//          selected
+// grid     the rubric grid, with the tip of its third button shown as for a
+//          mouse resting on it
+// convert  the length rubric converting −1e45 / 7 metres in fixed notation with
+//          precision 10, a result wider than its control
+// message  a message box over the about box; drawn with the whole desktop, since
+//          the box is a window of its own
+
+#include "app/CDivaderarApp.h"
+#include "app/CRubricsDlg.h"
+#include "conversion/CConvertDlg.h"
+#include "demo/DemoSupport.h"
+#include "demo/UiDriver.h"
+#include "dialogs/CAboutDlg.h"
+#include "language/CLangueDlg.h"
+#include "platform/MessageBox.h"
+#include "settings/StoredNames.h"
+
+#include <QApplication>
+#include <QEnterEvent>
+#include <QEventLoop>
+#include <QPixmap>
+#include <QScreen>
+#include <QTemporaryDir>
+#include <QTimer>
+#include <cstdio>
+#include <string>
+
+namespace {
+
+constexpr const char* kProgram = "kvx_screens_demo";
+constexpr const char* kArguments = "picker|grid|convert|message";
+
+// The tip of a mouse resting on the button, shown at once.
+void ShowRestingTip(kvx::CToolTipBitmapButton& button) {
+    kvx::OwnerDrawButton* widget = button.button();
+    if (!widget)
+        return;
+    button.toolTip().Hide();
+    const QPointF point(widget->width() * 0.6, widget->height() * 0.5);
+    QEnterEvent enter(point, widget->mapTo(widget->window(), point), widget->mapToGlobal(point));
+    QApplication::sendEvent(widget, &enter);
+    button.toolTip().OnTimer(kvx::CPPCToolTips::kTimerId);
+}
+
+void Pause(int milliseconds) {
+    QEventLoop wait;
+    QTimer::singleShot(milliseconds, &wait, &QEventLoop::quit);
+    wait.exec();
+}
+
+// Each size: the message box over the dialog, drawn with the whole desktop.
+void ShotsOfAMessageBox(const kvx::DemoOptions& options) {
+    kvx::SetModalHook([options](kvx::Dialog& dialog) {
+        for (const QSize& shot : options.shots) {
+            kvx::DeviceScreen::Instance().ResizeScreen(shot);
+            const QString file = QString::fromStdString(options.prefix) +
+                                 QStringLiteral("-%1x%2.png").arg(shot.width()).arg(shot.height());
+            QTimer::singleShot(500, [file] {
+                // The part of the desktop where the device window is.
+                const kvx::DeviceScreen& screen = kvx::DeviceScreen::Instance();
+                const QRect window(screen.mapToGlobal(QPoint(0, 0)), screen.size());
+                if (!QGuiApplication::primaryScreen()
+                         ->grabWindow(0, window.x(), window.y(), window.width(), window.height())
+                         .save(file))
+                    std::fprintf(stderr, "%s: cannot write %s\n", kProgram, qPrintable(file));
+                if (QWidget* box = QApplication::activeModalWidget())
+                    box->close();
+            });
+            kvx::ShowMessageBox({u"The rates could not be downloaded from the server. Check the "
+                                 u"connection of the computer to the internet and try again "
+                                 u"later, or enter the rates by hand.",
+                                 std::u16string(kvx::kProgramName), kvx::MessageIcon::Warning,
+                                 kvx::MessageButtons::Ok});
+            Pause(100);
+        }
+        dialog.EndDialog(kvx::kIdCancel);
+    });
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    QApplication application(argc, argv);
+    QApplication::setApplicationName(QString::fromUtf8(kvx::kProgramNameUtf8));
+    std::string which;
+    kvx::DemoOptions options;
+    if (!kvx::ReadDemoCommandLine(argc, argv, which, options))
+        return kvx::ShowDemoUsage(kProgram, kArguments);
+    kvx::PrepareDemo(kProgram, options);
+
+    QTemporaryDir folder;
+    const std::filesystem::path root = folder.path().toStdString();
+    const std::filesystem::path programFolder = std::string(KVX_PROGRAM_DIR) + "/";
+    kvx::CDivaderarApp app(
+        u"", kvx::StartupPaths{programFolder, root / "user.sqlite", root / "local-machine.sqlite"});
+
+    if (which == "picker") {
+        kvx::CLangueDlg picker(app.settings(), programFolder);
+        kvx::ScreenshotNextDialog(kProgram, options, [](kvx::Dialog& shown) {
+            kvx::TapControl(shown, kvx::CLangueDlg::kFirstSlot + 1);
+        });
+        picker.DoModal();
+    } else if (which == "grid") {
+        kvx::CRubricsDlg grid(app);
+        kvx::ScreenshotNextDialog(kProgram, options,
+                                  [&grid](kvx::Dialog&) { ShowRestingTip(grid.rubricButton(2)); });
+        grid.DoModal();
+    } else if (which == "convert") {
+        kvx::SettingsStore& settings = app.settings();
+        settings.WriteString(kvx::stored::kSettings, u"LEN.From", u"Metre");
+        settings.WriteString(kvx::stored::kSettings, u"LEN.To", u"Metre");
+        settings.WriteInt(kvx::stored::kSettings, u"LEN.ViewResult", 2);
+        settings.WriteInt(kvx::stored::kSettings, u"LEN.PrecisionResult", 10);
+        kvx::CRubricsDlg grid(app);
+        grid.BuildCatalogue();
+        kvx::CConvertDlg convert(grid.catalogue()[*kvx::FindRubricIndex(u"LEN")], settings);
+        kvx::ScreenshotNextDialog(kProgram, options, [](kvx::Dialog& shown) {
+            if (shown.controlText(kvx::CConvertDlg::kEntry).value_or(u"").empty())
+                kvx::TypeText(shown, kvx::CConvertDlg::kEntry, u"-1e45/7");
+        });
+        convert.DoModal();
+    } else if (which == "message") {
+        kvx::CAboutDlg about;
+        if (!options.shots.empty())
+            ShotsOfAMessageBox(options);
+        about.DoModal();
+    } else {
+        return kvx::ShowDemoUsage(kProgram, kArguments);
+    }
+    return 0;
+}

@@ -1,0 +1,374 @@
+// Runs the built kvx as a process against a fixture program folder (kvx, the
+// English module and a small definitions file of its own) with fresh XDG folders.
+
+#include "platform/Files.h"
+#include "platform/Registry.h"
+#include "platform/Text.h"
+#include "settings/SettingsStore.h"
+#include "support/FileBytes.h"
+#include "support/LocalHttpServer.h"
+#include "support/TempFolder.h"
+
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <cstdlib>
+#include <fstream>
+#include <gtest/gtest.h>
+#include <sstream>
+#include <string>
+#include <sys/wait.h>
+#include <vector>
+
+namespace kvx {
+namespace {
+
+namespace fs = std::filesystem;
+
+// Units whose results are easy to check by hand. "Pound" is both a currency and
+// a mass; "Degree" begins two temperatures; the radiation rubric has sub-rubrics.
+constexpr std::u16string_view kDefinitions = u"CNY;Euro;$;$;EUR\n"
+                                             u"CNY;US dollar;$/0.9;$*0.9;USD\n"
+                                             u"CNY;Pound;$/1.25;$*1.25;GBP\n"
+                                             u"LEN;Metre;$;$\n"
+                                             u"LEN;Foot;$/0.3048;$*0.3048\n"
+                                             u"LEN;Kilometre;$/1000;$*1000\n"
+                                             u"LEN;Ångström;$*1e10;$/1e10\n"
+                                             u"MAS;Kilogram;$;$\n"
+                                             u"MAS;Pound;$/0.45359237;$*0.45359237\n"
+                                             u"MAS;Gramme;$*1000;$/1000\n"
+                                             u"TMP;Degree Celsius;$;$\n"
+                                             u"TMP;Degree Fahrenheit;$*1.8+32;$-32/1.8\n"
+                                             u"TME;Hour;$/3600;$*3600\n"
+                                             u"TME;Minute;$/60;$*60\n"
+                                             u"TME;Second;$;$\n"
+                                             u"RAD;Becquerel;$;$;0\n"
+                                             u"RAD;Curie;$/3.7e10;$*3.7e10;0\n"
+                                             u"RAD;Gray;$;$;1\n"
+                                             u"RAD;Rad;$*100;$/100;1\n";
+
+struct Outcome {
+    int status = -1;
+    std::string out;
+    std::string err;
+};
+
+std::string Quoted(const std::string& text) {
+    std::string quoted = "'";
+    for (const char ch : text)
+        quoted += ch == '\'' ? std::string("'\\''") : std::string(1, ch);
+    return quoted + "'";
+}
+
+std::string ReadText(const fs::path& file) {
+    std::ifstream in(file, std::ios::binary);
+    std::ostringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+class CliTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        fs::create_directories(program_);
+        fs::copy_file(KVX_CLI_FILE, program_ / "kvx");
+        fs::copy_file(KVX_ENGLISH_MODULE, program_ / "english.so");
+        writeUtf16(program_ / "KVX Divaderar English.dat", kDefinitions);
+        // The child process inherits these: its settings, documents and cache.
+        ::setenv("XDG_CONFIG_HOME", (home_ / "config").c_str(), 1);
+        ::setenv("XDG_CACHE_HOME", (home_ / "cache").c_str(), 1);
+        ::setenv("XDG_DOCUMENTS_DIR", (home_ / "Documents").c_str(), 1);
+        fs::create_directories(home_ / "Documents");
+    }
+
+    static void writeUtf16(const fs::path& file, std::u16string_view text) {
+        const auto bytes = Utf16LittleEndianBytes(text);
+        std::ofstream(file, std::ios::binary)
+            .write(reinterpret_cast<const char*>(bytes.data()),
+                   static_cast<std::streamsize>(bytes.size()));
+    }
+
+    SettingsStore& settings() {
+        if (!store_) {
+            hive_ = std::make_unique<Registry>(CurrentUserHiveFile());
+            store_ = std::make_unique<SettingsStore>(*hive_);
+        }
+        return *store_;
+    }
+    void chooseEnglish() { settings().WriteString(u"Settings", u"LanguageDLLName", u"english.so"); }
+
+    Outcome run(const std::vector<std::string>& args, const std::string& input = "",
+                const std::string& environment = "") {
+        const fs::path in = home_ / "in.txt";
+        std::ofstream(in, std::ios::binary) << input;
+        std::string command = environment + " " + Quoted((program_ / "kvx").string());
+        for (const std::string& arg : args)
+            command += " " + Quoted(arg);
+        command += " < " + Quoted(in.string()) + " > " + Quoted((home_ / "out.txt").string()) +
+                   " 2> " + Quoted((home_ / "err.txt").string());
+        const int raw = std::system(command.c_str());
+        Outcome outcome;
+        outcome.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
+        outcome.out = ReadText(home_ / "out.txt");
+        outcome.err = ReadText(home_ / "err.txt");
+        return outcome;
+    }
+
+    test::TempFolder home_;
+    const fs::path program_ = home_ / "program";
+    std::unique_ptr<Registry> hive_;
+    std::unique_ptr<SettingsStore> store_;
+};
+
+TEST_F(CliTest, ConvertsAcrossRubricsWithTheRubricsStoredOrAskedFormat) {
+    chooseEnglish();
+    settings().WriteInt(u"Settings", u"TME.ViewResult", 2);
+    settings().WriteInt(u"Settings", u"TME.PrecisionResult", 3);
+    struct Case {
+        std::vector<std::string> args;
+        std::string out;
+    };
+    const Case cases[] = {
+        {{"12", "Foot", "Metre"}, "3.6576\n"},
+        {{"1", "Metre", "Foot"}, "3.2808399\n"},
+        {{"-40", "Degree Celsius", "Degree Fahrenheit"}, "-40\n"},
+        {{"100", "Degree Fahrenheit", "Degree Celsius"}, "37.777778\n"},
+        // The formula language: strictly from left to right.
+        {{"1.5*3", "Hour", "Second"}, "16200\n"},
+        {{"100", "Second", "Minute"}, "1.667\n"}, // TME stores fixed notation, 3 digits
+        {{"2+3*4", "Kilogram", "Gramme"}, "20000\n"},
+        {{"1,5", "Kilometre", "Metre"}, "1500\n"},
+        {{"-n", "e", "-p", "2", "12", "Foot", "Metre"}, "3.66e+00\n"},
+        {{"--precision=0", "-nf", "1.5*3", "Hour", "Minute"}, "270\n"},
+        {{"1", "Gray", "Rad"}, "100\n"},
+        {{"5/0", "Metre", "Foot"}, "inf\n"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.args[c.args.size() - 3] + " " + c.args.back());
+        // Numbers are written the same whatever the user's locale.
+        const Outcome outcome = run(c.args, "", "LC_ALL=de_DE.UTF-8");
+        EXPECT_EQ(outcome.status, 0) << outcome.err;
+        EXPECT_EQ(outcome.out, c.out);
+        EXPECT_EQ(outcome.err, "");
+    }
+}
+
+TEST_F(CliTest, CurrenciesGoByCodeWithTheStoredRateAndAManualOneWithoutItsMark) {
+    chooseEnglish();
+    EXPECT_EQ(run({"100", "USD", "EUR"}).out, "90\n"); // the definitions' own rate
+    settings().WriteString(u"Currencies", u"USD", u"0.8");
+    settings().WriteString(u"Currencies", u"GBP", u"-1.5");
+    EXPECT_EQ(run({"100", "usd", "eur"}).out, "80\n");
+    EXPECT_EQ(run({"100", "gbp", "US dollar"}).out, "187.5\n");
+}
+
+TEST_F(CliTest, TheUsersCustomUnitsJoinTheCatalogue) {
+    chooseEnglish();
+    writeUtf16(home_ / "Documents/KVX Divaderar Custom.dat",
+               u"CUS;Whole;$;$\nCUS;Half;$*2;$/2\nLEN;Rod;$/5.0292;$*5.0292\n");
+    EXPECT_EQ(run({"3", "Whole", "Half"}).out, "6\n");
+    EXPECT_EQ(run({"1", "Rod", "Metre"}).out, "5.0292\n");
+}
+
+TEST_F(CliTest, NamesMatchByCaseFoldingUniqueBeginningsAndRubricPrefixes) {
+    chooseEnglish();
+    struct Case {
+        std::vector<std::string> args;
+        int status;
+        std::string out;
+        std::string errPart;
+    };
+    const Case cases[] = {
+        {{"12", "FOOT", "metre"}, 0, "3.6576\n", ""},
+        {{"12", "fo", "kilo"}, 0, "0.0036576\n", ""},
+        {{"2", "ÅNGSTRÖM", "metre"}, 0, "2e-10\n", ""},
+        // "Pound" is a mass and a currency: the other unit settles it...
+        {{"1", "pound", "kilogram"}, 0, "0.45359237\n", ""},
+        {{"1", "Pound", "Euro"}, 0, "1.25\n", ""},
+        // ...or the rubric, by code or by name.
+        {{"1", "MAS:Pound", "gramme"}, 0, "453.59237\n", ""},
+        {{"2", "currencies:pound", "CNY:POUND"}, 0, "2\n", ""},
+        {{"2", "Pound", "Pound"}, 1, "", "ambiguous unit \"Pound\": CNY:Pound, MAS:Pound"},
+        {{"1", "degree", "Degree Celsius"},
+         1,
+         "",
+         "ambiguous unit \"degree\": Degree Celsius, Degree Fahrenheit"},
+        {{"1", "Fot", "Metre"}, 1, "", "unknown unit \"Fot\"; near matches: Foot"},
+        {{"1", "Foot", "Kilogram"},
+         1,
+         "",
+         "the units are not in the same rubric: \"Foot\" is in Length, \"Kilogram\" in Mass"},
+        // Units of two sub-rubrics measure different things.
+        {{"1", "Curie", "Gray"}, 1, "", "\"Curie\" is in Radiation: Activity"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.args[1] + " " + c.args[2]);
+        const Outcome outcome = run(c.args);
+        EXPECT_EQ(outcome.status, c.status);
+        EXPECT_EQ(outcome.out, c.out);
+        EXPECT_NE(outcome.err.find(c.errPart), std::string::npos) << outcome.err;
+    }
+}
+
+TEST_F(CliTest, HiddenUnitsAnswerOnlyToTheirWholeName) {
+    chooseEnglish();
+    settings().WriteInt(u"NonAffichage\\LEN", u"Count", 1);
+    settings().WriteString(u"NonAffichage\\LEN", u"Item0", u"Kilometre");
+    EXPECT_EQ(run({"1", "kilometre", "metre"}).out, "1000\n");
+    EXPECT_EQ(run({"1", "kilo", "metre"}).status, 1);
+    EXPECT_EQ(run({"--list", "LEN"}).out, "Metre\nFoot\nÅngström\n");
+}
+
+TEST_F(CliTest, BadEntriesAndUsageErrorsHaveTheirOwnStatuses) {
+    chooseEnglish();
+    struct Case {
+        std::vector<std::string> args;
+        int status;
+        std::string errPart;
+    };
+    const Case cases[] = {
+        {{"abc", "Foot", "Metre"}, 1, "bad entry \"abc\""},
+        {{"Foot", "12", "Metre"}, 1, "unknown unit \"12\""},
+        {{"12 ft", "Foot", "Metre"}, 1, "bad entry \"12 ft\""},
+        {{"", "Foot", "Metre"}, 1, "bad entry"},
+        // What was typed comes back without its control characters.
+        {{"1", "fo\x1b[2J", "Metre"}, 1, "unknown unit \"fo\xEF\xBF\xBD[2J\""},
+        {{"1\x1b[2J", "Foot", "Metre"}, 1, "bad entry \"1\xEF\xBF\xBD[2J\""},
+        {{"--\x1b[2J"}, 2, "unknown option --?[2J"},
+        {{"12", "Foot"}, 2, "expected ENTRY FROM TO"},
+        {{"-x", "12", "Foot", "Metre"}, 2, "unknown option -x"},
+        {{"-n", "q", "12", "Foot", "Metre"}, 2, "notation"},
+        {{"-p", "11", "12", "Foot", "Metre"}, 2, "precision"},
+        {{"--list", "--update-rates"}, 2, "alone"},
+        {{"--list", "XYZ"}, 1, "unknown rubric"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.args[0]);
+        const Outcome outcome = run(c.args);
+        EXPECT_EQ(outcome.status, c.status);
+        EXPECT_EQ(outcome.out, "");
+        EXPECT_NE(outcome.err.find(c.errPart), std::string::npos) << outcome.err;
+        EXPECT_EQ(outcome.err.find('\x1b'), std::string::npos);
+    }
+    EXPECT_EQ(run({"--help"}).status, 0);
+    EXPECT_EQ(run({"--version"}).out, "kvx (KVX Divaderar) 1.10\n");
+}
+
+TEST_F(CliTest, AStreamConvertsEveryLineInOrderAndReportsABadOneByItsNumber) {
+    chooseEnglish();
+    const std::string input = "12\tFoot\tMetre\n"
+                              "1 Nowhere Metre\n"
+                              "'1.5*3' Hour Minute\n"
+                              "\n"
+                              "1 \"Degree Celsius\" \"Degree Fahrenheit\"\r\n"
+                              " 2 \t Kilogram\t Gramme \n"
+                              "3 Whole\n"
+                              "1 Foot Metre"; // no line end at the end
+    const Outcome outcome = run({}, input);
+    EXPECT_EQ(outcome.status, 1);
+    EXPECT_EQ(outcome.out, "3.6576\n270\n33.8\n2000\n0.3048\n");
+    EXPECT_NE(outcome.err.find("line 2: unknown unit \"Nowhere\""), std::string::npos);
+    EXPECT_NE(outcome.err.find("line 7: expected three fields"), std::string::npos);
+    EXPECT_EQ(outcome.err.find("line 5"), std::string::npos) << outcome.err;
+
+    const Outcome clean = run({"-p", "3"}, "1 Foot Metre\n2 Foot Metre\n");
+    EXPECT_EQ(clean.status, 0);
+    EXPECT_EQ(clean.out, "0.305\n0.61\n");
+}
+
+TEST_F(CliTest, JsonCarriesTheValueTheUnitsTheRubricAndTheText) {
+    chooseEnglish();
+    const Outcome outcome = run({"--json", "-n", "f", "-p", "2", "12", "foot", "METRE"});
+    ASSERT_EQ(outcome.status, 0);
+    const QJsonObject object =
+        QJsonDocument::fromJson(QByteArray::fromStdString(outcome.out)).object();
+    EXPECT_EQ(object["entry"].toString(), "12");
+    EXPECT_DOUBLE_EQ(object["value"].toDouble(), 3.6576);
+    EXPECT_EQ(object["from"].toString(), "Foot");
+    EXPECT_EQ(object["to"].toString(), "Metre");
+    EXPECT_EQ(object["rubric"].toObject()["code"].toString(), "LEN");
+    EXPECT_EQ(object["rubric"].toObject()["name"].toString(), "Length");
+    EXPECT_EQ(object["text"].toString(), "3.66");
+
+    // One object per line of a stream; an infinity has no JSON number.
+    const Outcome lines = run({"--json"}, "1 Curie Becquerel\n1/0 Metre Foot\n");
+    std::istringstream in(lines.out);
+    std::string line;
+    std::vector<QJsonObject> objects;
+    while (std::getline(in, line))
+        objects.push_back(QJsonDocument::fromJson(QByteArray::fromStdString(line)).object());
+    ASSERT_EQ(objects.size(), 2u);
+    EXPECT_EQ(objects[0]["rubric"].toObject()["subRubric"].toString(), "Activity");
+    EXPECT_DOUBLE_EQ(objects[0]["value"].toDouble(), 3.7e10);
+    EXPECT_TRUE(objects[1]["value"].isNull());
+    EXPECT_EQ(objects[1]["text"].toString(), "inf");
+}
+
+TEST_F(CliTest, ListShowsTheRubricsInTheUsersOrderAndTheUnitsOfOne) {
+    chooseEnglish();
+    settings().WriteInt(u"SortedRubrics", u"SortRub#0", 1);
+    settings().WriteInt(u"SortedRubrics", u"SortRub#1", 0);
+    const Outcome rubrics = run({"--list"});
+    EXPECT_EQ(rubrics.status, 0);
+    EXPECT_TRUE(rubrics.out.starts_with("LEN\tLength\t4\nCNY\tCurrencies\t3\nARE\tArea\t0\n"))
+        << rubrics.out;
+    EXPECT_EQ(std::count(rubrics.out.begin(), rubrics.out.end(), '\n'), 23);
+    EXPECT_EQ(run({"--list", "cny"}).out, "Euro\tEUR\nUS dollar\tUSD\nPound\tGBP\n");
+    // For the shell's completion: every name once, and the currency codes.
+    const std::string names = run({"--names"}).out;
+    EXPECT_TRUE(names.starts_with("Euro\nEUR\nUS dollar\nUSD\nPound\nGBP\nMetre\n")) << names;
+    EXPECT_EQ(names.find("\nPound\n", names.find("GBP")), std::string::npos);
+    EXPECT_NE(names.find("\nGramme\n"), std::string::npos);
+    EXPECT_EQ(run({"--list", "radiation"}).out,
+              "Becquerel\tActivity\nCurie\tActivity\nGray\tAbsorbed dose\nRad\tAbsorbed dose\n");
+}
+
+TEST_F(CliTest, WithoutAChosenLanguageTheEnglishFilesOfTheProgramFolderServe) {
+    // No settings store at all, as before the first start; kvx doesn't create one.
+    const Outcome outcome = run({"--json", "12", "Foot", "Metre"});
+    EXPECT_EQ(outcome.status, 0) << outcome.err;
+    EXPECT_NE(outcome.out.find("\"name\":\"Length\""), std::string::npos);
+    EXPECT_FALSE(fs::exists(CurrentUserHiveFile()));
+
+    // Without the English module the rubrics go by their codes.
+    fs::remove(program_ / "english.so");
+    EXPECT_EQ(run({"12", "Foot", "Metre"}).out, "3.6576\n");
+    EXPECT_TRUE(run({"--list"}).out.starts_with("CNY\t\t3\n"));
+}
+
+TEST_F(CliTest, ADamagedInstallationIsReportedWithItsOwnStatus) {
+    settings().WriteString(u"Settings", u"LanguageDLLName", u"missing.so");
+    Outcome outcome = run({"12", "Foot", "Metre"});
+    EXPECT_EQ(outcome.status, 3);
+    EXPECT_NE(outcome.err.find("seems to be damaged"), std::string::npos);
+
+    chooseEnglish();
+    fs::remove(program_ / "KVX Divaderar English.dat");
+    outcome = run({"12", "Foot", "Metre"});
+    EXPECT_EQ(outcome.status, 3);
+    EXPECT_NE(outcome.err.find("The unit definitions file cannot be read"), std::string::npos);
+}
+
+TEST_F(CliTest, UpdateRatesStoresTheDownloadedRatesOrReportsTheFailure) {
+    chooseEnglish();
+    {
+        test::OneShotServer server(test::Response("200 OK", "USD;0.5\nGBP;2\n"));
+        const Outcome outcome =
+            run({"--update-rates"}, "", "LC_ALL=C KVX_SERVER_URL=" + Quoted(server.address()));
+        EXPECT_EQ(outcome.status, 0) << outcome.err;
+        EXPECT_TRUE(outcome.out.starts_with("The currency rates have been updated.\nLast update: "))
+            << outcome.out;
+        EXPECT_NE(server.request().find("GET /cvf/CurrenciesUpdate.cvf"), std::string::npos);
+    }
+    EXPECT_EQ(run({"10", "USD", "GBP"}).out, "2.5\n");
+
+    test::OneShotServer refusing(test::Response("200 OK", ""), false);
+    const Outcome failed =
+        run({"--update-rates"}, "", "KVX_SERVER_URL=" + Quoted(refusing.address()));
+    EXPECT_EQ(failed.status, 1);
+    EXPECT_EQ(failed.out, "");
+    EXPECT_NE(failed.err.find("The currency rates could not be updated"), std::string::npos);
+    EXPECT_EQ(run({"10", "USD", "GBP"}).out, "2.5\n");
+}
+
+} // namespace
+} // namespace kvx
