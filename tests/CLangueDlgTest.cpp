@@ -200,6 +200,50 @@ TEST_F(CLangueDlgTest, SevenEntriesScrollWithTheBarAndPageByFour) {
     EXPECT_EQ(recorded(), u"en_gb.so");
 }
 
+// The seven shipped modules, as the build lays them out in the program folder.
+const std::filesystem::path kShippedProgram = KVX_PROGRAM_DIR;
+const std::vector<std::string> kShippedByName{"german",  "english", "spanish",   "french",
+                                              "italian", "dutch",   "portuguese"};
+
+TEST_F(CLangueDlgTest, TheSevenShippedLanguagesScrollToTheEndAndFollowTheSystemsLanguage) {
+    struct Case {
+        uint16_t system;
+        std::string preselected;
+        int top;
+    };
+    // Brazilian Portuguese (1046) shares its primary language with Portugal's (2070).
+    const Case cases[] = {{3082, "spanish", 0}, {1046, "portuguese", 2}, {1043, "dutch", 1}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.system);
+        std::filesystem::remove_all(program.path());
+        std::filesystem::create_directories(program.path());
+        for (const std::string& stem : kShippedByName)
+            std::filesystem::copy_file(kShippedProgram / (stem + ".so"), program / (stem + ".so"));
+        runPicker(0, c.system, [&](CLangueDlg& picker) {
+            EXPECT_EQ(picker.entryFileNames(), FileNames(kShippedByName));
+            ASSERT_GE(picker.selection(), 0);
+            EXPECT_EQ(picker.entryFileNames().at(picker.selection()),
+                      FromUtf8(c.preselected + ".so"));
+            EXPECT_EQ(picker.topIndex(), c.top);
+            for (int k = 0; k < CLangueDlg::kSlotCount; ++k)
+                EXPECT_TRUE(IsShown(picker, CLangueDlg::kFirstSlot + k));
+            EXPECT_TRUE(IsShown(picker, CLangueDlg::kScrollBar));
+
+            auto* bar = picker.controlAs<ScrollBar>(CLangueDlg::kScrollBar);
+            ASSERT_NE(bar, nullptr);
+            bar->Request(ScrollRequest::Bottom, 0);
+            EXPECT_EQ(picker.topIndex(), 2);
+            // The last slot now holds the last language; tapping it takes its texts.
+            ASSERT_TRUE(TapControl(picker, CLangueDlg::kFirstSlot + 4));
+            EXPECT_EQ(picker.selection(), 6);
+            EXPECT_EQ(picker.controlText(CLangueDlg::kHeader),
+                      u"Escolha o idioma do KVX Divaderar:");
+            picker.SendCommand(kIdOk);
+        });
+        EXPECT_EQ(recorded(), u"portuguese.so");
+    }
+}
+
 // The banner of a fixture module, decoded.
 QImage BannerOf(const std::string& stem) {
     const auto module = Module::Load(kFixtures / (stem + ".so"));

@@ -106,6 +106,48 @@ TEST_F(FirstStartTest, TheChosenLanguageStaysAndIsLoadedAndASecondStartChangesNo
                                               "FR_FR.dat", "Help/fr_fr.html"}));
 }
 
+// The seven shipped languages with their definitions files and help pages, on a
+// Spanish system: the picker pages through them, preselects Spanish, and only
+// Spanish's files stay.
+TEST_F(FirstStartTest, OnASpanishSystemTheShippedLanguagesLeaveSpanishAlone) {
+    const std::filesystem::path shipped = KVX_PROGRAM_DIR;
+    std::set<std::string> spanish;
+    for (const auto& entry : std::filesystem::recursive_directory_iterator(shipped)) {
+        const std::string relative = entry.path().lexically_relative(shipped).string();
+        const bool languageFile = entry.path().extension() == ".so" ||
+                                  entry.path().extension() == ".dat" ||
+                                  relative.starts_with("Help/");
+        if (!entry.is_regular_file() || !languageFile)
+            continue;
+        std::filesystem::create_directories((program / relative).parent_path());
+        std::filesystem::copy_file(entry.path(), program / relative);
+        if (relative.find("spanish") != std::string::npos ||
+            relative.find("Espanol") != std::string::npos)
+            spanish.insert(relative);
+    }
+    ASSERT_EQ(spanish.size(), 3u);
+    // The environment of this suite sets LC_ALL.
+    const std::string locale = std::getenv("LC_ALL");
+    ::setenv("LC_ALL", "es_ES.UTF-8", 1);
+    {
+        FirstStartApp app(u"", paths());
+        ModalScript script;
+        script.Then([](Dialog& dialog) {
+            auto& picker = dynamic_cast<CLangueDlg&>(dialog);
+            EXPECT_EQ(picker.entryFileNames().size(), 7u);
+            EXPECT_EQ(picker.selection(), 2);
+            EXPECT_FALSE(picker.control(CLangueDlg::kScrollBar)->isHidden());
+            picker.SendCommand(kIdOk);
+        });
+        EXPECT_FALSE(app.InitInstance());
+        EXPECT_EQ(app.exitStatus(), 0);
+        EXPECT_EQ(script.unscripted(), 0);
+        EXPECT_EQ(Language().GetText(1), u"Español");
+    }
+    ::setenv("LC_ALL", locale.c_str(), 1);
+    EXPECT_EQ(files(), spanish);
+}
+
 TEST_F(FirstStartTest, WithoutALanguageModuleEveryModuleWithTheExportGoesAndStartUpEndsDamaged) {
     for (const char* stem : {"other_key", "no_key_export", "not-a-module"})
         addModule(stem);

@@ -32,7 +32,8 @@ std::set<std::string> Matches(const std::string& text, const std::regex& pattern
 // section the custom units editor opens, with every link inside the page leading
 // to a section of it.
 TEST(HelpPagesTest, EachLanguageHasItsPageUnderItsNameWithTheSectionsItsLinksReach) {
-    for (const char* moduleFile : {"english.so", "french.so", "german.so"}) {
+    for (const char* moduleFile : {"english.so", "french.so", "german.so", "spanish.so",
+                                   "italian.so", "dutch.so", "portuguese.so"}) {
         auto module = LoadLanguageModuleFile(std::string(KVX_PROGRAM_DIR) + moduleFile);
         ASSERT_NE(module, nullptr) << moduleFile;
         LanguageModule language;

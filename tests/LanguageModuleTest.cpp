@@ -345,7 +345,15 @@ INSTANTIATE_TEST_SUITE_P(
                       ShippedLanguage{"french.so", u"1036", u"KVX Divaderar Francais.dat",
                                       u"KVX Divaderar Francais.html"},
                       ShippedLanguage{"german.so", u"1031", u"KVX Divaderar Deutsch.dat",
-                                      u"KVX Divaderar Deutsch.html"}),
+                                      u"KVX Divaderar Deutsch.html"},
+                      ShippedLanguage{"spanish.so", u"3082", u"KVX Divaderar Espanol.dat",
+                                      u"KVX Divaderar Espanol.html"},
+                      ShippedLanguage{"italian.so", u"1040", u"KVX Divaderar Italiano.dat",
+                                      u"KVX Divaderar Italiano.html"},
+                      ShippedLanguage{"dutch.so", u"1043", u"KVX Divaderar Nederlands.dat",
+                                      u"KVX Divaderar Nederlands.html"},
+                      ShippedLanguage{"portuguese.so", u"2070", u"KVX Divaderar Portugues.dat",
+                                      u"KVX Divaderar Portugues.html"}),
     [](const auto& testInfo) {
         const std::string file = testInfo.param.file;
         return file.substr(0, file.find('.'));

@@ -9,4 +9,5 @@ kvx_add_test(check_version_dlg_tests SOURCES CCheckVersionDlgTest.cpp LIBS kvx_a
 add_dependencies(check_version_dlg_tests kvx_language_english)
 
 kvx_add_test(help_pages_tests SOURCES HelpPagesTest.cpp LIBS kvx_language)
-add_dependencies(help_pages_tests kvx_language_english kvx_language_french kvx_language_german)
+add_dependencies(help_pages_tests kvx_language_english kvx_language_french kvx_language_german
+    kvx_language_spanish kvx_language_italian kvx_language_dutch kvx_language_portuguese)

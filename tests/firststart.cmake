@@ -56,8 +56,12 @@ add_dependencies(install_tests kvx_program kvx kvx_definitions kvx_set_first_sta
 
 kvx_add_test(language_picker_tests SOURCES CLangueDlgTest.cpp LIBS kvx_language_ui kvx_ui_driver)
 target_compile_definitions(language_picker_tests PRIVATE ${KVX_FIRSTSTART_DEFINITIONS})
-add_dependencies(language_picker_tests ${KVX_FIRSTSTART_MODULES})
+add_dependencies(language_picker_tests ${KVX_FIRSTSTART_MODULES}
+    kvx_language_english kvx_language_french kvx_language_german kvx_language_spanish
+    kvx_language_italian kvx_language_dutch kvx_language_portuguese)
 
 kvx_add_test(first_start_tests SOURCES FirstStartTest.cpp LIBS kvx_app_ui kvx_ui_driver)
 target_compile_definitions(first_start_tests PRIVATE ${KVX_FIRSTSTART_DEFINITIONS})
-add_dependencies(first_start_tests ${KVX_FIRSTSTART_MODULES})
+add_dependencies(first_start_tests ${KVX_FIRSTSTART_MODULES} kvx_definitions
+    kvx_language_english kvx_language_french kvx_language_german kvx_language_spanish
+    kvx_language_italian kvx_language_dutch kvx_language_portuguese)

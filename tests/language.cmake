@@ -21,7 +21,8 @@ target_compile_definitions(language_module_tests PRIVATE
 add_dependencies(language_module_tests
     kvx_fixture_sample kvx_fixture_lower_case_key kvx_fixture_trailing_blank_key
     kvx_fixture_shortened_key kvx_fixture_no_key_export
-    kvx_language_english kvx_language_french kvx_language_german)
+    kvx_language_english kvx_language_french kvx_language_german
+    kvx_language_spanish kvx_language_italian kvx_language_dutch kvx_language_portuguese)
 
 kvx_add_test(startup_tests SOURCES StartupTest.cpp LIBS kvx_app_ui)
 add_dependencies(startup_tests kvx_language_english)
