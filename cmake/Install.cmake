@@ -49,7 +49,8 @@ kvx_collect_language_modules("${PROJECT_SOURCE_DIR}/languages" KVX_LANGUAGE_MODU
 get_property(KVX_INSTALLED_DEFINITIONS GLOBAL PROPERTY KVX_DEFINITIONS_FILES)
 
 install(TARGETS kvx_program kvx RUNTIME DESTINATION "${KVX_INSTALL_FOLDER}")
-install(FILES "${PROJECT_SOURCE_DIR}/src/cli/kvx.1" DESTINATION share/man/man1)
+configure_file("${PROJECT_SOURCE_DIR}/src/cli/kvx.1.in" "${CMAKE_BINARY_DIR}/man/kvx.1" @ONLY)
+install(FILES "${CMAKE_BINARY_DIR}/man/kvx.1" DESTINATION share/man/man1)
 install(TARGETS ${KVX_LANGUAGE_MODULES} LIBRARY DESTINATION "${KVX_INSTALL_FOLDER}")
 install(TARGETS kvx_download_module kvx_netinfo_module
     LIBRARY DESTINATION "${KVX_INSTALL_FOLDER}/modules")
