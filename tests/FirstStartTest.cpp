@@ -111,20 +111,25 @@ TEST_F(FirstStartTest, TheChosenLanguageStaysAndIsLoadedAndASecondStartChangesNo
 // Spanish's files stay.
 TEST_F(FirstStartTest, OnASpanishSystemTheShippedLanguagesLeaveSpanishAlone) {
     const std::filesystem::path shipped = KVX_PROGRAM_DIR;
+    // The language files: modules and definitions files beside the program, help
+    // pages in Help/ (the program's own modules in modules/ are not a language's).
     std::set<std::string> spanish;
-    for (const auto& entry : std::filesystem::recursive_directory_iterator(shipped)) {
+    const auto copyLanguageFile = [&](const std::filesystem::directory_entry& entry) {
         const std::string relative = entry.path().lexically_relative(shipped).string();
-        const bool languageFile = entry.path().extension() == ".so" ||
-                                  entry.path().extension() == ".dat" ||
-                                  relative.starts_with("Help/");
-        if (!entry.is_regular_file() || !languageFile)
-            continue;
+        const auto extension = entry.path().extension();
+        if (!entry.is_regular_file() ||
+            !(extension == ".so" || extension == ".dat" || relative.starts_with("Help/")))
+            return;
         std::filesystem::create_directories((program / relative).parent_path());
         std::filesystem::copy_file(entry.path(), program / relative);
         if (relative.find("spanish") != std::string::npos ||
             relative.find("Espanol") != std::string::npos)
             spanish.insert(relative);
-    }
+    };
+    for (const auto& entry : std::filesystem::directory_iterator(shipped))
+        copyLanguageFile(entry);
+    for (const auto& entry : std::filesystem::directory_iterator(shipped / "Help"))
+        copyLanguageFile(entry);
     ASSERT_EQ(spanish.size(), 3u);
     // The environment of this suite sets LC_ALL.
     const std::string locale = std::getenv("LC_ALL");
