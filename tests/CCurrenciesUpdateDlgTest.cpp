@@ -100,7 +100,7 @@ protected:
     bool waitCursorDuringUpdate_ = false;
     std::function<bool()> update_ = [this] {
         ++updates_;
-        waitCursorDuringUpdate_ = isWaitCursorShown();
+        waitCursorDuringUpdate_ = IsWaitCursorShown();
         return updateSucceeds_;
     };
 };
@@ -161,7 +161,7 @@ TEST_F(CurrenciesUpdateDlgTest, UpdateNowReportsTheResultAndKeepsTheDialogOpen) 
     });
     EXPECT_EQ(updates_, 2);
     EXPECT_TRUE(waitCursorDuringUpdate_);
-    EXPECT_FALSE(isWaitCursorShown());
+    EXPECT_FALSE(IsWaitCursorShown());
     ASSERT_EQ(boxes.shown().size(), 2u);
     EXPECT_EQ(boxes.shown()[0].text, Language().GetText(5006));
     EXPECT_EQ(boxes.shown()[0].icon, MessageIcon::Error);
@@ -245,7 +245,7 @@ TEST_F(CurrenciesUpdateDlgTest, UpdateNowKeepsTheWindowAliveDuringASlowDownload)
     test::OneShotServer server(test::Response("200 OK", feed), true, std::chrono::seconds(2));
     const RatesSource slow{RatesSource::Kind::EcbDailyFeed, server.url("/eurofxref-daily.xml")};
     update_ = [&] {
-        waitCursorDuringUpdate_ = isWaitCursorShown();
+        waitCursorDuringUpdate_ = IsWaitCursorShown();
         return UpdateCurrencyRates(settings_, slow, CurrentUnixTime(), DownloadWhileWaiting);
     };
     int ticks = 0;
@@ -260,7 +260,7 @@ TEST_F(CurrenciesUpdateDlgTest, UpdateNowKeepsTheWindowAliveDuringASlowDownload)
     });
     EXPECT_GE(ticks, 10) << "the timer of the window's thread fired during the download";
     EXPECT_TRUE(waitCursorDuringUpdate_);
-    EXPECT_FALSE(isWaitCursorShown());
+    EXPECT_FALSE(IsWaitCursorShown());
     EXPECT_EQ(settings_.ReadString(stored::kCurrencies, u"USD"), u"0.8");
     EXPECT_EQ(settings_.ReadString(stored::kCurrencies, u"GBP"), u"-1.25");
     ASSERT_EQ(boxes.shown().size(), 1u);

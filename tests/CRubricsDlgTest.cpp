@@ -426,7 +426,7 @@ TEST_F(RubricsDlgTest, StoredRatesAreAppliedFromTheLoopAfterEachBuild) {
         EXPECT_EQ(currencies.unitAt(1).fromBase(), u"$/0.75");
         EXPECT_EQ(currencies.unitAt(1).toBase(), u"$*0.75");
         EXPECT_EQ(currencies.unitAt(2).toBase(), u"$*0.85"); // no stored rate
-        EXPECT_FALSE(isWaitCursorShown());
+        EXPECT_FALSE(IsWaitCursorShown());
 
         // A rebuild brings the definitions back, and the rates follow later.
         app_.settings().WriteString(stored::kCurrencies, u"GBP", u"-0.9");

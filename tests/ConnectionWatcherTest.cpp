@@ -171,7 +171,7 @@ protected:
         fs::create_directories(folder_ / "program");
         fs::copy_file(fs::path(KVX_PROGRAM_DIR) / "KVX Divaderar", program_);
         Registry localMachine(LocalMachineHiveFile(folder_ / "program/"));
-        localMachine.writeBinary(u"Comm\\Tcpip\\Hosts\\ppp_peer", u"ipaddr", {192, 168, 55, 100});
+        localMachine.WriteBinary(u"Comm\\Tcpip\\Hosts\\ppp_peer", u"ipaddr", {192, 168, 55, 100});
     }
 
     int Run(std::vector<std::string> arguments, std::chrono::seconds patience) {

@@ -188,10 +188,10 @@ TEST(ClipboardTest, HoldsUnicodeText) {
 TEST(CursorTest, OneArrowEndsTheWait) {
     ShowWaitCursor();
     ShowWaitCursor();
-    EXPECT_TRUE(isWaitCursorShown());
+    EXPECT_TRUE(IsWaitCursorShown());
     EXPECT_EQ(QApplication::overrideCursor()->shape(), Qt::WaitCursor);
     RestoreArrowCursor();
-    EXPECT_FALSE(isWaitCursorShown());
+    EXPECT_FALSE(IsWaitCursorShown());
     EXPECT_EQ(QApplication::overrideCursor(), nullptr);
 }
 

@@ -52,7 +52,7 @@ class FirstStartTest : public test::ProgramFolderTest {
 protected:
     void SetUp() override {
         std::filesystem::create_directories(program.path());
-        Registry(paths().localMachineHiveFile).writeInt(kProgramKey, u"NewInstall", 1);
+        Registry(paths().localMachineHiveFile).WriteInt(kProgramKey, u"NewInstall", 1);
     }
     void TearDown() override { Language().Release(); }
 
@@ -90,7 +90,7 @@ TEST_F(FirstStartTest, TheChosenLanguageStaysAndIsLoadedAndASecondStartChangesNo
     const std::set<std::string> kept{"fr_fr.so", "no_key_export.so", "FR_FR.dat",
                                      "Help/fr_fr.html"};
     EXPECT_EQ(files(), kept);
-    EXPECT_EQ(Registry(paths().localMachineHiveFile).readInt(kProgramKey, u"NewInstall"),
+    EXPECT_EQ(Registry(paths().localMachineHiveFile).ReadInt(kProgramKey, u"NewInstall"),
               std::nullopt);
 
     // Files of another language that appear later are not the start-up's business.
@@ -111,25 +111,25 @@ TEST_F(FirstStartTest, TheChosenLanguageStaysAndIsLoadedAndASecondStartChangesNo
 // Spanish's files stay.
 TEST_F(FirstStartTest, OnASpanishSystemTheShippedLanguagesLeaveSpanishAlone) {
     const std::filesystem::path shipped = KVX_PROGRAM_DIR;
-    // The language files: modules and definitions files beside the program, help
-    // pages in Help/ (the program's own modules in modules/ are not a language's).
     std::set<std::string> spanish;
-    const auto copyLanguageFile = [&](const std::filesystem::directory_entry& entry) {
+    std::set<std::string> programModules;
+    for (const auto& entry : std::filesystem::recursive_directory_iterator(shipped)) {
         const std::string relative = entry.path().lexically_relative(shipped).string();
-        const auto extension = entry.path().extension();
-        if (!entry.is_regular_file() ||
-            !(extension == ".so" || extension == ".dat" || relative.starts_with("Help/")))
-            return;
+        const bool languageFile = entry.path().extension() == ".so" ||
+                                  entry.path().extension() == ".dat" ||
+                                  relative.starts_with("Help/");
+        if (!entry.is_regular_file() || !languageFile)
+            continue;
         std::filesystem::create_directories((program / relative).parent_path());
         std::filesystem::copy_file(entry.path(), program / relative);
         if (relative.find("spanish") != std::string::npos ||
             relative.find("Espanol") != std::string::npos)
             spanish.insert(relative);
-    };
-    for (const auto& entry : std::filesystem::directory_iterator(shipped))
-        copyLanguageFile(entry);
-    for (const auto& entry : std::filesystem::directory_iterator(shipped / "Help"))
-        copyLanguageFile(entry);
+        // The program's own modules (downloads, the network watcher) are no
+        // language's files and stay.
+        if (relative.starts_with("modules/"))
+            programModules.insert(relative);
+    }
     ASSERT_EQ(spanish.size(), 3u);
     // The environment of this suite sets LC_ALL.
     const std::string locale = std::getenv("LC_ALL");
@@ -150,7 +150,9 @@ TEST_F(FirstStartTest, OnASpanishSystemTheShippedLanguagesLeaveSpanishAlone) {
         EXPECT_EQ(Language().GetText(1), u"Español");
     }
     ::setenv("LC_ALL", locale.c_str(), 1);
-    EXPECT_EQ(files(), spanish);
+    std::set<std::string> kept = spanish;
+    kept.insert(programModules.begin(), programModules.end());
+    EXPECT_EQ(files(), kept);
 }
 
 TEST_F(FirstStartTest, WithoutALanguageModuleEveryModuleWithTheExportGoesAndStartUpEndsDamaged) {
@@ -186,7 +188,7 @@ TEST_F(FirstStartTest, AUserWithoutALanguageGetsThePickerAndRemovesNothing) {
         addModule(stem);
     for (const char* file : {"en_us.dat", "fr_fr.dat", "Help/en_us.html", "Help/fr_fr.html"})
         addFile(file);
-    Registry(paths().localMachineHiveFile).deleteValue(kProgramKey, u"NewInstall");
+    Registry(paths().localMachineHiveFile).DeleteValue(kProgramKey, u"NewInstall");
 
     struct Case {
         const char* what;
@@ -205,7 +207,7 @@ TEST_F(FirstStartTest, AUserWithoutALanguageGetsThePickerAndRemovesNothing) {
         userPaths.userHiveFile = otherUser / "user.sqlite";
         if (!c.stored.empty())
             Registry(userPaths.userHiveFile)
-                .writeString(u"Software\\Tervaluna\\KVX Divaderar\\Settings", u"LanguageDLLName",
+                .WriteString(u"Software\\Tervaluna\\KVX Divaderar\\Settings", u"LanguageDLLName",
                              c.stored);
         Language().Release();
         FirstStartApp app(u"", userPaths);
@@ -231,7 +233,7 @@ TEST_F(FirstStartTest, AUserWithoutALanguageGetsThePickerAndRemovesNothing) {
 
 // Still really damaged: no usable module in the folder at all.
 TEST_F(FirstStartTest, WithoutAnyModuleALaterStartEndsDamaged) {
-    Registry(paths().localMachineHiveFile).deleteValue(kProgramKey, u"NewInstall");
+    Registry(paths().localMachineHiveFile).DeleteValue(kProgramKey, u"NewInstall");
     addModule("other_key");
     test::MessageBoxScript boxes;
     boxes.setNextAnswer(MessageAnswer::Ok); // the picker's
@@ -267,7 +269,7 @@ TEST_F(FirstStartTest, AFolderTheUserCannotWriteKeepsItsFilesAndItsMarker) {
     EXPECT_EQ(script.unscripted(), 0);
     EXPECT_EQ(app.settings().ReadString(u"Settings", u"LanguageDLLName"), u"fr_fr.so");
     EXPECT_EQ(files(), before);
-    EXPECT_EQ(Registry(paths().localMachineHiveFile).readInt(kProgramKey, u"NewInstall"), 1);
+    EXPECT_EQ(Registry(paths().localMachineHiveFile).ReadInt(kProgramKey, u"NewInstall"), 1);
 }
 
 } // namespace

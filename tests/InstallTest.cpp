@@ -74,7 +74,7 @@ TEST(Install, LaysOutAWritableProgramFolderWithEveryLanguageAndTheFirstStartMark
     EXPECT_EQ(definitions, FilesMatching(kBuildProgramFolder, u"*.dat"));
     EXPECT_TRUE(std::filesystem::is_directory(folder / "Help"));
     EXPECT_EQ(Registry(LocalMachineHiveFile(folder))
-                  .readInt(u"Software\\Tervaluna\\KVX Divaderar", u"NewInstall"),
+                  .ReadInt(u"Software\\Tervaluna\\KVX Divaderar", u"NewInstall"),
               1);
 
     EXPECT_TRUE(std::filesystem::equivalent(prefix / "bin/kvx-divaderar", program));
@@ -104,13 +104,13 @@ TEST(Install, InstallingAgainBringsBackEveryLanguageAndMarksTheFirstStartAgain) 
         if (name != u"english.so")
             std::filesystem::remove(folder / PathFromText(name));
     Registry(LocalMachineHiveFile(folder))
-        .deleteValue(u"Software\\Tervaluna\\KVX Divaderar", u"NewInstall");
+        .DeleteValue(u"Software\\Tervaluna\\KVX Divaderar", u"NewInstall");
 
     ASSERT_TRUE(Install(prefix));
 
     EXPECT_EQ(FilesMatching(folder, u"*.so"), modules);
     EXPECT_EQ(Registry(LocalMachineHiveFile(folder))
-                  .readInt(u"Software\\Tervaluna\\KVX Divaderar", u"NewInstall"),
+                  .ReadInt(u"Software\\Tervaluna\\KVX Divaderar", u"NewInstall"),
               1);
 }
 

@@ -87,41 +87,41 @@ TEST(RegistryTest, EveryTypeRoundTripsExactlyThroughAReopenedFile) {
     {
         Registry hive(file);
         for (const auto& [name, value] : strings)
-            ASSERT_TRUE(hive.writeString(kSettings, name, value));
+            ASSERT_TRUE(hive.WriteString(kSettings, name, value));
         for (const auto& [name, value] : ints)
-            ASSERT_TRUE(hive.writeInt(kSettings, name, value));
+            ASSERT_TRUE(hive.WriteInt(kSettings, name, value));
         for (const auto& [name, value] : binaries)
-            ASSERT_TRUE(hive.writeBinary(kSettings, name, value));
+            ASSERT_TRUE(hive.WriteBinary(kSettings, name, value));
     }
     Registry hive(file);
     for (const auto& [name, value] : strings) {
-        EXPECT_EQ(hive.readString(kSettings, name), value) << ToUtf8(name);
-        EXPECT_EQ(hive.readInt(kSettings, name), std::nullopt) << "string read as integer";
-        EXPECT_EQ(hive.readBinary(kSettings, name), std::nullopt) << "string read as bytes";
+        EXPECT_EQ(hive.ReadString(kSettings, name), value) << ToUtf8(name);
+        EXPECT_EQ(hive.ReadInt(kSettings, name), std::nullopt) << "string read as integer";
+        EXPECT_EQ(hive.ReadBinary(kSettings, name), std::nullopt) << "string read as bytes";
     }
     for (const auto& [name, value] : ints) {
-        EXPECT_EQ(hive.readInt(kSettings, name), value) << ToUtf8(name);
-        EXPECT_EQ(hive.readString(kSettings, name), std::nullopt) << "integer read as string";
+        EXPECT_EQ(hive.ReadInt(kSettings, name), value) << ToUtf8(name);
+        EXPECT_EQ(hive.ReadString(kSettings, name), std::nullopt) << "integer read as string";
     }
     for (const auto& [name, value] : binaries)
-        EXPECT_EQ(hive.readBinary(kSettings, name), value) << ToUtf8(name);
+        EXPECT_EQ(hive.ReadBinary(kSettings, name), value) << ToUtf8(name);
 }
 
 TEST(RegistryTest, OverwritingAValueReplacesItsTypeAndValue) {
     TempFolder temp;
     Registry hive(temp / "hive.sqlite");
-    ASSERT_TRUE(hive.writeString(kSettings, u"LEN.From", u"Meter"));
-    ASSERT_TRUE(hive.writeInt(kSettings, u"len.from", 3));
-    EXPECT_EQ(hive.readString(kSettings, u"LEN.From"), std::nullopt);
-    EXPECT_EQ(hive.readInt(kSettings, u"LEN.From"), 3);
-    EXPECT_EQ(hive.valueNames(kSettings), std::vector<std::u16string>{u"LEN.From"});
+    ASSERT_TRUE(hive.WriteString(kSettings, u"LEN.From", u"Meter"));
+    ASSERT_TRUE(hive.WriteInt(kSettings, u"len.from", 3));
+    EXPECT_EQ(hive.ReadString(kSettings, u"LEN.From"), std::nullopt);
+    EXPECT_EQ(hive.ReadInt(kSettings, u"LEN.From"), 3);
+    EXPECT_EQ(hive.ValueNames(kSettings), std::vector<std::u16string>{u"LEN.From"});
 }
 
 TEST(RegistryTest, KeysAndNamesIgnoreAsciiCaseAndStraySeparators) {
     TempFolder temp;
     Registry hive(temp / "hive.sqlite");
-    ASSERT_TRUE(hive.writeString(kSettings, u"LanguageDLLName", u"english.so"));
-    ASSERT_TRUE(hive.writeString(u"Ä", u"x", u"upper"));
+    ASSERT_TRUE(hive.WriteString(kSettings, u"LanguageDLLName", u"english.so"));
+    ASSERT_TRUE(hive.WriteString(u"Ä", u"x", u"upper"));
 
     const std::pair<std::u16string, std::u16string> sameValue[] = {
         {u"software\\tervaluna\\kvx divaderar\\settings", u"languagedllname"},
@@ -129,7 +129,7 @@ TEST(RegistryTest, KeysAndNamesIgnoreAsciiCaseAndStraySeparators) {
         {u"Software\\\\Tervaluna\\KVX Divaderar\\SETTINGS", u"LanguageDLLName"},
     };
     for (const auto& [key, name] : sameValue)
-        EXPECT_EQ(hive.readString(key, name), u"english.so") << ToUtf8(key);
+        EXPECT_EQ(hive.ReadString(key, name), u"english.so") << ToUtf8(key);
 
     const std::pair<std::u16string, std::u16string> otherValue[] = {
         {u"Software\\Tervaluna\\KVX Divaderar", u"LanguageDLLName"}, // the parent key
@@ -138,79 +138,79 @@ TEST(RegistryTest, KeysAndNamesIgnoreAsciiCaseAndStraySeparators) {
         {u"ä", u"x"}, // only ASCII letters are folded
     };
     for (const auto& [key, name] : otherValue)
-        EXPECT_EQ(hive.readString(key, name), std::nullopt) << ToUtf8(key) << " " << ToUtf8(name);
+        EXPECT_EQ(hive.ReadString(key, name), std::nullopt) << ToUtf8(key) << " " << ToUtf8(name);
 }
 
 TEST(RegistryTest, ValueNamesKeepTheOrderOfFirstWriting) {
     TempFolder temp;
     Registry hive(temp / "hive.sqlite");
     for (const char16_t* name : {u"Item0", u"Count", u"Item1", u"Item2"})
-        ASSERT_TRUE(hive.writeString(kSettings, name, u"v"));
-    ASSERT_TRUE(hive.writeString(kSettings + u"\\Nested", u"Inner", u"v"));
-    ASSERT_TRUE(hive.writeInt(kSettings, u"COUNT", 2)); // rewritten: keeps place and spelling
-    ASSERT_TRUE(hive.deleteValue(kSettings, u"item1"));
-    ASSERT_TRUE(hive.writeString(kSettings, u"Item1", u"again")); // deleted: now the newest
-    EXPECT_EQ(hive.valueNames(kSettings),
+        ASSERT_TRUE(hive.WriteString(kSettings, name, u"v"));
+    ASSERT_TRUE(hive.WriteString(kSettings + u"\\Nested", u"Inner", u"v"));
+    ASSERT_TRUE(hive.WriteInt(kSettings, u"COUNT", 2)); // rewritten: keeps place and spelling
+    ASSERT_TRUE(hive.DeleteValue(kSettings, u"item1"));
+    ASSERT_TRUE(hive.WriteString(kSettings, u"Item1", u"again")); // deleted: now the newest
+    EXPECT_EQ(hive.ValueNames(kSettings),
               (std::vector<std::u16string>{u"Item0", u"Count", u"Item2", u"Item1"}));
-    EXPECT_TRUE(hive.valueNames(kSettings + u"\\Missing").empty());
+    EXPECT_TRUE(hive.ValueNames(kSettings + u"\\Missing").empty());
 }
 
 TEST(RegistryTest, RemovingAKeyTakesItsNestedKeysAndLeavesItsSiblings) {
     TempFolder temp;
     Registry hive(temp / "hive.sqlite");
     const std::u16string hidden = u"Software\\Tervaluna\\KVX Divaderar\\NonAffichage";
-    ASSERT_TRUE(hive.writeInt(hidden + u"\\LEN", u"Count", 1));
-    ASSERT_TRUE(hive.writeString(hidden + u"\\LEN", u"Item0", u"Meile"));
-    ASSERT_TRUE(hive.writeString(hidden + u"\\LEN\\Deeper", u"x", u"nested"));
-    ASSERT_TRUE(hive.writeString(hidden + u"\\LENX", u"x", u"sibling with the same start"));
-    ASSERT_TRUE(hive.writeInt(hidden + u"\\TMP", u"Count", 4));
-    ASSERT_TRUE(hive.writeInt(hidden, u"Top", 5));
+    ASSERT_TRUE(hive.WriteInt(hidden + u"\\LEN", u"Count", 1));
+    ASSERT_TRUE(hive.WriteString(hidden + u"\\LEN", u"Item0", u"Meile"));
+    ASSERT_TRUE(hive.WriteString(hidden + u"\\LEN\\Deeper", u"x", u"nested"));
+    ASSERT_TRUE(hive.WriteString(hidden + u"\\LENX", u"x", u"sibling with the same start"));
+    ASSERT_TRUE(hive.WriteInt(hidden + u"\\TMP", u"Count", 4));
+    ASSERT_TRUE(hive.WriteInt(hidden, u"Top", 5));
 
-    EXPECT_TRUE(hive.removeKey(u"software\\tervaluna\\kvx divaderar\\nonaffichage\\len"));
-    EXPECT_EQ(hive.readInt(hidden + u"\\LEN", u"Count"), std::nullopt);
-    EXPECT_EQ(hive.readString(hidden + u"\\LEN", u"Item0"), std::nullopt);
-    EXPECT_EQ(hive.readString(hidden + u"\\LEN\\Deeper", u"x"), std::nullopt);
-    EXPECT_EQ(hive.readString(hidden + u"\\LENX", u"x"), u"sibling with the same start");
-    EXPECT_EQ(hive.readInt(hidden + u"\\TMP", u"Count"), 4);
-    EXPECT_EQ(hive.readInt(hidden, u"Top"), 5);
+    EXPECT_TRUE(hive.RemoveKey(u"software\\tervaluna\\kvx divaderar\\nonaffichage\\len"));
+    EXPECT_EQ(hive.ReadInt(hidden + u"\\LEN", u"Count"), std::nullopt);
+    EXPECT_EQ(hive.ReadString(hidden + u"\\LEN", u"Item0"), std::nullopt);
+    EXPECT_EQ(hive.ReadString(hidden + u"\\LEN\\Deeper", u"x"), std::nullopt);
+    EXPECT_EQ(hive.ReadString(hidden + u"\\LENX", u"x"), u"sibling with the same start");
+    EXPECT_EQ(hive.ReadInt(hidden + u"\\TMP", u"Count"), 4);
+    EXPECT_EQ(hive.ReadInt(hidden, u"Top"), 5);
 
-    EXPECT_TRUE(hive.removeKey(hidden + u"\\LEN")) << "a missing key is no error";
-    EXPECT_TRUE(hive.deleteValue(hidden, u"Missing")) << "a missing value is no error";
+    EXPECT_TRUE(hive.RemoveKey(hidden + u"\\LEN")) << "a missing key is no error";
+    EXPECT_TRUE(hive.DeleteValue(hidden, u"Missing")) << "a missing value is no error";
     // The empty path would be the whole hive.
-    EXPECT_FALSE(hive.removeKey(u""));
-    EXPECT_FALSE(hive.removeKey(u"\\"));
-    EXPECT_EQ(hive.readInt(hidden, u"Top"), 5);
+    EXPECT_FALSE(hive.RemoveKey(u""));
+    EXPECT_FALSE(hive.RemoveKey(u"\\"));
+    EXPECT_EQ(hive.ReadInt(hidden, u"Top"), 5);
 }
 
 TEST(RegistryTest, OneTransactionStoresAllOfItsWritesOrNone) {
     TempFolder temp;
     Registry hive(temp / "hive.sqlite");
     const std::u16string key = u"Software\\Tervaluna\\KVX Divaderar\\Rates";
-    ASSERT_TRUE(hive.writeString(key, u"USD", u"old"));
+    ASSERT_TRUE(hive.WriteString(key, u"USD", u"old"));
 
     EXPECT_TRUE(hive.WriteInOneTransaction([&] {
-        return hive.removeKey(key) && hive.writeString(key, u"USD", u"0.9") &&
-               hive.writeString(key, u"GBP", u"1.2");
+        return hive.RemoveKey(key) && hive.WriteString(key, u"USD", u"0.9") &&
+               hive.WriteString(key, u"GBP", u"1.2");
     }));
     Registry reader(temp / "hive.sqlite");
-    EXPECT_EQ(reader.readString(key, u"USD"), u"0.9");
-    EXPECT_EQ(reader.readString(key, u"GBP"), u"1.2");
+    EXPECT_EQ(reader.ReadString(key, u"USD"), u"0.9");
+    EXPECT_EQ(reader.ReadString(key, u"GBP"), u"1.2");
 
     // A refusal halfway leaves what was stored before.
     EXPECT_FALSE(hive.WriteInOneTransaction([&] {
-        hive.removeKey(key);
-        hive.writeString(key, u"USD", u"half");
+        hive.RemoveKey(key);
+        hive.WriteString(key, u"USD", u"half");
         return false;
     }));
     // So does a write that fails inside: the empty key path is refused.
     EXPECT_FALSE(hive.WriteInOneTransaction([&] {
-        hive.writeString(key, u"USD", u"half");
-        hive.removeKey(u"");
+        hive.WriteString(key, u"USD", u"half");
+        hive.RemoveKey(u"");
         return true;
     }));
-    EXPECT_EQ(reader.readString(key, u"USD"), u"0.9");
-    EXPECT_EQ(reader.readString(key, u"GBP"), u"1.2");
-    EXPECT_TRUE(hive.writeString(key, u"EUR", u"1")) << "the store is usable afterwards";
+    EXPECT_EQ(reader.ReadString(key, u"USD"), u"0.9");
+    EXPECT_EQ(reader.ReadString(key, u"GBP"), u"1.2");
+    EXPECT_TRUE(hive.WriteString(key, u"EUR", u"1")) << "the store is usable afterwards";
 }
 
 // Two copies of the program writing at once (the silent update run and the
@@ -218,7 +218,7 @@ TEST(RegistryTest, OneTransactionStoresAllOfItsWritesOrNone) {
 TEST(RegistryTest, TwoProcessesWritingAtOnceLoseNothing) {
     TempFolder temp;
     const fs::path file = temp / "hive.sqlite";
-    { Registry(file).writeInt(kSettings, u"Shared", -1); }
+    { Registry(file).WriteInt(kSettings, u"Shared", -1); }
     constexpr int kWrites = 1000;
     std::vector<pid_t> children;
     for (int process = 0; process < 2; ++process) {
@@ -231,8 +231,8 @@ TEST(RegistryTest, TwoProcessesWritingAtOnceLoseNothing) {
             for (int i = 0; i < kWrites; ++i) {
                 const std::u16string number = FromUtf8(std::to_string(i));
                 // Different names in turn with one name both processes write.
-                all = (i % 2 == 0 ? hive.writeInt(kSettings, own + number, i)
-                                  : hive.writeInt(kSettings, u"Shared", process * kWrites + i)) &&
+                all = (i % 2 == 0 ? hive.WriteInt(kSettings, own + number, i)
+                                  : hive.WriteInt(kSettings, u"Shared", process * kWrites + i)) &&
                       all;
             }
             _exit(all ? 0 : 1);
@@ -248,14 +248,14 @@ TEST(RegistryTest, TwoProcessesWritingAtOnceLoseNothing) {
     for (int process = 0; process < 2; ++process) {
         const std::u16string own = u"P" + FromUtf8(std::to_string(process)) + u"-";
         for (int i = 0; i < kWrites; i += 2)
-            ASSERT_EQ(hive.readInt(kSettings, own + FromUtf8(std::to_string(i))), i)
+            ASSERT_EQ(hive.ReadInt(kSettings, own + FromUtf8(std::to_string(i))), i)
                 << "process " << process << ", write " << i;
     }
     // The shared name holds the last write of one of them.
-    const auto shared = hive.readInt(kSettings, u"Shared");
+    const auto shared = hive.ReadInt(kSettings, u"Shared");
     ASSERT_TRUE(shared.has_value());
     EXPECT_TRUE(*shared == kWrites - 1 || *shared == 2 * kWrites - 1) << *shared;
-    EXPECT_EQ(hive.valueNames(kSettings).size(), 1u + kWrites);
+    EXPECT_EQ(hive.ValueNames(kSettings).size(), 1u + kWrites);
 }
 
 // Another program holding the write lock longer than a few seconds: the write
@@ -265,7 +265,7 @@ TEST(RegistryTest, WriteWaitsForALongLockAndReportsOneThatNeverEnds) {
     TempFolder temp;
     const fs::path file = temp / "hive.sqlite";
     Registry hive(file);
-    ASSERT_TRUE(hive.writeInt(kSettings, u"Count", 1));
+    ASSERT_TRUE(hive.WriteInt(kSettings, u"Count", 1));
     {
         RawConnection other(file);
         other.execute("BEGIN IMMEDIATE; INSERT INTO registry_value VALUES"
@@ -274,23 +274,23 @@ TEST(RegistryTest, WriteWaitsForALongLockAndReportsOneThatNeverEnds) {
             std::this_thread::sleep_for(std::chrono::milliseconds(6500));
             other.execute("COMMIT");
         });
-        EXPECT_TRUE(hive.writeInt(kSettings, u"Count", 2));
+        EXPECT_TRUE(hive.WriteInt(kSettings, u"Count", 2));
         release.join();
     }
-    EXPECT_EQ(hive.readInt(kSettings, u"Count"), 2);
+    EXPECT_EQ(hive.ReadInt(kSettings, u"Count"), 2);
 
     Registry impatient(file, std::chrono::milliseconds(100));
     RawConnection other(file);
     other.execute("BEGIN IMMEDIATE; INSERT INTO registry_value VALUES"
                   " ('x2', 'y', 'x2', 'y', 2, 0);");
     testing::internal::CaptureStderr();
-    EXPECT_FALSE(impatient.writeInt(kSettings, u"Count", 3));
+    EXPECT_FALSE(impatient.WriteInt(kSettings, u"Count", 3));
     EXPECT_FALSE(impatient.WriteInOneTransaction(
-        [&] { return impatient.writeInt(kSettings, u"Count", 4); }));
+        [&] { return impatient.WriteInt(kSettings, u"Count", 4); }));
     const std::string report = testing::internal::GetCapturedStderr();
     EXPECT_EQ(CountOccurrences(report, "could not be stored"), 2u) << report;
     other.execute("ROLLBACK");
-    EXPECT_EQ(impatient.readInt(kSettings, u"Count"), 2);
+    EXPECT_EQ(impatient.ReadInt(kSettings, u"Count"), 2);
 }
 
 // Writes a sound database of several pages, so that cutting it loses data pages.
@@ -298,7 +298,7 @@ std::string SoundDatabaseBytes(const fs::path& file) {
     {
         Registry hive(file);
         for (int i = 0; i < 20; ++i)
-            hive.writeString(kSettings, u"Value" + FromUtf8(std::to_string(i)),
+            hive.WriteString(kSettings, u"Value" + FromUtf8(std::to_string(i)),
                              std::u16string(1000, u'x'));
     }
     return ReadBytes(file);
@@ -329,10 +329,10 @@ TEST(RegistryTest, DamagedFileIsSetAsideReportedOnceAndReplaced) {
         testing::internal::CaptureStderr();
         {
             Registry hive(file);
-            EXPECT_EQ(hive.readString(kSettings, u"Value1"), std::nullopt);
-            EXPECT_EQ(hive.readInt(kSettings, u"Count"), std::nullopt);
-            EXPECT_TRUE(hive.writeInt(kSettings, u"Count", 7));
-            EXPECT_EQ(hive.readInt(kSettings, u"Count"), 7);
+            EXPECT_EQ(hive.ReadString(kSettings, u"Value1"), std::nullopt);
+            EXPECT_EQ(hive.ReadInt(kSettings, u"Count"), std::nullopt);
+            EXPECT_TRUE(hive.WriteInt(kSettings, u"Count", 7));
+            EXPECT_EQ(hive.ReadInt(kSettings, u"Count"), 7);
         }
         const std::string report = testing::internal::GetCapturedStderr();
         EXPECT_EQ(CountOccurrences(report, "is damaged"), 1u) << report;
@@ -340,7 +340,7 @@ TEST(RegistryTest, DamagedFileIsSetAsideReportedOnceAndReplaced) {
         const auto copies = SetAsideCopies(file);
         ASSERT_EQ(copies.size(), 1u);
         EXPECT_EQ(ReadBytes(copies.front()), damaged);
-        EXPECT_EQ(Registry(file).readInt(kSettings, u"Count"), 7) << "the fresh file is kept";
+        EXPECT_EQ(Registry(file).ReadInt(kSettings, u"Count"), 7) << "the fresh file is kept";
     }
 }
 
@@ -348,7 +348,7 @@ TEST(RegistryTest, DamageFoundWhileInUseSetsTheFileAsideAtThatStatement) {
     TempFolder temp;
     const fs::path file = temp / "hive.sqlite";
     Registry hive(file);
-    ASSERT_TRUE(hive.writeInt(kSettings, u"Count", 1));
+    ASSERT_TRUE(hive.WriteInt(kSettings, u"Count", 1));
     {
         // Another program points the table at pages that do not exist.
         RawConnection other(file);
@@ -358,9 +358,9 @@ TEST(RegistryTest, DamageFoundWhileInUseSetsTheFileAsideAtThatStatement) {
         other.execute("PRAGMA schema_version = 1000");
     }
     testing::internal::CaptureStderr();
-    EXPECT_EQ(hive.readInt(kSettings, u"Count"), std::nullopt);
-    EXPECT_TRUE(hive.writeInt(kSettings, u"Count", 2));
-    EXPECT_EQ(hive.readInt(kSettings, u"Count"), 2);
+    EXPECT_EQ(hive.ReadInt(kSettings, u"Count"), std::nullopt);
+    EXPECT_TRUE(hive.WriteInt(kSettings, u"Count", 2));
+    EXPECT_EQ(hive.ReadInt(kSettings, u"Count"), 2);
     const std::string report = testing::internal::GetCapturedStderr();
     EXPECT_EQ(CountOccurrences(report, "is damaged"), 1u) << report;
     EXPECT_EQ(SetAsideCopies(file).size(), 1u);
@@ -375,9 +375,9 @@ TEST(RegistryTest, LockedFileIsLeftInPlaceAndUsedOnceFree) {
 
     testing::internal::CaptureStderr();
     Registry hive(file, std::chrono::milliseconds(50));
-    EXPECT_EQ(hive.readInt(kSettings, u"Count"), std::nullopt);
-    EXPECT_FALSE(hive.writeInt(kSettings, u"Count", 1));
-    EXPECT_FALSE(hive.writeInt(kSettings, u"Count", 2));
+    EXPECT_EQ(hive.ReadInt(kSettings, u"Count"), std::nullopt);
+    EXPECT_FALSE(hive.WriteInt(kSettings, u"Count", 1));
+    EXPECT_FALSE(hive.WriteInt(kSettings, u"Count", 2));
     const std::string report = testing::internal::GetCapturedStderr();
     EXPECT_EQ(CountOccurrences(report, "KVX Divaderar:"), 1u) << report;
     EXPECT_EQ(CountOccurrences(report, "is damaged"), 0u) << report;
@@ -385,8 +385,8 @@ TEST(RegistryTest, LockedFileIsLeftInPlaceAndUsedOnceFree) {
 
     other->execute("COMMIT");
     other.reset();
-    EXPECT_TRUE(hive.writeInt(kSettings, u"Count", 3));
-    EXPECT_EQ(hive.readInt(kSettings, u"Count"), 3);
+    EXPECT_TRUE(hive.WriteInt(kSettings, u"Count", 3));
+    EXPECT_EQ(hive.ReadInt(kSettings, u"Count"), 3);
     EXPECT_TRUE(SetAsideCopies(file).empty());
 }
 
@@ -396,8 +396,8 @@ TEST(RegistryTest, FolderInPlaceOfTheFileIsNeverMoved) {
     fs::create_directories(file / "inside");
     testing::internal::CaptureStderr();
     Registry hive(file);
-    EXPECT_EQ(hive.readInt(kSettings, u"Count"), std::nullopt);
-    EXPECT_FALSE(hive.writeInt(kSettings, u"Count", 1));
+    EXPECT_EQ(hive.ReadInt(kSettings, u"Count"), std::nullopt);
+    EXPECT_FALSE(hive.WriteInt(kSettings, u"Count", 1));
     testing::internal::GetCapturedStderr();
     EXPECT_TRUE(fs::is_directory(file / "inside"));
     EXPECT_TRUE(SetAsideCopies(file).empty());
@@ -405,8 +405,8 @@ TEST(RegistryTest, FolderInPlaceOfTheFileIsNeverMoved) {
 
 TEST(RegistryTest, EmptyPathKeepsNothing) {
     Registry hive("");
-    EXPECT_FALSE(hive.writeInt(kSettings, u"Count", 1));
-    EXPECT_EQ(hive.readInt(kSettings, u"Count"), std::nullopt);
+    EXPECT_FALSE(hive.WriteInt(kSettings, u"Count", 1));
+    EXPECT_EQ(hive.ReadInt(kSettings, u"Count"), std::nullopt);
 }
 
 TEST(RegistryTest, UnreadableFileIsNeverMoved) {
@@ -414,14 +414,14 @@ TEST(RegistryTest, UnreadableFileIsNeverMoved) {
         GTEST_SKIP() << "file permissions do not bind the superuser";
     TempFolder temp;
     const fs::path file = temp / "private.sqlite";
-    ASSERT_TRUE(Registry(file).writeInt(kSettings, u"Count", 1));
+    ASSERT_TRUE(Registry(file).WriteInt(kSettings, u"Count", 1));
     const std::string before = ReadBytes(file);
     fs::permissions(file, fs::perms::none);
     testing::internal::CaptureStderr();
     {
         Registry hive(file);
-        EXPECT_EQ(hive.readInt(kSettings, u"Count"), std::nullopt);
-        EXPECT_FALSE(hive.writeInt(kSettings, u"Count", 2));
+        EXPECT_EQ(hive.ReadInt(kSettings, u"Count"), std::nullopt);
+        EXPECT_FALSE(hive.WriteInt(kSettings, u"Count", 2));
     }
     testing::internal::GetCapturedStderr();
     fs::permissions(file, fs::perms::owner_read | fs::perms::owner_write);

@@ -95,8 +95,8 @@ TEST_F(SettingsStoreTest, SectionsAreKeysBelowTheCompanyRoot) {
     EXPECT_EQ(store.root(), kRoot);
     ASSERT_TRUE(store.WriteInt(u"NonAffichage\\LEN", u"Count", 2));
     ASSERT_TRUE(store.WriteString(u"Settings", u"LanguageDLLName", u"german.so"));
-    EXPECT_EQ(hive.readInt(kRoot + u"\\NonAffichage\\LEN", u"Count"), 2);
-    EXPECT_EQ(hive.readString(kRoot + u"\\Settings", u"LanguageDLLName"), u"german.so");
+    EXPECT_EQ(hive.ReadInt(kRoot + u"\\NonAffichage\\LEN", u"Count"), 2);
+    EXPECT_EQ(hive.ReadString(kRoot + u"\\Settings", u"LanguageDLLName"), u"german.so");
 
     store.SetRegistryKey(u"Someone Else");
     EXPECT_EQ(store.root(), u"Software\\Someone Else\\KVX Divaderar");

@@ -54,11 +54,11 @@ protected:
     }
     void setMarker(int32_t value) const {
         Registry hive(folder / "local-machine.sqlite");
-        hive.writeInt(kProgramKey, u"NewInstall", value);
+        hive.WriteInt(kProgramKey, u"NewInstall", value);
     }
     std::optional<int32_t> marker() const {
         Registry hive(folder / "local-machine.sqlite");
-        return hive.readInt(kProgramKey, u"NewInstall");
+        return hive.ReadInt(kProgramKey, u"NewInstall");
     }
 
     test::TempFolder folder;
@@ -114,7 +114,7 @@ TEST_F(StartupTest, TheConnectArgumentAloneSelectsTheSilentUpdateRun) {
         SCOPED_TRACE(ToUtf8(c.commandLine));
         test::TempFolder run;
         StartupPaths where{KVX_PROGRAM_DIR, run / "user.sqlite", run / "local-machine.sqlite"};
-        Registry(where.localMachineHiveFile).writeInt(kProgramKey, u"NewInstall", 1);
+        Registry(where.localMachineHiveFile).WriteInt(kProgramKey, u"NewInstall", 1);
         test::MessageBoxScript boxes;
         RecordingApp app(c.commandLine, where);
         app.settings().WriteString(u"Settings", u"LanguageDLLName", u"english.so");
@@ -126,7 +126,7 @@ TEST_F(StartupTest, TheConnectArgumentAloneSelectsTheSilentUpdateRun) {
         EXPECT_TRUE(boxes.shown().empty());
         // The silent run does no first-start work: the marker waits for a normal start.
         const bool silent = c.steps.size() == 1;
-        EXPECT_EQ(Registry(where.localMachineHiveFile).readInt(kProgramKey, u"NewInstall"),
+        EXPECT_EQ(Registry(where.localMachineHiveFile).ReadInt(kProgramKey, u"NewInstall"),
                   silent ? std::optional<int32_t>(1) : std::nullopt);
         Language().Release();
     }
@@ -153,7 +153,7 @@ TEST_F(StartupTest, AZeroOrAbsentMarkerRunsNoInstallation) {
         test::TempFolder run;
         StartupPaths where{KVX_PROGRAM_DIR, run / "user.sqlite", run / "local-machine.sqlite"};
         if (value)
-            Registry(where.localMachineHiveFile).writeInt(kProgramKey, u"NewInstall", *value);
+            Registry(where.localMachineHiveFile).WriteInt(kProgramKey, u"NewInstall", *value);
         RecordingApp app(u"", where);
         app.settings().WriteString(u"Settings", u"LanguageDLLName", u"english.so");
 

@@ -125,12 +125,12 @@ bool CDivaderarApp::TakeFirstStartMarker() {
     if (!IsWritableFolder(paths_.programFolder))
         return false;
     Registry& hive = localMachine();
-    const auto marker = hive.readInt(stored::ProgramKey(), kFirstStartMarker);
+    const auto marker = hive.ReadInt(stored::ProgramKey(), kFirstStartMarker);
     if (!marker || *marker == 0)
         return false;
     // Deleted before the work starts, so that an interrupted first start is not
     // repeated; a marker that cannot be deleted would make every start a first one.
-    return hive.deleteValue(stored::ProgramKey(), kFirstStartMarker);
+    return hive.DeleteValue(stored::ProgramKey(), kFirstStartMarker);
 }
 
 Registry& CDivaderarApp::localMachine() {
@@ -161,7 +161,7 @@ bool CDivaderarApp::IsDesktopPeerPresent() {
     std::error_code ec;
     if (localMachine_ || std::filesystem::exists(paths_.localMachineHiveFile, ec)) {
         for (const std::u16string_view key : kPeerKeys) {
-            const auto address = localMachine().readBinary(key, kPeerAddress);
+            const auto address = localMachine().ReadBinary(key, kPeerAddress);
             if (address && address->size() <= 8 &&
                 std::any_of(address->begin(), address->end(), [](uint8_t b) { return b != 0; }))
                 return true;

@@ -475,7 +475,7 @@ Registry::Registry(std::filesystem::path databaseFile, std::chrono::milliseconds
 
 Registry::~Registry() = default;
 
-std::optional<std::u16string> Registry::readString(std::u16string_view key,
+std::optional<std::u16string> Registry::ReadString(std::u16string_view key,
                                                    std::u16string_view name) {
     auto value = db_->read(key, name);
     if (!value || value->type != ValueType::String)
@@ -483,14 +483,14 @@ std::optional<std::u16string> Registry::readString(std::u16string_view key,
     return Utf16OfBytes(value->bytes);
 }
 
-std::optional<int32_t> Registry::readInt(std::u16string_view key, std::u16string_view name) {
+std::optional<int32_t> Registry::ReadInt(std::u16string_view key, std::u16string_view name) {
     auto value = db_->read(key, name);
     if (!value || value->type != ValueType::Int)
         return std::nullopt;
     return static_cast<int32_t>(value->number);
 }
 
-std::optional<std::vector<uint8_t>> Registry::readBinary(std::u16string_view key,
+std::optional<std::vector<uint8_t>> Registry::ReadBinary(std::u16string_view key,
                                                          std::u16string_view name) {
     auto value = db_->read(key, name);
     if (!value || value->type != ValueType::Binary)
@@ -498,19 +498,19 @@ std::optional<std::vector<uint8_t>> Registry::readBinary(std::u16string_view key
     return std::move(value->bytes);
 }
 
-bool Registry::writeString(std::u16string_view key, std::u16string_view name,
+bool Registry::WriteString(std::u16string_view key, std::u16string_view name,
                            std::u16string_view value) {
     const auto bytes = Utf16LittleEndianBytes(value);
     return db_->store(key, name, ValueType::String,
                       [&](Statement& statement, int index) { statement.bindBlob(index, bytes); });
 }
 
-bool Registry::writeInt(std::u16string_view key, std::u16string_view name, int32_t value) {
+bool Registry::WriteInt(std::u16string_view key, std::u16string_view name, int32_t value) {
     return db_->store(key, name, ValueType::Int,
                       [&](Statement& statement, int index) { statement.bindInt(index, value); });
 }
 
-bool Registry::writeBinary(std::u16string_view key, std::u16string_view name,
+bool Registry::WriteBinary(std::u16string_view key, std::u16string_view name,
                            const std::vector<uint8_t>& value) {
     return db_->store(key, name, ValueType::Binary,
                       [&](Statement& statement, int index) { statement.bindBlob(index, value); });
@@ -520,7 +520,7 @@ bool Registry::WriteInOneTransaction(const std::function<bool()>& writes) {
     return db_->writeTogether(writes);
 }
 
-bool Registry::deleteValue(std::u16string_view key, std::u16string_view name) {
+bool Registry::DeleteValue(std::u16string_view key, std::u16string_view name) {
     return db_->write([&](sqlite3* connection) {
         Statement remove(connection,
                          "DELETE FROM registry_value WHERE key_fold = ?1 AND name_fold = ?2");
@@ -532,7 +532,7 @@ bool Registry::deleteValue(std::u16string_view key, std::u16string_view name) {
     });
 }
 
-bool Registry::removeKey(std::u16string_view key) {
+bool Registry::RemoveKey(std::u16string_view key) {
     const std::u16string normalised = NormaliseKey(key);
     // The empty path names the whole hive; wiping it is never what a caller means.
     if (normalised.empty())
@@ -549,7 +549,7 @@ bool Registry::removeKey(std::u16string_view key) {
     });
 }
 
-std::vector<std::u16string> Registry::valueNames(std::u16string_view key) {
+std::vector<std::u16string> Registry::ValueNames(std::u16string_view key) {
     std::vector<std::u16string> names;
     db_->run([&](sqlite3* connection) {
         names.clear();

@@ -33,23 +33,23 @@ public:
     Registry(const Registry&) = delete;
     Registry& operator=(const Registry&) = delete;
 
-    const std::filesystem::path& databaseFile() const { return databaseFile_; }
+    const std::filesystem::path& DatabaseFile() const { return databaseFile_; }
 
-    std::optional<std::u16string> readString(std::u16string_view key, std::u16string_view name);
-    std::optional<int32_t> readInt(std::u16string_view key, std::u16string_view name);
-    std::optional<std::vector<uint8_t>> readBinary(std::u16string_view key,
+    std::optional<std::u16string> ReadString(std::u16string_view key, std::u16string_view name);
+    std::optional<int32_t> ReadInt(std::u16string_view key, std::u16string_view name);
+    std::optional<std::vector<uint8_t>> ReadBinary(std::u16string_view key,
                                                    std::u16string_view name);
 
     // Writes create the key and its parents as needed.
-    bool writeString(std::u16string_view key, std::u16string_view name, std::u16string_view value);
-    bool writeInt(std::u16string_view key, std::u16string_view name, int32_t value);
-    bool writeBinary(std::u16string_view key, std::u16string_view name,
+    bool WriteString(std::u16string_view key, std::u16string_view name, std::u16string_view value);
+    bool WriteInt(std::u16string_view key, std::u16string_view name, int32_t value);
+    bool WriteBinary(std::u16string_view key, std::u16string_view name,
                      const std::vector<uint8_t>& value);
 
     // Deleting a value or a key that does not exist succeeds.
-    bool deleteValue(std::u16string_view key, std::u16string_view name);
+    bool DeleteValue(std::u16string_view key, std::u16string_view name);
     // Removes the key with all its values and nested keys.
-    bool removeKey(std::u16string_view key);
+    bool RemoveKey(std::u16string_view key);
 
     // Runs the writes that `writes` makes on this registry as one transaction:
     // all of them are stored or, when one fails or `writes` returns false, none.
@@ -57,7 +57,7 @@ public:
     bool WriteInOneTransaction(const std::function<bool()>& writes);
 
     // Names of the values of one key, in the order they were first written.
-    std::vector<std::u16string> valueNames(std::u16string_view key);
+    std::vector<std::u16string> ValueNames(std::u16string_view key);
 
 private:
     struct Database;

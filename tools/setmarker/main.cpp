@@ -33,10 +33,10 @@ int main(int argc, char** argv) {
         return 1;
     }
     kvx::Registry hive(kvx::LocalMachineHiveFile(folder));
-    if (!hive.writeInt(kProgramKey, kFirstStartMarker, 1) ||
-        hive.readInt(kProgramKey, kFirstStartMarker) != 1) {
+    if (!hive.WriteInt(kProgramKey, kFirstStartMarker, 1) ||
+        hive.ReadInt(kProgramKey, kFirstStartMarker) != 1) {
         std::fprintf(stderr, "kvx-set-first-start: %s: the marker could not be written\n",
-                     hive.databaseFile().c_str());
+                     hive.DatabaseFile().c_str());
         return 1;
     }
     return 0;

@@ -26,7 +26,7 @@ void RestoreArrowCursor() {
     QApplication::restoreOverrideCursor();
 }
 
-bool isWaitCursorShown() {
+bool IsWaitCursorShown() {
     return g_waiting;
 }
 

@@ -7,7 +7,7 @@ namespace kvx {
 
 void ShowWaitCursor();
 void RestoreArrowCursor();
-bool isWaitCursorShown();
+bool IsWaitCursorShown();
 
 // Shows the wait cursor for its lifetime.
 class WaitCursor {
