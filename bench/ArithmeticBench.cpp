@@ -26,8 +26,8 @@ BENCHMARK(BM_EvaluateExpression)->DenseRange(0, std::size(kEntries) - 1);
 
 UnitDef MakeUnit(std::u16string_view fromBase, std::u16string_view toBase) {
     UnitDef unit;
-    unit.setFromBase(fromBase);
-    unit.setToBase(toBase);
+    unit.SetFromBase(fromBase);
+    unit.SetToBase(toBase);
     return unit;
 }
 

@@ -57,7 +57,7 @@ void BM_BuildEnglishCatalogue(benchmark::State& state) {
         for (auto _ : state) {
             benchmark::DoNotOptimize(kvx::BuildCatalogue(catalogue, sources, settings));
             units = 0;
-            for (const kvx::Rubric& rubric : catalogue.rubrics())
+            for (const kvx::Rubric& rubric : catalogue.Rubrics())
                 units += rubric.units.size();
         }
         state.counters["units"] = static_cast<double>(units);

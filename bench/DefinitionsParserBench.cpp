@@ -60,8 +60,8 @@ void BM_ParseDefinitionsFileAgain(benchmark::State& state) {
     const auto file = GeneratedFile(static_cast<int>(state.range(0)));
     kvx::UnitCatalogue catalogue;
     for (auto _ : state) {
-        for (kvx::Rubric& rubric : catalogue.rubrics())
-            rubric.clear();
+        for (kvx::Rubric& rubric : catalogue.Rubrics())
+            rubric.Clear();
         benchmark::DoNotOptimize(kvx::ParseDefinitionsFile(catalogue, file));
     }
     state.SetItemsProcessed(state.iterations() * state.range(0));

@@ -26,9 +26,9 @@ using kvx::CConvertDlg;
 CConvertDlg* gScreen = nullptr;
 
 bool PickUnit(CConvertDlg& screen, int list, std::u16string_view name) {
-    auto* units = screen.controlAs<kvx::DropDownList>(list);
-    for (int i = 0; units && i < units->entryCount(); ++i)
-        if (units->entryText(i) == name)
+    auto* units = screen.ControlAs<kvx::DropDownList>(list);
+    for (int i = 0; units && i < units->EntryCount(); ++i)
+        if (units->EntryText(i) == name)
             return kvx::PickEntry(screen, list, i);
     return false;
 }
@@ -41,7 +41,7 @@ void BM_KeypadKeystroke(benchmark::State& state) {
         kvx::TapControl(screen, CConvertDlg::kFirstKey + 5); // the key 5
         kvx::TapControl(screen, CConvertDlg::kBackspaceKey);
     }
-    if (screen.controlText(CConvertDlg::kResult).value_or(u"").empty())
+    if (screen.ControlText(CConvertDlg::kResult).value_or(u"").empty())
         state.SkipWithError("the screen showed no result");
     state.counters["per_keystroke"] =
         benchmark::Counter(2.0 * static_cast<double>(state.iterations()),

@@ -39,13 +39,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
 
     // At most one unit per piece of 255 code units or per line.
     size_t units = 0;
-    for (const kvx::Rubric& rubric : catalogue.rubrics()) {
+    for (const kvx::Rubric& rubric : catalogue.Rubrics()) {
         for (const kvx::UnitDef& unit : rubric.units) {
-            Require(unit.name().size() < kvx::UnitDef::kNameWidth);
-            Require(unit.fromBase().size() < kvx::UnitDef::kFormulaWidth);
-            Require(unit.toBase().size() < kvx::UnitDef::kFormulaWidth);
-            Require(unit.extra().size() < kvx::UnitDef::kExtraWidth);
-            Require(unit.hidden() == 0);
+            Require(unit.Name().size() < kvx::UnitDef::kNameWidth);
+            Require(unit.FromBase().size() < kvx::UnitDef::kFormulaWidth);
+            Require(unit.ToBase().size() < kvx::UnitDef::kFormulaWidth);
+            Require(unit.Extra().size() < kvx::UnitDef::kExtraWidth);
+            Require(unit.Hidden() == 0);
             ++units;
         }
     }

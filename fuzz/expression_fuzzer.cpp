@@ -55,11 +55,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const size_t third = text.size() / 3;
     kvx::UnitDef source;
     kvx::UnitDef target;
-    source.setToBase(std::u16string_view(text).substr(third, third));
-    target.setFromBase(std::u16string_view(text).substr(2 * third));
+    source.SetToBase(std::u16string_view(text).substr(third, third));
+    target.SetFromBase(std::u16string_view(text).substr(2 * third));
     const std::optional<double> converted =
         kvx::ConvertEntry(std::u16string_view(text).substr(0, third), source, target);
-    const std::u16string substituted = kvx::SubstituteValue(target.fromBase(), carried);
+    const std::u16string substituted = kvx::SubstituteValue(target.FromBase(), carried);
     (void)kvx::EvaluateExpression(substituted);
     if (converted)
         (void)kvx::FormatResult(*converted, notation, precision);

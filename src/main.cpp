@@ -17,7 +17,7 @@ int main(int argc, char** argv) {
             return kvx::RunConnectionWatcher();
         kvx::CDivaderarApp divaderar(commandLine);
         divaderar.InitInstance();
-        return divaderar.exitStatus();
+        return divaderar.ExitStatus();
     }
 
     QApplication application(argc, argv);
@@ -27,5 +27,5 @@ int main(int argc, char** argv) {
     // QApplication has taken its own options out of argv by now.
     kvx::CDivaderarApp divaderar(kvx::CommandLineOf(argc, argv));
     divaderar.InitInstance();
-    return divaderar.exitStatus();
+    return divaderar.ExitStatus();
 }

@@ -36,9 +36,9 @@ TEST_F(AboutDlgTest, PicksItsLayoutByTheScreensShapeAndPutsEveryTextBackAfterEac
     CAboutDlg about;
     ModalScript script;
     script.Then([&](Dialog& shown) {
-        EXPECT_EQ(shown.caption(), u"About KVX Divaderar");
-        EXPECT_EQ(about.versionLine(), u"KVX Divaderar version 1.10");
-        EXPECT_EQ(about.yearLine(), u"Copyright © 2012 Tervaluna");
+        EXPECT_EQ(shown.Caption(), u"About KVX Divaderar");
+        EXPECT_EQ(about.VersionLine(), u"KVX Divaderar version 1.10");
+        EXPECT_EQ(about.YearLine(), u"Copyright © 2012 Tervaluna");
         struct Case {
             QSize screen;
             uint16_t expected;
@@ -49,18 +49,18 @@ TEST_F(AboutDlgTest, PicksItsLayoutByTheScreensShapeAndPutsEveryTextBackAfterEac
                               Case{{320, 240}, CAboutDlg::kLandscapeTemplate},
                               Case{{480, 640}, CAboutDlg::kPortraitTemplate}}) {
             ResizeScreen(c.screen.width(), c.screen.height());
-            EXPECT_EQ(shown.templateId(), c.expected);
-            EXPECT_EQ(shown.controlText(CAboutDlg::kVersionLine), about.versionLine());
-            EXPECT_EQ(shown.controlText(CAboutDlg::kYearLine), about.yearLine());
-            EXPECT_EQ(shown.controlText(CAboutDlg::kAuthorLink), kAuthorAddress);
-            EXPECT_EQ(shown.controlText(CAboutDlg::kWebLink), kWebAddress);
+            EXPECT_EQ(shown.TemplateId(), c.expected);
+            EXPECT_EQ(shown.ControlText(CAboutDlg::kVersionLine), about.VersionLine());
+            EXPECT_EQ(shown.ControlText(CAboutDlg::kYearLine), about.YearLine());
+            EXPECT_EQ(shown.ControlText(CAboutDlg::kAuthorLink), kAuthorAddress);
+            EXPECT_EQ(shown.ControlText(CAboutDlg::kWebLink), kWebAddress);
             for (auto [id, text] : {std::pair<int, int>{CAboutDlg::kDescription, 102},
                                     {CAboutDlg::kAuthorLabel, 104},
                                     {CAboutDlg::kCommentsLine, 105},
                                     {CAboutDlg::kThanksLine, 106},
                                     {CAboutDlg::kRatesNote, 107},
                                     {CAboutDlg::kWarrantyNote, 108}})
-                EXPECT_EQ(shown.controlText(id), Language().GetText(static_cast<uint16_t>(text)))
+                EXPECT_EQ(shown.ControlText(id), Language().GetText(static_cast<uint16_t>(text)))
                     << "control " << id;
         }
     });
@@ -72,25 +72,25 @@ TEST_F(AboutDlgTest, LinksAreBlueAndOpenTheMailProgramAndTheBrowser) {
     test::ShellRecorder shell;
     ModalScript script;
     script.Then([&](Dialog& shown) {
-        const QColor ink = shown.controlAs<StaticControl>(CAboutDlg::kDescription)->textColour();
+        const QColor ink = shown.ControlAs<StaticControl>(CAboutDlg::kDescription)->TextColour();
         EXPECT_NE(ink, QColor(0, 0, 238));
         for (int link : {CAboutDlg::kAuthorLink, CAboutDlg::kWebLink})
-            EXPECT_EQ(shown.controlAs<StaticControl>(link)->textColour(), QColor(0, 0, 238));
+            EXPECT_EQ(shown.ControlAs<StaticControl>(link)->TextColour(), QColor(0, 0, 238));
         ResizeScreen(640, 480); // colours survive a re-layout
-        EXPECT_EQ(shown.controlAs<StaticControl>(CAboutDlg::kAuthorLink)->textColour(),
+        EXPECT_EQ(shown.ControlAs<StaticControl>(CAboutDlg::kAuthorLink)->TextColour(),
                   QColor(0, 0, 238));
         TapControl(shown, CAboutDlg::kDescription); // not a link
         TapControl(shown, CAboutDlg::kAuthorLink);
         TapControl(shown, CAboutDlg::kWebLink);
-        EXPECT_TRUE(shown.isRunning());
-        EXPECT_FALSE(shown.hasEnded());
+        EXPECT_TRUE(shown.IsRunning());
+        EXPECT_FALSE(shown.HasEnded());
     });
     about.DoModal();
-    ASSERT_EQ(shell.requests().size(), 2u);
-    EXPECT_EQ(shell.requests()[0].kind, ShellRequest::Kind::OpenTarget);
-    EXPECT_EQ(shell.requests()[0].target, u"mailto:author@tervaluna.example");
-    EXPECT_EQ(shell.requests()[1].kind, ShellRequest::Kind::OpenTarget);
-    EXPECT_EQ(shell.requests()[1].target, u"http://www.tervaluna.example/");
+    ASSERT_EQ(shell.Requests().size(), 2u);
+    EXPECT_EQ(shell.Requests()[0].kind, ShellRequest::Kind::OpenTarget);
+    EXPECT_EQ(shell.Requests()[0].target, u"mailto:author@tervaluna.example");
+    EXPECT_EQ(shell.Requests()[1].kind, ShellRequest::Kind::OpenTarget);
+    EXPECT_EQ(shell.Requests()[1].target, u"http://www.tervaluna.example/");
 }
 
 // Every text of every language fits its control, no two controls overlap, and
@@ -109,14 +109,14 @@ TEST_F(AboutDlgTest, EveryTextFitsAndNothingOverlapsInEveryLanguageAndShape) {
                 const std::string where = std::string(language) + " at " +
                                           std::to_string(screen.width()) + "x" +
                                           std::to_string(screen.height());
-                const std::vector<int> ids = shown.controlIds();
+                const std::vector<int> ids = shown.ControlIds();
                 for (size_t i = 0; i < ids.size(); ++i) {
-                    QWidget* control = shown.control(ids[i]);
+                    QWidget* control = shown.Control(ids[i]);
                     EXPECT_TRUE(shown.rect().contains(control->geometry()))
                         << where << ": control " << ids[i] << " leaves the screen";
                     for (size_t j = i + 1; j < ids.size(); ++j)
                         EXPECT_FALSE(
-                            control->geometry().intersects(shown.control(ids[j])->geometry()))
+                            control->geometry().intersects(shown.Control(ids[j])->geometry()))
                             << where << ": controls " << ids[i] << " and " << ids[j] << " overlap";
                     const auto* label = dynamic_cast<StaticControl*>(control);
                     if (!label || label->text().isEmpty())

@@ -175,9 +175,9 @@ TEST(FormatResultTest, FollowsPrintfAndTrimsFixedNotation) {
 
 UnitDef MakeUnit(std::u16string_view fromBase, std::u16string_view toBase) {
     UnitDef unit;
-    unit.setName(u"Unit");
-    unit.setFromBase(fromBase);
-    unit.setToBase(toBase);
+    unit.SetName(u"Unit");
+    unit.SetFromBase(fromBase);
+    unit.SetToBase(toBase);
     return unit;
 }
 

@@ -247,12 +247,12 @@ public:
 TEST(ConnectStartTest, AStartSoonAfterAnUpdateEndsAtOnce) {
     test::TempFolder folder;
     CountingApp app(u"-x AppRunUpdateConnect",
-                    StartupPaths{folder.path().native() + "/", folder / "user.sqlite",
+                    StartupPaths{folder.Path().native() + "/", folder / "user.sqlite",
                                  folder / "local-machine.sqlite"});
-    WriteLastCurrencyUpdate(app.settings(), CurrentUnixTime() - 3 * 3600);
+    WriteLastCurrencyUpdate(app.Settings(), CurrentUnixTime() - 3 * 3600);
     EXPECT_FALSE(app.InitInstance());
     EXPECT_EQ(app.updates, 0);
-    EXPECT_EQ(app.mainWindow(), nullptr);
+    EXPECT_EQ(app.MainWindow(), nullptr);
 }
 
 } // namespace

@@ -95,20 +95,20 @@ protected:
     };
 
     // Runs the check against the server and reads what it shows.
-    Outcome check(const std::optional<std::string>& host,
+    Outcome Check(const std::optional<std::string>& host,
                   const std::function<void(Dialog&)>& more = {}) {
         CCheckVersionDlg dialog(VersionCheckUrl(host));
         Outcome outcome;
         ModalScript script;
         script.Then([&](Dialog& shown) {
-            EXPECT_EQ(shown.caption(), u"Check for a newer version");
-            EXPECT_EQ(shown.controlText(CCheckVersionDlg::kVersionLine),
+            EXPECT_EQ(shown.Caption(), u"Check for a newer version");
+            EXPECT_EQ(shown.ControlText(CCheckVersionDlg::kVersionLine),
                       u"Installed version: 1.10");
-            outcome.status = shown.controlText(CCheckVersionDlg::kStatus).value_or(u"");
-            EXPECT_EQ(outcome.status, dialog.status());
+            outcome.status = shown.ControlText(CCheckVersionDlg::kStatus).value_or(u"");
+            EXPECT_EQ(outcome.status, dialog.Status());
             for (int i = 0; i < 3; ++i)
                 outcome.buttons[i] =
-                    !shown.control(CCheckVersionDlg::kFirstLinkButton + i)->isHidden();
+                    !shown.Control(CCheckVersionDlg::kFirstLinkButton + i)->isHidden();
             if (more)
                 more(shown);
         });
@@ -143,8 +143,8 @@ TEST_F(CheckVersionDlgTest, ShowsTheOutcomeAndTheLinkButtonsOnlyForANewerVersion
     };
     for (const Case& c : cases) {
         OneShotServer server(c.response);
-        const Outcome outcome = check(server.address());
-        EXPECT_TRUE(server.request().starts_with("GET /cvf/kvxconverter.cvf HTTP/1.1\r\n"));
+        const Outcome outcome = Check(server.Address());
+        EXPECT_TRUE(server.Request().starts_with("GET /cvf/kvxconverter.cvf HTTP/1.1\r\n"));
         EXPECT_EQ(outcome.status, c.status) << c.response;
         for (bool shown : outcome.buttons)
             EXPECT_EQ(shown, c.buttons) << c.response;
@@ -152,12 +152,12 @@ TEST_F(CheckVersionDlgTest, ShowsTheOutcomeAndTheLinkButtonsOnlyForANewerVersion
     EXPECT_FALSE(fs::exists(UserCacheFolder() / "kvxconverter.cvf")) << "read files are deleted";
 
     OneShotServer refusing("", false);
-    const Outcome refused = check(refusing.address());
+    const Outcome refused = Check(refusing.Address());
     EXPECT_EQ(refused.status, Language().GetText(5003));
     EXPECT_FALSE(refused.buttons[0] || refused.buttons[1] || refused.buttons[2]);
 
     // Without a maker's server there is nothing to ask.
-    const Outcome unconfigured = check(std::nullopt);
+    const Outcome unconfigured = Check(std::nullopt);
     EXPECT_EQ(unconfigured.status, Language().GetText(5003));
 }
 
@@ -166,10 +166,10 @@ TEST_F(CheckVersionDlgTest, TheButtonsOpenTheirLinksAndKeepThroughATurnOfTheScre
         Response("200 OK", std::string(kMarker) +
                                "\n1.2\nhttp://dl.example/kvx.cab\nmailto:news@dl.example\n"));
     test::ShellRecorder shell;
-    check(server.address(), [&](Dialog& shown) {
+    Check(server.Address(), [&](Dialog& shown) {
         TapControl(shown, CCheckVersionDlg::kSecondLinkButton);
         TapControl(shown, CCheckVersionDlg::kFirstLinkButton);
-        EXPECT_FALSE(shown.hasEnded());
+        EXPECT_FALSE(shown.HasEnded());
         struct Turn {
             QSize screen;
             uint16_t templateId;
@@ -178,19 +178,19 @@ TEST_F(CheckVersionDlgTest, TheButtonsOpenTheirLinksAndKeepThroughATurnOfTheScre
                               Turn{{480, 480}, CCheckVersionDlg::kSquareTemplate},
                               Turn{{480, 640}, CCheckVersionDlg::kPortraitTemplate}}) {
             ResizeScreen(t.screen.width(), t.screen.height());
-            EXPECT_EQ(shown.templateId(), t.templateId);
-            EXPECT_EQ(shown.controlText(CCheckVersionDlg::kStatus),
+            EXPECT_EQ(shown.TemplateId(), t.templateId);
+            EXPECT_EQ(shown.ControlText(CCheckVersionDlg::kStatus),
                       u"A newer version is available: version 1.2.");
-            EXPECT_EQ(shown.controlText(CCheckVersionDlg::kVersionLine),
+            EXPECT_EQ(shown.ControlText(CCheckVersionDlg::kVersionLine),
                       u"Installed version: 1.10");
-            EXPECT_EQ(shown.controlText(CCheckVersionDlg::kFirstLinkButton), u"Download");
-            EXPECT_FALSE(shown.control(CCheckVersionDlg::kLinkNote)->isHidden());
+            EXPECT_EQ(shown.ControlText(CCheckVersionDlg::kFirstLinkButton), u"Download");
+            EXPECT_FALSE(shown.Control(CCheckVersionDlg::kLinkNote)->isHidden());
         }
     });
-    ASSERT_EQ(shell.requests().size(), 2u);
-    EXPECT_EQ(shell.requests()[0].kind, ShellRequest::Kind::OpenTarget);
-    EXPECT_EQ(shell.requests()[0].target, u"mailto:news@dl.example");
-    EXPECT_EQ(shell.requests()[1].target, u"http://dl.example/kvx.cab");
+    ASSERT_EQ(shell.Requests().size(), 2u);
+    EXPECT_EQ(shell.Requests()[0].kind, ShellRequest::Kind::OpenTarget);
+    EXPECT_EQ(shell.Requests()[0].target, u"mailto:news@dl.example");
+    EXPECT_EQ(shell.Requests()[1].target, u"http://dl.example/kvx.cab");
 }
 
 // The grid window's command checks at the server that the environment names.
@@ -202,7 +202,7 @@ TEST_F(CheckVersionDlgTest, TheGridCommandRunsTheCheckAtTheConfiguredServer) {
     CDivaderarApp app(u"", StartupPaths{folder / "program/", folder / "user.sqlite",
                                         folder / "local-machine.sqlite"});
     OneShotServer server(Response("200 OK", std::string(kMarker) + "\n1.5\na\nb\n"));
-    ::setenv("KVX_SERVER_URL", server.address().c_str(), 1);
+    ::setenv("KVX_SERVER_URL", server.Address().c_str(), 1);
     CRubricsDlg grid(app);
     std::u16string status;
     ModalScript script;
@@ -211,13 +211,13 @@ TEST_F(CheckVersionDlgTest, TheGridCommandRunsTheCheckAtTheConfiguredServer) {
         grid.EndDialog(kIdCancel);
     });
     script.Then([&](Dialog& check) {
-        status = check.controlText(CCheckVersionDlg::kStatus).value_or(u"");
+        status = check.ControlText(CCheckVersionDlg::kStatus).value_or(u"");
         check.EndDialog(kIdOk);
     });
     grid.DoModal();
     ::unsetenv("KVX_SERVER_URL");
-    EXPECT_EQ(script.unscripted(), 0);
-    EXPECT_TRUE(server.request().starts_with("GET /cvf/kvxconverter.cvf HTTP/1.1\r\n"));
+    EXPECT_EQ(script.Unscripted(), 0);
+    EXPECT_TRUE(server.Request().starts_with("GET /cvf/kvxconverter.cvf HTTP/1.1\r\n"));
     EXPECT_EQ(status, u"A newer version is available: version 1.5.");
 }
 

@@ -48,11 +48,11 @@ constexpr int kCopyItem = 1;
 UnitDef MakeUnit(std::u16string_view name, std::u16string_view toBase, std::u16string_view fromBase,
                  std::u16string_view extra = {}, int hidden = 0) {
     UnitDef unit;
-    unit.setName(name);
-    unit.setToBase(toBase);
-    unit.setFromBase(fromBase);
-    unit.setExtra(extra);
-    unit.setHidden(hidden);
+    unit.SetName(name);
+    unit.SetToBase(toBase);
+    unit.SetFromBase(fromBase);
+    unit.SetExtra(extra);
+    unit.SetHidden(hidden);
     return unit;
 }
 
@@ -62,12 +62,12 @@ Rubric LengthFixture() {
     Rubric rubric;
     rubric.name = u"Length";
     rubric.code = u"LEN";
-    rubric.appendUnit(MakeUnit(u"metre", u"$", u"$"));
-    rubric.appendUnit(MakeUnit(u"millimetre", u"$/1000", u"$*1000"));
-    rubric.appendUnit(MakeUnit(u"Yard", u"$*0.9144", u"$/0.9144", u"", 1));
-    rubric.appendUnit(MakeUnit(u"Mile", u"$*1609.344", u"$/1609.344"));
-    rubric.appendUnit(MakeUnit(u"Foot", u"$*0.3048", u"$/0.3048"));
-    rubric.appendUnit(MakeUnit(u"inch", u"$*0.0254", u"$/0.0254"));
+    rubric.AppendUnit(MakeUnit(u"metre", u"$", u"$"));
+    rubric.AppendUnit(MakeUnit(u"millimetre", u"$/1000", u"$*1000"));
+    rubric.AppendUnit(MakeUnit(u"Yard", u"$*0.9144", u"$/0.9144", u"", 1));
+    rubric.AppendUnit(MakeUnit(u"Mile", u"$*1609.344", u"$/1609.344"));
+    rubric.AppendUnit(MakeUnit(u"Foot", u"$*0.3048", u"$/0.3048"));
+    rubric.AppendUnit(MakeUnit(u"inch", u"$*0.0254", u"$/0.0254"));
     return rubric;
 }
 
@@ -78,18 +78,18 @@ Rubric LightFixture() {
     rubric.name = u"Light";
     rubric.code = u"LUX";
     rubric.subRubrics = {u"Illuminance", u"Luminance"};
-    rubric.appendUnit(MakeUnit(u"lux", u"$", u"$", u"0"));
-    rubric.appendUnit(MakeUnit(u"nit", u"$", u"$", u"1"));
-    rubric.appendUnit(MakeUnit(u"phot", u"$*10000", u"$/10000", u"0"));
-    rubric.appendUnit(MakeUnit(u"stilb", u"$*10000", u"$/10000", u"1"));
-    rubric.appendUnit(MakeUnit(u"kilolux", u"$*1000", u"$/1000", u"0"));
+    rubric.AppendUnit(MakeUnit(u"lux", u"$", u"$", u"0"));
+    rubric.AppendUnit(MakeUnit(u"nit", u"$", u"$", u"1"));
+    rubric.AppendUnit(MakeUnit(u"phot", u"$*10000", u"$/10000", u"0"));
+    rubric.AppendUnit(MakeUnit(u"stilb", u"$*10000", u"$/10000", u"1"));
+    rubric.AppendUnit(MakeUnit(u"kilolux", u"$*1000", u"$/1000", u"0"));
     return rubric;
 }
 
 std::vector<std::u16string> EntriesOf(const DropDownList& list) {
     std::vector<std::u16string> texts;
-    for (int i = 0; i < list.entryCount(); ++i)
-        texts.push_back(list.entryText(i));
+    for (int i = 0; i < list.EntryCount(); ++i)
+        texts.push_back(list.EntryText(i));
     return texts;
 }
 
@@ -118,16 +118,16 @@ protected:
         ModalScript script;
         script.Then([&](Dialog&) { act(screen); });
         screen.DoModal();
-        EXPECT_EQ(script.unscripted(), 0);
+        EXPECT_EQ(script.Unscripted(), 0);
     }
 
-    static DropDownList& List(Dlg& screen, int id) { return *screen.controlAs<DropDownList>(id); }
+    static DropDownList& List(Dlg& screen, int id) { return *screen.ControlAs<DropDownList>(id); }
     static std::u16string Text(Dlg& screen, int id) {
-        return screen.controlText(id).value_or(u"?");
+        return screen.ControlText(id).value_or(u"?");
     }
     static std::u16string Selected(Dlg& screen, int id) {
         DropDownList& list = List(screen, id);
-        return list.entryText(list.selectedIndex());
+        return list.EntryText(list.SelectedIndex());
     }
     // Picks the entry with that text, as the user does.
     static void Pick(Dlg& screen, int id, std::u16string_view text) {
@@ -148,20 +148,20 @@ protected:
     }
     static MenuItem* PopupItem(int popup, int position) {
         MenuPopupPanel* panel = OpenMenuPopup(popup);
-        MenuItem* item = panel ? panel->menu().itemAt(position) : nullptr;
-        DeviceScreen::Instance().menuBarWidget().CloseMenus();
+        MenuItem* item = panel ? panel->GetMenu().ItemAt(position) : nullptr;
+        DeviceScreen::Instance().GetMenuBarWidget().CloseMenus();
         return item;
     }
     // The commands of a popup that carry a radio mark, after it opened.
     static std::vector<int> MarkedCommands(int popup) {
         MenuPopupPanel* panel = OpenMenuPopup(popup);
         std::vector<int> marked;
-        for (int i = 0; panel && i < panel->menu().itemCount(); ++i) {
-            const MenuItem* item = panel->menu().itemAt(i);
+        for (int i = 0; panel && i < panel->GetMenu().ItemCount(); ++i) {
+            const MenuItem* item = panel->GetMenu().ItemAt(i);
             if (item->checked && item->radio)
                 marked.push_back(item->command);
         }
-        DeviceScreen::Instance().menuBarWidget().CloseMenus();
+        DeviceScreen::Instance().GetMenuBarWidget().CloseMenus();
         return marked;
     }
     std::u16string Stored(std::u16string_view name) {
@@ -179,19 +179,19 @@ TEST_F(ConvertDlgTest, TwelveFeetOnTheKeypadReadAsMetresInTheEnglishCatalogue) {
                    {[](uint16_t id) { return Language().GetText(id); }, KVX_PROGRAM_DIR, {}},
                    settings);
     Rubric& length = catalogue[*FindRubricIndex(u"LEN")];
-    ASSERT_GT(length.unitCount(), 2);
+    ASSERT_GT(length.UnitCount(), 2);
 
     Run(length, [&](Dlg& screen) {
         // The first opening: localised, nothing chosen, the default notation.
-        EXPECT_EQ(ToU16String(DeviceScreen::Instance().titleText()), u"Conversion");
+        EXPECT_EQ(ToU16String(DeviceScreen::Instance().TitleText()), u"Conversion");
         EXPECT_EQ(Text(screen, Dlg::kTitle), u"Length");
         EXPECT_EQ(Text(screen, Dlg::kFromLabel), u"From:");
         EXPECT_EQ(Text(screen, Dlg::kToLabel), u"To:");
-        EXPECT_EQ(List(screen, Dlg::kFromList).selectedIndex(), -1);
-        EXPECT_EQ(List(screen, Dlg::kToList).selectedIndex(), -1);
-        EXPECT_EQ(screen.notation(), ResultNotation::General);
-        EXPECT_EQ(screen.precision(), 8);
-        EXPECT_EQ(DeviceScreen::Instance().menuBarWidget().buttonCount(), 3);
+        EXPECT_EQ(List(screen, Dlg::kFromList).SelectedIndex(), -1);
+        EXPECT_EQ(List(screen, Dlg::kToList).SelectedIndex(), -1);
+        EXPECT_EQ(screen.Notation(), ResultNotation::General);
+        EXPECT_EQ(screen.Precision(), 8);
+        EXPECT_EQ(DeviceScreen::Instance().GetMenuBarWidget().ButtonCount(), 3);
 
         Tap(screen, u"12");
         EXPECT_EQ(Text(screen, Dlg::kEntry), u"12");
@@ -205,12 +205,12 @@ TEST_F(ConvertDlgTest, TwelveFeetOnTheKeypadReadAsMetresInTheEnglishCatalogue) {
         Pick(screen, Dlg::kToList, u"Foot");
         EXPECT_EQ(Text(screen, Dlg::kResult), u"12");
 
-        auto* title = screen.controlAs<StaticControl>(Dlg::kTitle);
-        auto* result = screen.controlAs<StaticControl>(Dlg::kResult);
+        auto* title = screen.ControlAs<StaticControl>(Dlg::kTitle);
+        auto* result = screen.ControlAs<StaticControl>(Dlg::kResult);
         EXPECT_EQ(title->font().weight(), QFont::Bold);
         EXPECT_EQ(result->font().weight(), QFont::Bold);
-        EXPECT_EQ(title->textColour(), QColor(0, 160, 0));
-        EXPECT_EQ(result->textColour(), QColor(192, 0, 0));
+        EXPECT_EQ(title->TextColour(), QColor(0, 160, 0));
+        EXPECT_EQ(result->TextColour(), QColor(192, 0, 0));
     });
 }
 
@@ -252,9 +252,9 @@ TEST_F(ConvertDlgTest, ListsHoldTheVisibleUnitsInOneOrderWithTheirIndexes) {
         EXPECT_EQ(EntriesOf(List(screen, Dlg::kToList)), expected);
         for (int id : {Dlg::kFromList, Dlg::kToList}) {
             const DropDownList& list = List(screen, id);
-            for (int i = 0; i < list.entryCount(); ++i)
-                EXPECT_EQ(rubric.unitAt(static_cast<int>(list.entryData(i))).name(),
-                          list.entryText(i));
+            for (int i = 0; i < list.EntryCount(); ++i)
+                EXPECT_EQ(rubric.UnitAt(static_cast<int>(list.EntryData(i))).Name(),
+                          list.EntryText(i));
         }
     });
 
@@ -262,10 +262,10 @@ TEST_F(ConvertDlgTest, ListsHoldTheVisibleUnitsInOneOrderWithTheirIndexes) {
     Rubric empty;
     empty.name = u"Custom units";
     empty.code = u"CUS";
-    empty.appendUnit(MakeUnit(u"gone", u"$", u"$", u"", 1));
+    empty.AppendUnit(MakeUnit(u"gone", u"$", u"$", u"", 1));
     Run(empty, [&](Dlg& screen) {
-        EXPECT_EQ(List(screen, Dlg::kFromList).entryCount(), 0);
-        EXPECT_EQ(List(screen, Dlg::kToList).entryCount(), 0);
+        EXPECT_EQ(List(screen, Dlg::kFromList).EntryCount(), 0);
+        EXPECT_EQ(List(screen, Dlg::kToList).EntryCount(), 0);
         Tap(screen, u"5");
         TapControl(screen, Dlg::kSwapKey);
         EXPECT_EQ(Text(screen, Dlg::kResult), u"");
@@ -275,7 +275,7 @@ TEST_F(ConvertDlgTest, ListsHoldTheVisibleUnitsInOneOrderWithTheirIndexes) {
 TEST_F(ConvertDlgTest, KeysTypeAtTheCaretAndReplaceTheSelection) {
     Rubric rubric = LengthFixture();
     Run(rubric, [&](Dlg& screen) {
-        auto& entry = *dynamic_cast<EditControl*>(screen.control(Dlg::kEntry));
+        auto& entry = *dynamic_cast<EditControl*>(screen.Control(Dlg::kEntry));
 
         // Every key but the decimal key types its own label.
         for (int id = Dlg::kFirstKey; id <= Dlg::kLastKey; ++id) {
@@ -295,7 +295,7 @@ TEST_F(ConvertDlgTest, KeysTypeAtTheCaretAndReplaceTheSelection) {
         entry.SetSelection(1, 3);
         Tap(screen, u"9");
         EXPECT_EQ(Text(screen, Dlg::kEntry), u"194");
-        EXPECT_EQ(entry.caretPosition(), 2);
+        EXPECT_EQ(entry.CaretPosition(), 2);
         Tap(screen, u"b");
         EXPECT_EQ(Text(screen, Dlg::kEntry), u"14");
         entry.SetSelection(0, 2);
@@ -314,7 +314,7 @@ TEST_F(ConvertDlgTest, ClearSwapAndBackspaceKeepTheResultInStep) {
         // Only one list has a choice: swapping does nothing.
         TapControl(screen, Dlg::kSwapKey);
         EXPECT_EQ(Selected(screen, Dlg::kFromList), u"Foot");
-        EXPECT_EQ(List(screen, Dlg::kToList).selectedIndex(), -1);
+        EXPECT_EQ(List(screen, Dlg::kToList).SelectedIndex(), -1);
 
         Pick(screen, Dlg::kToList, u"inch");
         EXPECT_EQ(Text(screen, Dlg::kResult), u"144");
@@ -393,7 +393,7 @@ TEST_F(ConvertDlgTest, NotationAndPrecisionReformatTheResultAndCarryTheirMarks) 
 TEST_F(ConvertDlgTest, EachSubRubricListsItsUnitsAndKeepsItsOwnChoices) {
     Rubric rubric = LightFixture();
     Run(rubric, [&](Dlg& screen) {
-        EXPECT_EQ(DeviceScreen::Instance().menuBarWidget().buttonCount(), 4);
+        EXPECT_EQ(DeviceScreen::Instance().GetMenuBarWidget().ButtonCount(), 4);
         EXPECT_EQ(Text(screen, Dlg::kTitle), u"Light\n(Illuminance)");
         EXPECT_EQ(EntriesOf(List(screen, Dlg::kFromList)),
                   (std::vector<std::u16string>{u"kilolux", u"lux", u"phot"}));
@@ -402,10 +402,10 @@ TEST_F(ConvertDlgTest, EachSubRubricListsItsUnitsAndKeepsItsOwnChoices) {
         for (int opening = 0; opening < 2; ++opening) {
             MenuPopupPanel* panel = OpenMenuPopup(kSubRubricPopup);
             ASSERT_NE(panel, nullptr);
-            ASSERT_EQ(panel->menu().itemCount(), 2);
-            EXPECT_EQ(panel->menu().itemAt(0)->text, u"Illuminance");
-            EXPECT_EQ(panel->menu().commandAt(1), 32901);
-            DeviceScreen::Instance().menuBarWidget().CloseMenus();
+            ASSERT_EQ(panel->GetMenu().ItemCount(), 2);
+            EXPECT_EQ(panel->GetMenu().ItemAt(0)->text, u"Illuminance");
+            EXPECT_EQ(panel->GetMenu().CommandAt(1), 32901);
+            DeviceScreen::Instance().GetMenuBarWidget().CloseMenus();
         }
         EXPECT_EQ(MarkedCommands(kSubRubricPopup), std::vector<int>{32900});
 
@@ -415,11 +415,11 @@ TEST_F(ConvertDlgTest, EachSubRubricListsItsUnitsAndKeepsItsOwnChoices) {
         EXPECT_EQ(Text(screen, Dlg::kResult), u"2000");
 
         ChooseMenuItem(kSubRubricPopup, 1);
-        EXPECT_EQ(screen.currentSubRubric(), 1);
+        EXPECT_EQ(screen.CurrentSubRubric(), 1);
         EXPECT_EQ(Text(screen, Dlg::kTitle), u"Light\n(Luminance)");
         EXPECT_EQ(EntriesOf(List(screen, Dlg::kToList)),
                   (std::vector<std::u16string>{u"nit", u"stilb"}));
-        EXPECT_EQ(List(screen, Dlg::kFromList).selectedIndex(), -1);
+        EXPECT_EQ(List(screen, Dlg::kFromList).SelectedIndex(), -1);
         EXPECT_EQ(Text(screen, Dlg::kResult), u"");
         EXPECT_EQ(MarkedCommands(kSubRubricPopup), std::vector<int>{32901});
         EXPECT_EQ(Stored(u"LUX.From.0"), u"kilolux");
@@ -444,7 +444,7 @@ TEST_F(ConvertDlgTest, EachSubRubricListsItsUnitsAndKeepsItsOwnChoices) {
 
     // Reopened on the stored sub-rubric, with a title that names it.
     Run(rubric, [&](Dlg& screen) {
-        EXPECT_EQ(screen.currentSubRubric(), 1);
+        EXPECT_EQ(screen.CurrentSubRubric(), 1);
         EXPECT_EQ(Text(screen, Dlg::kTitle), u"Light\n(Luminance)");
         EXPECT_EQ(Selected(screen, Dlg::kFromList), u"stilb");
         EXPECT_EQ(MarkedCommands(kSubRubricPopup), std::vector<int>{32901});
@@ -468,7 +468,7 @@ TEST_F(ConvertDlgTest, OkAndCancelStoreTheSameChoicesThatTheNextOpeningRestores)
                 ChooseMenuItem(kNotationPopup, 2);
                 ChooseMenuItem(kPrecisionPopup, 3);
                 if (withOk)
-                    DeviceScreen::Instance().doneButton()->click();
+                    DeviceScreen::Instance().DoneButton()->click();
                 else
                     screen.SendCommand(kIdCancel);
             });
@@ -486,8 +486,8 @@ TEST_F(ConvertDlgTest, OkAndCancelStoreTheSameChoicesThatTheNextOpeningRestores)
             EXPECT_EQ(Text(again, Dlg::kEntry), u"");
             EXPECT_EQ(Selected(again, Dlg::kFromList), u"Foot");
             EXPECT_EQ(Selected(again, Dlg::kToList), u"inch");
-            EXPECT_EQ(again.notation(), ResultNotation::Fixed);
-            EXPECT_EQ(again.precision(), 3);
+            EXPECT_EQ(again.Notation(), ResultNotation::Fixed);
+            EXPECT_EQ(again.Precision(), 3);
             Tap(again, u"1.25");
             EXPECT_EQ(Text(again, Dlg::kResult), u"15");
         });
@@ -525,8 +525,8 @@ TEST_F(ConvertDlgTest,
         Run(rubric, [&](Dlg& screen) {
             EXPECT_EQ(Selected(screen, Dlg::kFromList), c.selectedFrom);
             EXPECT_EQ(Selected(screen, Dlg::kToList), c.selectedTo);
-            EXPECT_EQ(screen.notation(), c.expectedNotation);
-            EXPECT_EQ(screen.precision(), c.expectedPrecision);
+            EXPECT_EQ(screen.Notation(), c.expectedNotation);
+            EXPECT_EQ(screen.Precision(), c.expectedPrecision);
         });
     }
 
@@ -535,7 +535,7 @@ TEST_F(ConvertDlgTest,
     settings.WriteString(kSection, u"LUX.From.0", u"phot");
     Rubric light = LightFixture();
     Run(light, [&](Dlg& screen) {
-        EXPECT_EQ(screen.currentSubRubric(), 0);
+        EXPECT_EQ(screen.CurrentSubRubric(), 0);
         EXPECT_EQ(Text(screen, Dlg::kTitle), u"Light\n(Illuminance)");
         EXPECT_EQ(Selected(screen, Dlg::kFromList), u"phot");
     });
@@ -559,7 +559,7 @@ TEST_F(ConvertDlgTest, TurningTheScreenKeepsTheConversionAndRelaysTheKeypad) {
         for (const Turn& turn : turns) {
             SCOPED_TRACE(turn.templateId);
             ResizeScreen(turn.width, turn.height);
-            EXPECT_EQ(screen.templateId(), turn.templateId);
+            EXPECT_EQ(screen.TemplateId(), turn.templateId);
             EXPECT_EQ(Text(screen, Dlg::kEntry), u"12");
             EXPECT_EQ(Selected(screen, Dlg::kFromList), u"Foot");
             EXPECT_EQ(Selected(screen, Dlg::kToList), u"metre");
@@ -574,21 +574,21 @@ TEST_F(ConvertDlgTest, TurningTheScreenKeepsTheConversionAndRelaysTheKeypad) {
             for (int id = Dlg::kFirstKey; id <= Dlg::kLastKey; ++id)
                 keys.push_back(id);
             std::sort(keys.begin(), keys.end(), [&](int a, int b) {
-                const QRect ra = screen.control(a)->geometry();
-                const QRect rb = screen.control(b)->geometry();
+                const QRect ra = screen.Control(a)->geometry();
+                const QRect rb = screen.Control(b)->geometry();
                 return std::pair(ra.top(), ra.left()) < std::pair(rb.top(), rb.left());
             });
             std::u16string labels;
             for (int id : keys)
                 labels += Text(screen, id);
             EXPECT_EQ(labels, u"123-456.7890+*/e");
-            const std::vector<int> ids = screen.controlIds();
+            const std::vector<int> ids = screen.ControlIds();
             EXPECT_EQ(ids.size(), 26u);
             for (size_t i = 0; i < ids.size(); ++i) {
-                const QRect a = screen.control(ids[i])->geometry();
+                const QRect a = screen.Control(ids[i])->geometry();
                 EXPECT_TRUE(screen.rect().contains(a)) << ids[i];
                 for (size_t j = i + 1; j < ids.size(); ++j)
-                    EXPECT_FALSE(a.intersects(screen.control(ids[j])->geometry()))
+                    EXPECT_FALSE(a.intersects(screen.Control(ids[j])->geometry()))
                         << ids[i] << " and " << ids[j];
             }
         }
@@ -602,14 +602,14 @@ TEST_F(ConvertDlgTest, SquareTitleNamesTheSubRubricOnItsOneLine) {
     ResizeScreen(480, 480);
     Run(rubric, [&](Dlg& screen) {
         ChooseMenuItem(kSubRubricPopup, 1);
-        auto* title = screen.controlAs<StaticControl>(Dlg::kTitle);
+        auto* title = screen.ControlAs<StaticControl>(Dlg::kTitle);
         EXPECT_EQ(Text(screen, Dlg::kTitle), u"Magnétisme (Induction magnétique)");
         EXPECT_LE(QFontMetrics(title->font()).horizontalAdvance(title->text()), title->width());
         EXPECT_EQ(title->font().weight(), QFont::Bold);
 
         ResizeScreen(480, 640);
         EXPECT_EQ(Text(screen, Dlg::kTitle), u"Magnétisme\n(Induction magnétique)");
-        EXPECT_EQ(title->font().pixelSize(), screen.dialogFont().pixelSize());
+        EXPECT_EQ(title->font().pixelSize(), screen.DialogFont().pixelSize());
     });
 }
 
@@ -626,9 +626,9 @@ TEST_F(ConvertDlgTest, EscapeClosesTheScreenAndStoresItsChoicesAsCancelDoes) {
         Pick(screen, Dlg::kFromList, u"Mile");
         Pick(screen, Dlg::kToList, u"Foot");
         screen.SendCommand(Dlg::kFirstNotation + 2);
-        screen.control(Dlg::kEntry)->setFocus();
+        screen.Control(Dlg::kEntry)->setFocus();
         PressKey(Qt::Key_Escape);
-        endedByEscape = screen.hasEnded();
+        endedByEscape = screen.HasEnded();
     });
     EXPECT_TRUE(endedByEscape);
     EXPECT_EQ(Stored(u"LEN.From"), u"Mile");
@@ -643,7 +643,7 @@ TEST_F(ConvertDlgTest, CtrlCCopiesTheEntrysSelectionOrElseTheResult) {
         Pick(screen, Dlg::kToList, u"millimetre");
         Tap(screen, u"1.25");
         ASSERT_EQ(Text(screen, Dlg::kResult), u"1250");
-        auto* field = dynamic_cast<QLineEdit*>(screen.control(Dlg::kEntry));
+        auto* field = dynamic_cast<QLineEdit*>(screen.Control(Dlg::kEntry));
         field->setFocus();
 
         struct Case {
@@ -659,7 +659,7 @@ TEST_F(ConvertDlgTest, CtrlCCopiesTheEntrysSelectionOrElseTheResult) {
             dynamic_cast<EditControl*>(field)->SetSelection(c.selectionStart, c.selectionEnd);
             PressKey(Qt::Key_C, Qt::ControlModifier);
             EXPECT_EQ(QGuiApplication::clipboard()->text(), c.copied);
-            EXPECT_FALSE(screen.hasEnded());
+            EXPECT_FALSE(screen.HasEnded());
         }
         // Without a result nothing is copied over what the clipboard holds.
         TapControl(screen, Dlg::kClearKey);
@@ -700,8 +700,8 @@ TEST_F(ConvertDlgTest, AResultWiderThanItsControlShowsEveryCharacter) {
             Rubric rubric = LengthFixture();
             Run(rubric, [&](Dlg& screen) {
                 TypeText(screen, Dlg::kEntry, FromUtf8(c.entry));
-                auto& result = *screen.controlAs<StaticControl>(Dlg::kResult);
-                const std::u16string text = result.text16();
+                auto& result = *screen.ControlAs<StaticControl>(Dlg::kResult);
+                const std::u16string text = result.Text16();
                 if (c.result) {
                     EXPECT_EQ(text, c.result);
                 }
@@ -714,19 +714,19 @@ TEST_F(ConvertDlgTest, AResultWiderThanItsControlShowsEveryCharacter) {
                 for (const QString& line : lines)
                     EXPECT_LE(metrics.horizontalAdvance(line), result.width())
                         << line.toStdString();
-                EXPECT_GE(result.font().pixelSize(), screen.dialogFont().pixelSize() * 60 / 100);
+                EXPECT_GE(result.font().pixelSize(), screen.DialogFont().pixelSize() * 60 / 100);
                 EXPECT_TRUE(QRect(QPoint(0, 0), screen.size()).contains(result.geometry()));
-                EXPECT_EQ(result.copiedText(), text);
+                EXPECT_EQ(result.CopiedText(), text);
                 // A selection with the mouse over every line copies the characters
                 // alone.
-                EXPECT_TRUE(result.isCopyable());
+                EXPECT_TRUE(result.IsCopyable());
                 result.setSelection(0, static_cast<int>(result.text().size()));
                 EXPECT_TRUE(result.hasSelectedText());
-                EXPECT_EQ(result.copiedText(), text);
+                EXPECT_EQ(result.CopiedText(), text);
                 result.setSelection(0, 0);
                 // The whole result on one line at the dialog's size: nothing shrinks.
                 if (std::string_view(c.entry) == "12") {
-                    EXPECT_EQ(result.font().pixelSize(), screen.dialogFont().pixelSize());
+                    EXPECT_EQ(result.font().pixelSize(), screen.DialogFont().pixelSize());
                 }
             });
         }

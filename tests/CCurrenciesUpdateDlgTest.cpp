@@ -82,12 +82,12 @@ protected:
         ModalScript script;
         script.Then([&](Dialog&) { act(dialog); });
         const int result = dialog.DoModal();
-        EXPECT_EQ(script.unscripted(), 0);
+        EXPECT_EQ(script.Unscripted(), 0);
         return result;
     }
-    static std::u16string Text(Dlg& dialog, int id) { return dialog.controlText(id).value(); }
+    static std::u16string Text(Dlg& dialog, int id) { return dialog.ControlText(id).value(); }
     static bool Checked(Dlg& dialog) {
-        return dialog.controlAs<CheckBox>(Dlg::kAutoUpdateBox)->isChecked();
+        return dialog.ControlAs<CheckBox>(Dlg::kAutoUpdateBox)->isChecked();
     }
     size_t Registrations() { return notifications_.ListHandles().value().size(); }
 
@@ -107,20 +107,20 @@ protected:
 
 TEST_F(CurrenciesUpdateDlgTest, FirstOpeningSaysNoUpdateYetInEveryShape) {
     Run([&](Dlg& dialog) {
-        EXPECT_EQ(ToU16String(DeviceScreen::Instance().titleText()), Language().GetText(350));
+        EXPECT_EQ(ToU16String(DeviceScreen::Instance().TitleText()), Language().GetText(350));
         EXPECT_EQ(Text(dialog, Dlg::kUpdateNow), Language().GetText(352));
         // The box's label is broken into lines where it needs more room.
         std::u16string label = Text(dialog, Dlg::kAutoUpdateBox);
         std::replace(label.begin(), label.end(), u'\n', u' ');
         EXPECT_EQ(label, Language().GetText(353));
         EXPECT_FALSE(Checked(dialog));
-        EXPECT_TRUE(dialog.purgeButton().hasNormalImage());
+        EXPECT_TRUE(dialog.PurgeButton().HasNormalImage());
         const std::pair<QSize, uint16_t> shapes[] = {{{480, 640}, Dlg::kPortraitTemplate},
                                                      {{640, 480}, Dlg::kLandscapeTemplate},
                                                      {{480, 480}, Dlg::kSquareTemplate}};
         for (const auto& [screen, templateId] : shapes) {
             ResizeScreen(screen.width(), screen.height());
-            EXPECT_EQ(dialog.templateId(), templateId);
+            EXPECT_EQ(dialog.TemplateId(), templateId);
             EXPECT_EQ(Text(dialog, Dlg::kLastUpdate), Language().GetText(5009));
             EXPECT_EQ(Text(dialog, Dlg::kExplanation), Language().GetText(351));
         }
@@ -142,8 +142,8 @@ TEST_F(CurrenciesUpdateDlgTest, AStoredTimeIsShownAndAMalformedOneCountsAsNone) 
 
 TEST_F(CurrenciesUpdateDlgTest, UpdateNowReportsTheResultAndKeepsTheDialogOpen) {
     test::MessageBoxScript boxes;
-    boxes.setNextAnswer(MessageAnswer::Ok);
-    boxes.setNextAnswer(MessageAnswer::Ok);
+    boxes.SetNextAnswer(MessageAnswer::Ok);
+    boxes.SetNextAnswer(MessageAnswer::Ok);
     const int64_t before = CurrentUnixTime();
     Run([&](Dlg& dialog) {
         updateSucceeds_ = false;
@@ -153,7 +153,7 @@ TEST_F(CurrenciesUpdateDlgTest, UpdateNowReportsTheResultAndKeepsTheDialogOpen) 
 
         updateSucceeds_ = true;
         TapControl(dialog, Dlg::kUpdateNow);
-        EXPECT_TRUE(dialog.isRunning());
+        EXPECT_TRUE(dialog.IsRunning());
         const auto written = ReadLastCurrencyUpdate(settings_);
         ASSERT_TRUE(written);
         EXPECT_GE(*written, before);
@@ -162,11 +162,11 @@ TEST_F(CurrenciesUpdateDlgTest, UpdateNowReportsTheResultAndKeepsTheDialogOpen) 
     EXPECT_EQ(updates_, 2);
     EXPECT_TRUE(waitCursorDuringUpdate_);
     EXPECT_FALSE(IsWaitCursorShown());
-    ASSERT_EQ(boxes.shown().size(), 2u);
-    EXPECT_EQ(boxes.shown()[0].text, Language().GetText(5006));
-    EXPECT_EQ(boxes.shown()[0].icon, MessageIcon::Error);
-    EXPECT_EQ(boxes.shown()[1].text, Language().GetText(5007));
-    EXPECT_EQ(boxes.shown()[1].icon, MessageIcon::Information);
+    ASSERT_EQ(boxes.Shown().size(), 2u);
+    EXPECT_EQ(boxes.Shown()[0].text, Language().GetText(5006));
+    EXPECT_EQ(boxes.Shown()[0].icon, MessageIcon::Error);
+    EXPECT_EQ(boxes.Shown()[1].text, Language().GetText(5007));
+    EXPECT_EQ(boxes.Shown()[1].icon, MessageIcon::Information);
 }
 
 TEST_F(CurrenciesUpdateDlgTest, OkSwitchesTheAutomaticUpdateAsTheBoxSays) {
@@ -214,8 +214,8 @@ TEST_F(CurrenciesUpdateDlgTest, TheCleanUpAsksThenRemovesEveryRegistrationOfTheP
     std::ofstream(autostart / "renamed.desktop") << AutostartEntryText(std::u16string(kProgram));
     std::ofstream(autostart / "other.desktop") << AutostartEntryText("/usr/bin/other");
     test::MessageBoxScript boxes;
-    boxes.setNextAnswer(MessageAnswer::No);
-    boxes.setNextAnswer(MessageAnswer::Yes);
+    boxes.SetNextAnswer(MessageAnswer::No);
+    boxes.SetNextAnswer(MessageAnswer::Yes);
     Run([&](Dlg& dialog) {
         TapControl(dialog, Dlg::kPurgeButton);
         EXPECT_EQ(Registrations(), 2u);
@@ -224,11 +224,11 @@ TEST_F(CurrenciesUpdateDlgTest, TheCleanUpAsksThenRemovesEveryRegistrationOfTheP
         EXPECT_EQ(Registrations(), 1u);
         EXPECT_FALSE(std::filesystem::exists(autostart / "renamed.desktop"));
         EXPECT_TRUE(std::filesystem::exists(autostart / "other.desktop"));
-        EXPECT_TRUE(dialog.isRunning());
+        EXPECT_TRUE(dialog.IsRunning());
     });
-    ASSERT_EQ(boxes.shown().size(), 2u);
-    EXPECT_EQ(boxes.shown()[0].text, Language().GetText(5010));
-    EXPECT_EQ(boxes.shown()[0].buttons, MessageButtons::YesNo);
+    ASSERT_EQ(boxes.Shown().size(), 2u);
+    EXPECT_EQ(boxes.Shown()[0].text, Language().GetText(5010));
+    EXPECT_EQ(boxes.Shown()[0].buttons, MessageButtons::YesNo);
 }
 
 // The real update against a server that answers after two seconds: the window's
@@ -238,12 +238,12 @@ TEST_F(CurrenciesUpdateDlgTest, UpdateNowKeepsTheWindowAliveDuringASlowDownload)
     ::setenv("no_proxy", "127.0.0.1", 1);
     settings_.WriteString(stored::kCurrencies, u"GBP", u"-1.25");
     test::MessageBoxScript boxes;
-    boxes.setNextAnswer(MessageAnswer::Ok);
+    boxes.SetNextAnswer(MessageAnswer::Ok);
     const std::string feed =
         "<Envelope><Cube><Cube time='2026-12-11'><Cube currency='USD' rate='1.25'/>"
         "<Cube currency='GBP' rate='0.8'/></Cube></Cube></Envelope>";
     test::OneShotServer server(test::Response("200 OK", feed), true, std::chrono::seconds(2));
-    const RatesSource slow{RatesSource::Kind::EcbDailyFeed, server.url("/eurofxref-daily.xml")};
+    const RatesSource slow{RatesSource::Kind::EcbDailyFeed, server.Url("/eurofxref-daily.xml")};
     update_ = [&] {
         waitCursorDuringUpdate_ = IsWaitCursorShown();
         return UpdateCurrencyRates(settings_, slow, CurrentUnixTime(), DownloadWhileWaiting);
@@ -255,7 +255,7 @@ TEST_F(CurrenciesUpdateDlgTest, UpdateNowKeepsTheWindowAliveDuringASlowDownload)
         timer.start(100);
         TapControl(dialog, Dlg::kUpdateNow);
         timer.stop();
-        EXPECT_TRUE(dialog.isRunning());
+        EXPECT_TRUE(dialog.IsRunning());
         EXPECT_NE(Text(dialog, Dlg::kLastUpdate), Language().GetText(5009));
     });
     EXPECT_GE(ticks, 10) << "the timer of the window's thread fired during the download";
@@ -263,8 +263,8 @@ TEST_F(CurrenciesUpdateDlgTest, UpdateNowKeepsTheWindowAliveDuringASlowDownload)
     EXPECT_FALSE(IsWaitCursorShown());
     EXPECT_EQ(settings_.ReadString(stored::kCurrencies, u"USD"), u"0.8");
     EXPECT_EQ(settings_.ReadString(stored::kCurrencies, u"GBP"), u"-1.25");
-    ASSERT_EQ(boxes.shown().size(), 1u);
-    EXPECT_EQ(boxes.shown()[0].text, Language().GetText(5007));
+    ASSERT_EQ(boxes.Shown().size(), 1u);
+    EXPECT_EQ(boxes.Shown()[0].text, Language().GetText(5007));
 }
 
 TEST(WaitForWorkTest, DropsTheUsersInputWhileTheWorkRuns) {
@@ -310,9 +310,9 @@ TEST_F(CurrenciesUpdateDlgTest, TheGridAppliesTheRatesAfterTheDialogWhateverClos
     ModalScript script;
     script.Then([&](Dialog&) {
         QCoreApplication::processEvents(); // the rates of the first build
-        app.settings().WriteString(stored::kCurrencies, u"USD", u"0.5");
+        app.Settings().WriteString(stored::kCurrencies, u"USD", u"0.5");
         grid.SendCommand(CRubricsDlg::kUpdateRates);
-        EXPECT_EQ(grid.catalogue()[kCurrencyRubric].unitAt(1).toBase(), u"$*0.5");
+        EXPECT_EQ(grid.Catalogue()[kCurrencyRubric].UnitAt(1).ToBase(), u"$*0.5");
         grid.EndDialog(kIdCancel);
     });
     script.Then([&](Dialog& shown) {
@@ -320,7 +320,7 @@ TEST_F(CurrenciesUpdateDlgTest, TheGridAppliesTheRatesAfterTheDialogWhateverClos
         shown.SendCommand(kIdCancel);
     });
     grid.DoModal();
-    EXPECT_EQ(script.unscripted(), 0);
+    EXPECT_EQ(script.Unscripted(), 0);
     EXPECT_TRUE(opened);
 }
 

@@ -36,7 +36,7 @@ void WriteBytes(const fs::path& file, const std::string& bytes) {
 using test::ReadBytes;
 
 EditControl& TextBox(Dialog& dialog) {
-    return *dialog.controlAs<EditControl>(CEditCustomUnitsDlg::kTextBox);
+    return *dialog.ControlAs<EditControl>(CEditCustomUnitsDlg::kTextBox);
 }
 
 class EditCustomUnitsDlgTest : public ::testing::Test {
@@ -48,7 +48,7 @@ protected:
 
     // Runs the editor with the action inside its loop; returns its result. A
     // dialog still open after the action is ended by the script's Cancel.
-    int run(CEditCustomUnitsDlg& editor, const std::function<void(Dialog&)>& action) {
+    int Run(CEditCustomUnitsDlg& editor, const std::function<void(Dialog&)>& action) {
         ModalScript script;
         script.Then(action);
         return editor.DoModal();
@@ -67,24 +67,24 @@ TEST_F(EditCustomUnitsDlgTest, ShowsTheFileWithoutItsMarkAndSavesExactlyTheEdite
     WriteBytes(file_, "\xFF\xFE" + Utf16Bytes(line + u"\n"));
     CEditCustomUnitsDlg editor(documents_);
     test::MessageBoxScript boxes;
-    boxes.setNextAnswer(MessageAnswer::Ok);
-    const int result = run(editor, [&](Dialog& shown) {
-        EXPECT_EQ(shown.caption(), u"Custom units");
-        EXPECT_EQ(shown.controlText(CEditCustomUnitsDlg::kHelpButton), u"How to define units");
-        ASSERT_NE(shown.menuBar(), nullptr);
+    boxes.SetNextAnswer(MessageAnswer::Ok);
+    const int result = Run(editor, [&](Dialog& shown) {
+        EXPECT_EQ(shown.Caption(), u"Custom units");
+        EXPECT_EQ(shown.ControlText(CEditCustomUnitsDlg::kHelpButton), u"How to define units");
+        ASSERT_NE(shown.MenuBar(), nullptr);
         EditControl& box = TextBox(shown);
-        EXPECT_EQ(box.text16(), line + u"\n");
-        EXPECT_FALSE(box.isModified());
-        EXPECT_EQ(box.caretPosition(), 0);
+        EXPECT_EQ(box.Text16(), line + u"\n");
+        EXPECT_FALSE(box.IsModified());
+        EXPECT_EQ(box.CaretPosition(), 0);
         box.SetSelection(static_cast<int>(line.size()) + 1, static_cast<int>(line.size()) + 1);
         TypeText(shown, CEditCustomUnitsDlg::kTextBox, u"CUS;Größe;$*2;$/2");
         shown.SendCommand(kIdOk);
     });
     EXPECT_EQ(result, kIdOk);
-    ASSERT_EQ(boxes.shown().size(), 1u);
-    EXPECT_EQ(boxes.shown()[0].text, u"Save your custom units?");
-    EXPECT_EQ(boxes.shown()[0].icon, MessageIcon::Question);
-    EXPECT_EQ(boxes.shown()[0].buttons, MessageButtons::OkCancel);
+    ASSERT_EQ(boxes.Shown().size(), 1u);
+    EXPECT_EQ(boxes.Shown()[0].text, u"Save your custom units?");
+    EXPECT_EQ(boxes.Shown()[0].icon, MessageIcon::Question);
+    EXPECT_EQ(boxes.Shown()[0].buttons, MessageButtons::OkCancel);
     EXPECT_EQ(ReadBytes(file_), Utf16Bytes(line + u"\nCUS;Größe;$*2;$/2"));
 }
 
@@ -109,8 +109,8 @@ TEST_F(EditCustomUnitsDlgTest, SavingKeepsLineEndsAndSpecialSpacesOfTheFile) {
         WriteBytes(file_, Utf16Bytes(first + second + third));
         CEditCustomUnitsDlg editor(documents_);
         test::MessageBoxScript boxes;
-        boxes.setNextAnswer(MessageAnswer::Ok);
-        const int result = run(editor, [&](Dialog& shown) {
+        boxes.SetNextAnswer(MessageAnswer::Ok);
+        const int result = Run(editor, [&](Dialog& shown) {
             EditControl& box = TextBox(shown);
             const int secondLine = static_cast<int>(first.size()) - 1; // CR LF shows as one break
             box.SetSelection(secondLine, secondLine);
@@ -131,9 +131,9 @@ TEST_F(EditCustomUnitsDlgTest, TextsThatAreNotValidUtf16ComeBackUnchanged) {
     WriteBytes(file_, bytes);
     CEditCustomUnitsDlg editor(documents_);
     test::MessageBoxScript boxes;
-    boxes.setNextAnswer(MessageAnswer::Ok);
-    run(editor, [&](Dialog& shown) {
-        EXPECT_EQ(TextBox(shown).text16().size(), 13u) << "nothing is dropped";
+    boxes.SetNextAnswer(MessageAnswer::Ok);
+    Run(editor, [&](Dialog& shown) {
+        EXPECT_EQ(TextBox(shown).Text16().size(), 13u) << "nothing is dropped";
         shown.SendCommand(kIdOk);
     });
     EXPECT_EQ(ReadBytes(file_), bytes.substr(0, bytes.size() - 1) + std::string("Z\0", 2));
@@ -144,8 +144,8 @@ TEST_F(EditCustomUnitsDlgTest, AnEmptyTextDeletesTheFile) {
     WriteBytes(file_, Utf16Bytes(u"CUS;a;$;$"));
     CEditCustomUnitsDlg editor(documents_);
     test::MessageBoxScript boxes;
-    boxes.setNextAnswer(MessageAnswer::Ok);
-    EXPECT_EQ(run(editor,
+    boxes.SetNextAnswer(MessageAnswer::Ok);
+    EXPECT_EQ(Run(editor,
                   [&](Dialog& shown) {
                       TextBox(shown).SetSelection(0, 9);
                       TypeText(shown, CEditCustomUnitsDlg::kTextBox, u"\b");
@@ -162,27 +162,27 @@ TEST_F(EditCustomUnitsDlgTest, DecliningAQuestionKeepsTheEditorOpenAndTheFileUnt
     CEditCustomUnitsDlg editor(documents_);
     test::MessageBoxScript boxes;
     for (MessageAnswer answer : {MessageAnswer::Cancel, MessageAnswer::Cancel, MessageAnswer::Ok})
-        boxes.setNextAnswer(answer);
-    const int result = run(editor, [&](Dialog& shown) {
+        boxes.SetNextAnswer(answer);
+    const int result = Run(editor, [&](Dialog& shown) {
         TypeText(shown, CEditCustomUnitsDlg::kTextBox, u"changed ");
         shown.SendCommand(kIdOk); // declined save question
-        EXPECT_FALSE(shown.hasEnded());
+        EXPECT_FALSE(shown.HasEnded());
         shown.SendCommand(kIdCancel); // declined discard question
-        EXPECT_FALSE(shown.hasEnded());
+        EXPECT_FALSE(shown.HasEnded());
         shown.SendCommand(kIdCancel); // discard confirmed
-        EXPECT_TRUE(shown.hasEnded());
+        EXPECT_TRUE(shown.HasEnded());
     });
     EXPECT_EQ(result, kIdCancel);
-    ASSERT_EQ(boxes.shown().size(), 3u);
-    EXPECT_EQ(boxes.shown()[1].text, u"Discard your changes?");
-    EXPECT_EQ(boxes.shown()[1].buttons, MessageButtons::OkCancel);
+    ASSERT_EQ(boxes.Shown().size(), 3u);
+    EXPECT_EQ(boxes.Shown()[1].text, u"Discard your changes?");
+    EXPECT_EQ(boxes.Shown()[1].buttons, MessageButtons::OkCancel);
     EXPECT_EQ(ReadBytes(file_), old);
 
     // Without edits Cancel asks nothing.
     CEditCustomUnitsDlg untouched(documents_);
     test::MessageBoxScript none;
-    EXPECT_EQ(run(untouched, [](Dialog& shown) { shown.SendCommand(kIdCancel); }), kIdCancel);
-    EXPECT_TRUE(none.shown().empty());
+    EXPECT_EQ(Run(untouched, [](Dialog& shown) { shown.SendCommand(kIdCancel); }), kIdCancel);
+    EXPECT_TRUE(none.Shown().empty());
 }
 
 TEST_F(EditCustomUnitsDlgTest, AFailedSaveWarnsKeepsTheTextAndTheOldFile) {
@@ -199,18 +199,18 @@ TEST_F(EditCustomUnitsDlgTest, AFailedSaveWarnsKeepsTheTextAndTheOldFile) {
         CEditCustomUnitsDlg editor(c.documents);
         test::MessageBoxScript boxes;
         for (MessageAnswer answer : {MessageAnswer::Ok, MessageAnswer::Ok, MessageAnswer::Ok})
-            boxes.setNextAnswer(answer);
-        const int result = run(editor, [&](Dialog& shown) {
+            boxes.SetNextAnswer(answer);
+        const int result = Run(editor, [&](Dialog& shown) {
             TypeText(shown, CEditCustomUnitsDlg::kTextBox, u"CUS;New;$;$");
             shown.SendCommand(kIdOk);
-            EXPECT_FALSE(shown.hasEnded()) << c.what;
-            EXPECT_EQ(TextBox(shown).text16(), u"CUS;New;$;$") << c.what;
+            EXPECT_FALSE(shown.HasEnded()) << c.what;
+            EXPECT_EQ(TextBox(shown).Text16(), u"CUS;New;$;$") << c.what;
             shown.SendCommand(kIdCancel);
         });
         EXPECT_EQ(result, kIdCancel) << c.what;
-        ASSERT_GE(boxes.shown().size(), 2u) << c.what;
-        EXPECT_EQ(boxes.shown()[1].text, Language().GetText(5013)) << c.what;
-        EXPECT_EQ(boxes.shown()[1].icon, MessageIcon::Warning) << c.what;
+        ASSERT_GE(boxes.Shown().size(), 2u) << c.what;
+        EXPECT_EQ(boxes.Shown()[1].text, Language().GetText(5013)) << c.what;
+        EXPECT_EQ(boxes.Shown()[1].icon, MessageIcon::Warning) << c.what;
     }
     EXPECT_EQ(ReadBytes(file_), old);
 }
@@ -222,12 +222,12 @@ TEST_F(EditCustomUnitsDlgTest, AFileTooLargeToEditIsShownReadOnlyAndNeverWritten
     CEditCustomUnitsDlg editor(documents_, 10);
     test::MessageBoxScript none;
     EXPECT_EQ(
-        run(editor,
+        Run(editor,
             [&](Dialog& shown) {
-                EXPECT_FALSE(editor.isEditable());
-                EXPECT_EQ(TextBox(shown).text16(), u"CUS;a;$;$\n");
+                EXPECT_FALSE(editor.IsEditable());
+                EXPECT_EQ(TextBox(shown).Text16(), u"CUS;a;$;$\n");
                 EXPECT_TRUE(
-                    shown.controlAs<QPlainTextEdit>(CEditCustomUnitsDlg::kTextBox)->isReadOnly());
+                    shown.ControlAs<QPlainTextEdit>(CEditCustomUnitsDlg::kTextBox)->isReadOnly());
                 shown.SendCommand(kIdOk);
             }),
         kIdOk);
@@ -236,24 +236,24 @@ TEST_F(EditCustomUnitsDlgTest, AFileTooLargeToEditIsShownReadOnlyAndNeverWritten
 
 TEST_F(EditCustomUnitsDlgTest, TheHelpButtonOpensTheCustomUnitsSectionOfTheHelp) {
     CEditCustomUnitsDlg editor(documents_);
-    editor.setHelpOpener([this](std::u16string_view anchor) { app_.ShowHelp(anchor); });
+    editor.SetHelpOpener([this](std::u16string_view anchor) { app_.ShowHelp(anchor); });
     test::ShellRecorder shell;
-    run(editor, [&](Dialog& shown) {
+    Run(editor, [&](Dialog& shown) {
         TapControl(shown, CEditCustomUnitsDlg::kHelpButton);
-        EXPECT_FALSE(shown.hasEnded());
+        EXPECT_FALSE(shown.HasEnded());
     });
-    ASSERT_EQ(shell.requests().size(), 1u);
-    EXPECT_EQ(shell.requests()[0].kind, ShellRequest::Kind::OpenInBrowser);
+    ASSERT_EQ(shell.Requests().size(), 1u);
+    EXPECT_EQ(shell.Requests()[0].kind, ShellRequest::Kind::OpenInBrowser);
     EXPECT_EQ(
-        shell.requests()[0].target,
-        HelpPageAddress(app_.programFolder(), u"KVX Divaderar English.html", u"EditCustomUnits"));
+        shell.Requests()[0].target,
+        HelpPageAddress(app_.ProgramFolder(), u"KVX Divaderar English.html", u"EditCustomUnits"));
 }
 
 std::vector<std::u16string> CustomUnitNames(const CRubricsDlg& grid) {
     std::vector<std::u16string> names;
-    const Rubric& custom = grid.catalogue()[kCustomRubric];
-    for (int i = 0; i < custom.unitCount(); ++i)
-        names.emplace_back(custom.unitAt(i).name());
+    const Rubric& custom = grid.Catalogue()[kCustomRubric];
+    for (int i = 0; i < custom.UnitCount(); ++i)
+        names.emplace_back(custom.UnitAt(i).Name());
     return names;
 }
 
@@ -269,8 +269,8 @@ TEST_F(EditCustomUnitsDlgTest, TheGridRebuildsItsCatalogueAfterOkOnly) {
 
     CRubricsDlg grid(app_);
     test::MessageBoxScript boxes;
-    boxes.setNextAnswer(MessageAnswer::Ok); // the discard question
-    boxes.setNextAnswer(MessageAnswer::Ok); // the save question
+    boxes.SetNextAnswer(MessageAnswer::Ok); // the discard question
+    boxes.SetNextAnswer(MessageAnswer::Ok); // the save question
     std::vector<std::vector<std::u16string>> seen;
     ModalScript script;
     script.Then([&](Dialog&) {
@@ -289,12 +289,12 @@ TEST_F(EditCustomUnitsDlgTest, TheGridRebuildsItsCatalogueAfterOkOnly) {
     });
     script.Then([&](Dialog& editor) {
         EditControl& box = TextBox(editor);
-        box.SetSelection(0, static_cast<int>(box.text16().size()));
+        box.SetSelection(0, static_cast<int>(box.Text16().size()));
         TypeText(editor, CEditCustomUnitsDlg::kTextBox, u"CUS;Furlong;$/201.168;$*201.168\n");
         editor.SendCommand(kIdOk);
     });
     grid.DoModal();
-    EXPECT_EQ(script.unscripted(), 0);
+    EXPECT_EQ(script.Unscripted(), 0);
     ASSERT_EQ(seen.size(), 3u);
     EXPECT_TRUE(seen[0].empty());
     EXPECT_TRUE(seen[1].empty()) << "Cancel rebuilds nothing";

@@ -53,19 +53,19 @@ class CLangueDlgTest : public ::testing::Test {
 protected:
     void SetUp() override { ResizeScreen(480, 640); }
 
-    void addModules(const std::vector<std::string>& stems) {
+    void AddModules(const std::vector<std::string>& stems) {
         for (const std::string& stem : stems)
             std::filesystem::copy_file(kFixtures / (stem + ".so"), program / (stem + ".so"));
     }
-    std::optional<std::u16string> recorded() const {
+    std::optional<std::u16string> Recorded() const {
         const std::u16string value = settings.ReadString(u"Settings", u"LanguageDLLName", u"?");
         return value == u"?" ? std::nullopt : std::optional(value);
     }
     // Runs the picker with the device's languages; `whileOpen` acts on it while it
     // is shown. Returns whether it was shown at all.
-    bool runPicker(uint16_t userLanguage, uint16_t systemLanguage,
+    bool RunPicker(uint16_t userLanguage, uint16_t systemLanguage,
                    std::function<void(CLangueDlg&)> whileOpen) {
-        CLangueDlg picker(settings, program.path(),
+        CLangueDlg picker(settings, program.Path(),
                           DeviceLanguages{[userLanguage] { return userLanguage; },
                                           [systemLanguage] { return systemLanguage; }});
         bool shown = false;
@@ -86,7 +86,7 @@ protected:
 };
 
 bool IsShown(const Dialog& dialog, int id) {
-    const QWidget* widget = dialog.control(id);
+    const QWidget* widget = dialog.Control(id);
     return widget && !widget->isHidden();
 }
 
@@ -109,21 +109,21 @@ TEST_F(CLangueDlgTest, PreselectsTheDevicesLanguageThenItsPrimaryLanguageThenEng
     for (const Case& c : cases) {
         SCOPED_TRACE(std::to_string(c.user) + " " + std::to_string(c.system) + " " + c.modules[0] +
                      "...");
-        std::filesystem::remove_all(program.path());
-        std::filesystem::create_directories(program.path());
-        addModules(c.modules);
+        std::filesystem::remove_all(program.Path());
+        std::filesystem::create_directories(program.Path());
+        AddModules(c.modules);
         std::optional<std::u16string> selected;
-        const bool shown = runPicker(c.user, c.system, [&](CLangueDlg& picker) {
-            if (picker.selection() >= 0)
-                selected = picker.entryFileNames().at(picker.selection());
-            EXPECT_EQ(picker.caption(), u"KVX Divaderar");
+        const bool shown = RunPicker(c.user, c.system, [&](CLangueDlg& picker) {
+            if (picker.Selection() >= 0)
+                selected = picker.EntryFileNames().at(picker.Selection());
+            EXPECT_EQ(picker.Caption(), u"KVX Divaderar");
             for (int k = 0; k < CLangueDlg::kSlotCount; ++k)
                 EXPECT_EQ(IsShown(picker, CLangueDlg::kFirstSlot + k),
                           k < static_cast<int>(c.modules.size()));
             EXPECT_FALSE(IsShown(picker, CLangueDlg::kScrollBar));
             // The texts of the preselected language wait for a tap or a re-layout.
-            EXPECT_EQ(picker.controlText(CLangueDlg::kHeader), u"");
-            EXPECT_EQ(picker.controlText(CLangueDlg::kFooter), u"");
+            EXPECT_EQ(picker.ControlText(CLangueDlg::kHeader), u"");
+            EXPECT_EQ(picker.ControlText(CLangueDlg::kFooter), u"");
         });
         EXPECT_TRUE(shown);
         EXPECT_EQ(selected,
@@ -132,47 +132,47 @@ TEST_F(CLangueDlgTest, PreselectsTheDevicesLanguageThenItsPrimaryLanguageThenEng
 }
 
 TEST_F(CLangueDlgTest, WithoutASelectionOkAndCancelDoNothingUntilAnEntryIsTapped) {
-    addModules({"fr_fr", "it_it"});
-    runPicker(1031, 0, [&](CLangueDlg& picker) {
+    AddModules({"fr_fr", "it_it"});
+    RunPicker(1031, 0, [&](CLangueDlg& picker) {
         picker.SendCommand(kIdOk);
         picker.SendCommand(kIdCancel);
-        EXPECT_FALSE(picker.hasEnded());
-        EXPECT_EQ(recorded(), std::nullopt);
+        EXPECT_FALSE(picker.HasEnded());
+        EXPECT_EQ(Recorded(), std::nullopt);
 
         ASSERT_TRUE(TapControl(picker, CLangueDlg::kFirstSlot + 1));
-        EXPECT_EQ(picker.selection(), 1);
-        EXPECT_EQ(picker.controlText(CLangueDlg::kHeader), u"Header of Italiano");
-        EXPECT_EQ(picker.controlText(CLangueDlg::kFooter), u"Footer of Italiano");
+        EXPECT_EQ(picker.Selection(), 1);
+        EXPECT_EQ(picker.ControlText(CLangueDlg::kHeader), u"Header of Italiano");
+        EXPECT_EQ(picker.ControlText(CLangueDlg::kFooter), u"Footer of Italiano");
 
         picker.SendCommand(kIdOk);
-        EXPECT_TRUE(picker.hasEnded());
+        EXPECT_TRUE(picker.HasEnded());
     });
-    EXPECT_EQ(recorded(), u"it_it.so");
+    EXPECT_EQ(Recorded(), u"it_it.so");
 }
 
 TEST_F(CLangueDlgTest, OrdersByNameWithoutRegardToCaseAndListsOnlyThisVersionsModules) {
-    addModules({"en_us", "en_gb", "fr_fr", "fr_ca", "de_de", "it_it", "es_es", "nl_nl", "other_key",
+    AddModules({"en_us", "en_gb", "fr_fr", "fr_ca", "de_de", "it_it", "es_es", "nl_nl", "other_key",
                 "no_key_export", "not-a-module"});
     // Two modules of the same name: the one found later comes first.
     std::filesystem::copy_file(kFixtures / "en_us.so", program / "zz_english.so");
     std::vector<std::u16string> expected = FileNames(kAllByName);
     expected.insert(expected.begin() + 1, u"zz_english.so");
 
-    runPicker(1033, 0, [&](CLangueDlg& picker) {
-        EXPECT_EQ(picker.entryFileNames(), expected);
-        EXPECT_EQ(picker.selection(), 1);
+    RunPicker(1033, 0, [&](CLangueDlg& picker) {
+        EXPECT_EQ(picker.EntryFileNames(), expected);
+        EXPECT_EQ(picker.Selection(), 1);
     });
 }
 
 TEST_F(CLangueDlgTest, SevenEntriesScrollWithTheBarAndPageByFour) {
-    addModules({"de_de", "en_us", "en_gb", "es_es", "fr_fr", "fr_ca", "it_it"});
-    runPicker(1031, 0, [&](CLangueDlg& picker) {
-        auto* bar = picker.controlAs<ScrollBar>(CLangueDlg::kScrollBar);
+    AddModules({"de_de", "en_us", "en_gb", "es_es", "fr_fr", "fr_ca", "it_it"});
+    RunPicker(1031, 0, [&](CLangueDlg& picker) {
+        auto* bar = picker.ControlAs<ScrollBar>(CLangueDlg::kScrollBar);
         ASSERT_NE(bar, nullptr);
         EXPECT_TRUE(IsShown(picker, CLangueDlg::kScrollBar));
         for (int k = 0; k < CLangueDlg::kSlotCount; ++k)
             EXPECT_TRUE(IsShown(picker, CLangueDlg::kFirstSlot + k));
-        EXPECT_EQ(picker.topIndex(), 0);
+        EXPECT_EQ(picker.TopIndex(), 0);
 
         struct Step {
             ScrollRequest request;
@@ -188,16 +188,16 @@ TEST_F(CLangueDlgTest, SevenEntriesScrollWithTheBarAndPageByFour) {
         };
         for (const Step& step : steps) {
             bar->Request(step.request, step.thumb);
-            EXPECT_EQ(picker.topIndex(), step.top) << static_cast<int>(step.request);
+            EXPECT_EQ(picker.TopIndex(), step.top) << static_cast<int>(step.request);
         }
 
         // The first slot now shows entry 2.
         ASSERT_TRUE(TapControl(picker, CLangueDlg::kFirstSlot));
-        EXPECT_EQ(picker.selection(), 2);
-        EXPECT_EQ(picker.controlText(CLangueDlg::kHeader), u"Header of English (United Kingdom)");
+        EXPECT_EQ(picker.Selection(), 2);
+        EXPECT_EQ(picker.ControlText(CLangueDlg::kHeader), u"Header of English (United Kingdom)");
         picker.SendCommand(kIdOk);
     });
-    EXPECT_EQ(recorded(), u"en_gb.so");
+    EXPECT_EQ(Recorded(), u"en_gb.so");
 }
 
 // The seven shipped modules, as the build lays them out in the program folder.
@@ -215,39 +215,39 @@ TEST_F(CLangueDlgTest, TheSevenShippedLanguagesScrollToTheEndAndFollowTheSystems
     const Case cases[] = {{3082, "spanish", 0}, {1046, "portuguese", 2}, {1043, "dutch", 1}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.system);
-        std::filesystem::remove_all(program.path());
-        std::filesystem::create_directories(program.path());
+        std::filesystem::remove_all(program.Path());
+        std::filesystem::create_directories(program.Path());
         for (const std::string& stem : kShippedByName)
             std::filesystem::copy_file(kShippedProgram / (stem + ".so"), program / (stem + ".so"));
-        runPicker(0, c.system, [&](CLangueDlg& picker) {
-            EXPECT_EQ(picker.entryFileNames(), FileNames(kShippedByName));
-            ASSERT_GE(picker.selection(), 0);
-            EXPECT_EQ(picker.entryFileNames().at(picker.selection()),
+        RunPicker(0, c.system, [&](CLangueDlg& picker) {
+            EXPECT_EQ(picker.EntryFileNames(), FileNames(kShippedByName));
+            ASSERT_GE(picker.Selection(), 0);
+            EXPECT_EQ(picker.EntryFileNames().at(picker.Selection()),
                       FromUtf8(c.preselected + ".so"));
-            EXPECT_EQ(picker.topIndex(), c.top);
+            EXPECT_EQ(picker.TopIndex(), c.top);
             for (int k = 0; k < CLangueDlg::kSlotCount; ++k)
                 EXPECT_TRUE(IsShown(picker, CLangueDlg::kFirstSlot + k));
             EXPECT_TRUE(IsShown(picker, CLangueDlg::kScrollBar));
 
-            auto* bar = picker.controlAs<ScrollBar>(CLangueDlg::kScrollBar);
+            auto* bar = picker.ControlAs<ScrollBar>(CLangueDlg::kScrollBar);
             ASSERT_NE(bar, nullptr);
             bar->Request(ScrollRequest::Bottom, 0);
-            EXPECT_EQ(picker.topIndex(), 2);
+            EXPECT_EQ(picker.TopIndex(), 2);
             // The last slot now holds the last language; tapping it takes its texts.
             ASSERT_TRUE(TapControl(picker, CLangueDlg::kFirstSlot + 4));
-            EXPECT_EQ(picker.selection(), 6);
-            EXPECT_EQ(picker.controlText(CLangueDlg::kHeader),
+            EXPECT_EQ(picker.Selection(), 6);
+            EXPECT_EQ(picker.ControlText(CLangueDlg::kHeader),
                       u"Escolha o idioma do KVX Divaderar:");
             picker.SendCommand(kIdOk);
         });
-        EXPECT_EQ(recorded(), u"portuguese.so");
+        EXPECT_EQ(Recorded(), u"portuguese.so");
     }
 }
 
 // The banner of a fixture module, decoded.
 QImage BannerOf(const std::string& stem) {
     const auto module = Module::Load(kFixtures / (stem + ".so"));
-    const auto bytes = module->loadBitmap(127);
+    const auto bytes = module->LoadBitmap(127);
     QImage banner;
     banner.loadFromData(bytes.data(), static_cast<int>(bytes.size()));
     return banner.convertToFormat(QImage::Format_RGB32);
@@ -282,26 +282,26 @@ bool UniformAround(const QImage& image, const QRect& area) {
 }
 
 TEST_F(CLangueDlgTest, APreselectionBeyondTheFifthShowsInTheLastSlotDrawnInverseBesideItsBadge) {
-    addModules(kAllByName);
+    AddModules(kAllByName);
     const QImage selectedBanner = BannerOf("it_it");
     const QImage otherBanner = BannerOf("fr_ca");
-    runPicker(1040, 0, [&](CLangueDlg& picker) {
-        EXPECT_EQ(picker.selection(), 6);
-        EXPECT_EQ(picker.topIndex(), 2);
+    RunPicker(1040, 0, [&](CLangueDlg& picker) {
+        EXPECT_EQ(picker.Selection(), 6);
+        EXPECT_EQ(picker.TopIndex(), 2);
 
         for (const QSize screen : {QSize(640, 480), QSize(480, 640), QSize(240, 320),
                                    QSize(900, 600), QSize(1200, 1600), QSize(120, 160)}) {
             SCOPED_TRACE(std::to_string(screen.width()) + "x" + std::to_string(screen.height()));
             ResizeScreen(screen.width(), screen.height());
             // The laid-out dialog shows the selection's texts.
-            EXPECT_EQ(picker.controlText(CLangueDlg::kHeader), u"Header of Italiano");
-            EXPECT_EQ(picker.controlText(CLangueDlg::kFooter), u"Footer of Italiano");
+            EXPECT_EQ(picker.ControlText(CLangueDlg::kHeader), u"Header of Italiano");
+            EXPECT_EQ(picker.ControlText(CLangueDlg::kFooter), u"Footer of Italiano");
 
             // The banner fills its slot as far as its shape allows: whole, centred,
             // and across most of the slot's width.
-            const QSize slot = picker.control(CLangueDlg::kFirstSlot)->size();
-            const double s = picker.bannerScale();
-            const QRectF banner = picker.bannerRect();
+            const QSize slot = picker.Control(CLangueDlg::kFirstSlot)->size();
+            const double s = picker.BannerScale();
+            const QRectF banner = picker.BannerRect();
             EXPECT_DOUBLE_EQ(banner.width(), 200 * s);
             EXPECT_DOUBLE_EQ(banner.height(), 18 * s);
             EXPECT_LE(banner.width(), slot.width() + 1e-9);
@@ -313,8 +313,8 @@ TEST_F(CLangueDlgTest, APreselectionBeyondTheFifthShowsInTheLastSlotDrawnInverse
             EXPECT_NEAR(banner.center().x(), slot.width() / 2.0, 0.5);
             EXPECT_NEAR(banner.center().y(), slot.height() / 2.0, 0.5);
 
-            const QImage last = picker.control(CLangueDlg::kFirstSlot + 4)->grab().toImage();
-            const QImage before = picker.control(CLangueDlg::kFirstSlot + 3)->grab().toImage();
+            const QImage last = picker.Control(CLangueDlg::kFirstSlot + 4)->grab().toImage();
+            const QImage before = picker.Control(CLangueDlg::kFirstSlot + 3)->grab().toImage();
             // The slot pixel in the middle of banner pixel (x, y).
             const auto at = [&](const QImage& drawn, QPoint pixel) {
                 return drawn.pixel(static_cast<int>(banner.left() + (pixel.x() + 0.5) * s),
@@ -356,30 +356,30 @@ TEST_F(CLangueDlgTest, APreselectionBeyondTheFifthShowsInTheLastSlotDrawnInverse
         picker.SendCommand(kIdCancel);
     });
     // Cancel records the selection as OK does.
-    EXPECT_EQ(recorded(), u"it_it.so");
+    EXPECT_EQ(Recorded(), u"it_it.so");
 }
 
 TEST_F(CLangueDlgTest, ASingleLanguageIsRecordedWithoutShowingTheDialog) {
-    addModules({"fr_fr", "other_key", "no_key_export", "not-a-module"});
+    AddModules({"fr_fr", "other_key", "no_key_export", "not-a-module"});
     settings.WriteString(u"Settings", u"LanguageDLLName", u"earlier.so");
 
-    EXPECT_FALSE(runPicker(1031, 0, nullptr));
+    EXPECT_FALSE(RunPicker(1031, 0, nullptr));
 
-    EXPECT_EQ(recorded(), u"fr_fr.so");
+    EXPECT_EQ(Recorded(), u"fr_fr.so");
 }
 
 TEST_F(CLangueDlgTest, WithoutALanguageModuleTheDamagedMessageShowsAndTheChoiceIsRemoved) {
-    addModules({"other_key", "no_key_export", "not-a-module"});
+    AddModules({"other_key", "no_key_export", "not-a-module"});
     settings.WriteString(u"Settings", u"LanguageDLLName", u"earlier.so");
     test::MessageBoxScript boxes;
-    boxes.setNextAnswer(MessageAnswer::Ok);
+    boxes.SetNextAnswer(MessageAnswer::Ok);
 
-    EXPECT_FALSE(runPicker(1033, 0, nullptr));
+    EXPECT_FALSE(RunPicker(1033, 0, nullptr));
 
-    ASSERT_EQ(boxes.shown().size(), 1u);
-    EXPECT_EQ(boxes.shown()[0].text, kDamagedMessage);
-    EXPECT_EQ(boxes.shown()[0].icon, MessageIcon::Error);
-    EXPECT_EQ(recorded(), std::nullopt);
+    ASSERT_EQ(boxes.Shown().size(), 1u);
+    EXPECT_EQ(boxes.Shown()[0].text, kDamagedMessage);
+    EXPECT_EQ(boxes.Shown()[0].icon, MessageIcon::Error);
+    EXPECT_EQ(Recorded(), std::nullopt);
 }
 
 } // namespace

@@ -33,10 +33,10 @@ using Dlg = CManualCurrenciesDlg;
 
 UnitDef Currency(std::u16string_view name, std::u16string_view toBase, std::u16string_view code) {
     UnitDef unit;
-    unit.setName(name);
-    unit.setToBase(toBase);
-    unit.setFromBase(u"$");
-    unit.setExtra(code);
+    unit.SetName(name);
+    unit.SetToBase(toBase);
+    unit.SetFromBase(u"$");
+    unit.SetExtra(code);
     return unit;
 }
 
@@ -45,12 +45,12 @@ UnitDef Currency(std::u16string_view name, std::u16string_view toBase, std::u16s
 Rubric CurrenciesFixture() {
     Rubric rubric;
     rubric.code = u"CNY";
-    rubric.appendUnit(Currency(u"Euro", u"$", u"EUR"));
-    rubric.appendUnit(Currency(u"US dollar", u"$*0.75", u"USD"));
-    rubric.appendUnit(Currency(u"Pound", u"$*1.15", u"GBP"));
-    rubric.appendUnit(Currency(u"Dollar (old)", u"$*0.5", u"USD"));
-    rubric.appendUnit(Currency(u"Yen", u"$", u"JPY"));
-    rubric.appendUnit(Currency(u"Swiss franc", u"$*1.05", u"usd"));
+    rubric.AppendUnit(Currency(u"Euro", u"$", u"EUR"));
+    rubric.AppendUnit(Currency(u"US dollar", u"$*0.75", u"USD"));
+    rubric.AppendUnit(Currency(u"Pound", u"$*1.15", u"GBP"));
+    rubric.AppendUnit(Currency(u"Dollar (old)", u"$*0.5", u"USD"));
+    rubric.AppendUnit(Currency(u"Yen", u"$", u"JPY"));
+    rubric.AppendUnit(Currency(u"Swiss franc", u"$*1.05", u"usd"));
     return rubric;
 }
 
@@ -68,15 +68,15 @@ protected:
         ModalScript script;
         script.Then([&](Dialog&) { act(dialog); });
         const int result = dialog.DoModal();
-        EXPECT_EQ(script.unscripted(), 0);
+        EXPECT_EQ(script.Unscripted(), 0);
         return result;
     }
 
     static std::vector<std::u16string> Lines(Dlg& dialog) {
         std::vector<std::u16string> lines;
-        auto* list = dialog.controlAs<ListBox>(Dlg::kCodeList);
-        for (int i = 0; i < list->entryCount(); ++i)
-            lines.push_back(list->entryText(i));
+        auto* list = dialog.ControlAs<ListBox>(Dlg::kCodeList);
+        for (int i = 0; i < list->EntryCount(); ++i)
+            lines.push_back(list->EntryText(i));
         return lines;
     }
     static void Pick(Dlg& dialog, std::u16string_view code) {
@@ -87,16 +87,16 @@ protected:
     }
     // Replaces the edit's whole text by typing, as the user does.
     static void Retype(Dlg& dialog, std::u16string_view text) {
-        dialog.controlAs<LineEdit>(Dlg::kRateEdit)->SetSelection(0, 1000);
+        dialog.ControlAs<LineEdit>(Dlg::kRateEdit)->SetSelection(0, 1000);
         if (text.empty())
             TypeText(dialog, Dlg::kRateEdit, u"\b");
         else
             TypeText(dialog, Dlg::kRateEdit, text);
     }
     static bool Checked(Dlg& dialog) {
-        return dialog.controlAs<CheckBox>(Dlg::kManualBox)->isChecked();
+        return dialog.ControlAs<CheckBox>(Dlg::kManualBox)->isChecked();
     }
-    static std::u16string Edit(Dlg& dialog) { return dialog.controlText(Dlg::kRateEdit).value(); }
+    static std::u16string Edit(Dlg& dialog) { return dialog.ControlText(Dlg::kRateEdit).value(); }
 
     std::u16string Stored(std::u16string_view code) const {
         return settings_.ReadString(stored::kCurrencies, code, u"<absent>");
@@ -112,16 +112,16 @@ TEST_F(ManualCurrenciesDlgTest, ListsEachCodeOnceWithItsStoredOrDefaultRate) {
     settings_.WriteString(stored::kCurrencies, u"GBP", u"-0.80");
     settings_.WriteString(stored::kCurrencies, u"JPY", u"0.0064");
     const int result = Run([&](Dlg& dialog) {
-        EXPECT_EQ(ToU16String(DeviceScreen::Instance().titleText()), u"Enter rates");
-        EXPECT_EQ(dialog.controlText(Dlg::kRateLabel), u"Rate:");
-        std::u16string label = dialog.controlText(Dlg::kManualBox).value();
+        EXPECT_EQ(ToU16String(DeviceScreen::Instance().TitleText()), u"Enter rates");
+        EXPECT_EQ(dialog.ControlText(Dlg::kRateLabel), u"Rate:");
+        std::u16string label = dialog.ControlText(Dlg::kManualBox).value();
         std::replace(label.begin(), label.end(), u'\n', u' ');
         EXPECT_EQ(label, Language().GetText(402));
-        EXPECT_EQ(DeviceScreen::Instance().menuBarWidget().buttonCount(), 2);
+        EXPECT_EQ(DeviceScreen::Instance().GetMenuBarWidget().ButtonCount(), 2);
 
         // The base currency is never listed, a code only once (letter case counts).
         EXPECT_EQ(Lines(dialog), (std::vector<std::u16string>{u"USD", u"GBP", u"JPY", u"usd"}));
-        EXPECT_EQ(dialog.controlAs<ListBox>(Dlg::kCodeList)->selectedIndex(), -1);
+        EXPECT_EQ(dialog.ControlAs<ListBox>(Dlg::kCodeList)->SelectedIndex(), -1);
         EXPECT_EQ(Edit(dialog), u"");
         EXPECT_FALSE(Checked(dialog));
 
@@ -160,7 +160,12 @@ TEST_F(ManualCurrenciesDlgTest, TheEditTakesOnlyWhatTheRateKeeps) {
         {u"1.2.3", u"1.2.3", u"1.2.3"}, {u"x,y", u",", u"."},     {u"1e5", u"15", u"15"},
         {u"1E-5", u"15", u"15"},        {u"٣", u"", u"<absent>"}, // no rate character: emptied
     };
-    for (const auto& [typed, shown, stored] : cases) {
+    for (const Case& each : cases) {
+        // Named references, not a structured binding: a lambda may capture
+        // those only from C++20 compilers newer than clang 14.
+        const auto& typed = each.typed;
+        const auto& shown = each.shown;
+        const auto& stored = each.stored;
         SCOPED_TRACE(ToUtf8(typed));
         Run([&](Dlg& dialog) {
             Pick(dialog, u"USD");
@@ -220,7 +225,7 @@ TEST_F(ManualCurrenciesDlgTest, NothingIsWrittenOnCancelOrForInputWithoutASelect
     Run([&](Dlg& dialog) {
         TypeText(dialog, Dlg::kRateEdit, u"9");
         TapControl(dialog, Dlg::kManualBox);
-        for (const CurrencyRateEntry& row : dialog.rows())
+        for (const CurrencyRateEntry& row : dialog.Rows())
             EXPECT_FALSE(row.modified) << ToUtf8(row.code);
         dialog.SendCommand(kIdOk);
     });
@@ -252,7 +257,7 @@ TEST_F(ManualCurrenciesDlgTest, TheGridAppliesTheRatesAfterOkOnly) {
     CDivaderarApp app(u"", StartupPaths{program.native() + "/", folder_ / "grid-user.sqlite",
                                         folder_ / "local-machine.sqlite"});
     CRubricsDlg grid(app);
-    const auto dollar = [&] { return std::u16string(grid.catalogue()[0].unitAt(1).toBase()); };
+    const auto dollar = [&] { return std::u16string(grid.Catalogue()[0].UnitAt(1).ToBase()); };
     const auto setDollar = [](std::u16string_view rate, int closeWith) {
         return [=](Dialog& shown) {
             auto* rates = dynamic_cast<Dlg*>(&shown);
@@ -266,7 +271,7 @@ TEST_F(ManualCurrenciesDlgTest, TheGridAppliesTheRatesAfterOkOnly) {
     script.Then([&](Dialog&) {
         QCoreApplication::processEvents(); // the rates of the first build
         // Stored behind the grid's back: applying the rates after Cancel would show it.
-        app.settings().WriteString(stored::kCurrencies, u"USD", u"0.9");
+        app.Settings().WriteString(stored::kCurrencies, u"USD", u"0.9");
         grid.SendCommand(CRubricsDlg::kManualRates);
         EXPECT_EQ(dollar(), u"$*1.1");
         grid.SendCommand(CRubricsDlg::kManualRates);
@@ -276,8 +281,8 @@ TEST_F(ManualCurrenciesDlgTest, TheGridAppliesTheRatesAfterOkOnly) {
     script.Then(setDollar(u"0.7", kIdCancel));
     script.Then(setDollar(u"0.5", kIdOk));
     grid.DoModal();
-    EXPECT_EQ(script.unscripted(), 0);
-    EXPECT_EQ(app.settings().ReadString(stored::kCurrencies, u"USD"), u"0.5");
+    EXPECT_EQ(script.Unscripted(), 0);
+    EXPECT_EQ(app.Settings().ReadString(stored::kCurrencies, u"USD"), u"0.5");
 }
 
 } // namespace

@@ -65,63 +65,63 @@ protected:
         ResizeScreen(480, 640);
         for (int i = 0; i < kRubricCount; ++i)
             catalogue_[i].name = u"Rubric " + std::u16string(RubricCode[static_cast<size_t>(i)]);
-        addUnits(kCurrencies, {{u"Euro", 0}, {u"Dollar", 1}});
+        AddUnits(kCurrencies, {{u"Euro", 0}, {u"Dollar", 1}});
         // The third unit has the first name: rows and units are in different orders.
-        addUnits(kLength, {{u"Metre", 0}, {u"Inch", 0}, {u"Foot", 0}});
-        addUnits(kArea, {{u"Acre", 0}});
-        addUnits(kVolume, {{u"Litre", 0}, {u"Gallon", 0}});
+        AddUnits(kLength, {{u"Metre", 0}, {u"Inch", 0}, {u"Foot", 0}});
+        AddUnits(kArea, {{u"Acre", 0}});
+        AddUnits(kVolume, {{u"Litre", 0}, {u"Gallon", 0}});
     }
 
-    void addUnits(int rubric, std::initializer_list<std::pair<std::u16string_view, int>> units) {
+    void AddUnits(int rubric, std::initializer_list<std::pair<std::u16string_view, int>> units) {
         for (const auto& [name, hidden] : units) {
             UnitDef unit;
-            unit.setName(name);
-            unit.setHidden(hidden);
-            catalogue_[rubric].appendUnit(unit);
+            unit.SetName(name);
+            unit.SetHidden(hidden);
+            catalogue_[rubric].AppendUnit(unit);
         }
     }
 
     // Runs the dialog with the action inside its loop and returns its result; the
     // dialog is cancelled afterwards unless the action ended it.
-    int run(COptionsDlg& dialog, const std::function<void()>& action) {
+    int Run(COptionsDlg& dialog, const std::function<void()>& action) {
         ModalScript script;
         script.Then([&](Dialog&) { action(); });
         return dialog.DoModal();
     }
 
-    static ListView& units(COptionsDlg& dialog) {
-        return *dialog.controlAs<ListView>(COptionsDlg::kUnitList);
+    static ListView& Units(COptionsDlg& dialog) {
+        return *dialog.ControlAs<ListView>(COptionsDlg::kUnitList);
     }
     // The rows as "name:index:checked".
-    static std::vector<std::u16string> rows(COptionsDlg& dialog) {
+    static std::vector<std::u16string> Rows(COptionsDlg& dialog) {
         std::vector<std::u16string> result;
-        const ListView& list = units(dialog);
-        for (int row = 0; row < list.rowCount(); ++row) {
-            const std::string index = std::to_string(list.rowData(row));
-            result.push_back(list.rowText(row) + u":" + std::u16string(index.begin(), index.end()) +
-                             (list.isRowChecked(row) ? u":on" : u":off"));
+        const ListView& list = Units(dialog);
+        for (int row = 0; row < list.RowCount(); ++row) {
+            const std::string index = std::to_string(list.RowData(row));
+            result.push_back(list.RowText(row) + u":" + std::u16string(index.begin(), index.end()) +
+                             (list.IsRowChecked(row) ? u":on" : u":off"));
         }
         return result;
     }
-    static std::vector<int32_t> hiddenFlags(const COptionsDlg& dialog, int rubric) {
+    static std::vector<int32_t> HiddenFlags(const COptionsDlg& dialog, int rubric) {
         std::vector<int32_t> flags;
-        for (const UnitDef& unit : dialog.rubrics()[static_cast<size_t>(rubric)].units)
-            flags.push_back(unit.hidden());
+        for (const UnitDef& unit : dialog.Rubrics()[static_cast<size_t>(rubric)].units)
+            flags.push_back(unit.Hidden());
         return flags;
     }
     // The row whose text is the name.
-    static int rowOf(COptionsDlg& dialog, std::u16string_view name) {
-        const ListView& list = units(dialog);
-        for (int row = 0; row < list.rowCount(); ++row)
-            if (list.rowText(row) == name)
+    static int RowOf(COptionsDlg& dialog, std::u16string_view name) {
+        const ListView& list = Units(dialog);
+        for (int row = 0; row < list.RowCount(); ++row)
+            if (list.RowText(row) == name)
                 return row;
         return -1;
     }
-    static void pickRubric(COptionsDlg& dialog, int rubric) {
+    static void PickRubric(COptionsDlg& dialog, int rubric) {
         ASSERT_TRUE(PickEntry(dialog, COptionsDlg::kRubricList, rubric));
     }
 
-    Values section(int rubric) const {
+    Values Section(int rubric) const {
         return ReadSection(settings_, HiddenUnitsSection(RubricCode[static_cast<size_t>(rubric)]));
     }
 
@@ -133,71 +133,71 @@ protected:
 
 TEST_F(OptionsDlgTest, StartsOnTheFirstRubricWithItsUnitsInNameOrder) {
     COptionsDlg dialog(catalogue_, settings_);
-    run(dialog, [&] {
-        EXPECT_EQ(dialog.caption(), u"Hide units");
-        EXPECT_EQ(dialog.controlText(COptionsDlg::kRubricLabel), u"Rubric:");
-        EXPECT_EQ(dialog.controlText(COptionsDlg::kShowAll), u"Show all");
-        EXPECT_EQ(dialog.controlText(COptionsDlg::kHideAll), u"Hide all");
-        ASSERT_NE(dialog.menuBar(), nullptr);
-        EXPECT_NE(dialog.menuBar()->findCommand(kIdOk), nullptr);
-        EXPECT_NE(dialog.menuBar()->findCommand(kIdCancel), nullptr);
+    Run(dialog, [&] {
+        EXPECT_EQ(dialog.Caption(), u"Hide units");
+        EXPECT_EQ(dialog.ControlText(COptionsDlg::kRubricLabel), u"Rubric:");
+        EXPECT_EQ(dialog.ControlText(COptionsDlg::kShowAll), u"Show all");
+        EXPECT_EQ(dialog.ControlText(COptionsDlg::kHideAll), u"Hide all");
+        ASSERT_NE(dialog.MenuBar(), nullptr);
+        EXPECT_NE(dialog.MenuBar()->FindCommand(kIdOk), nullptr);
+        EXPECT_NE(dialog.MenuBar()->FindCommand(kIdCancel), nullptr);
 
-        const auto& rubricNames = *dialog.controlAs<DropDownList>(COptionsDlg::kRubricList);
-        ASSERT_EQ(rubricNames.entryCount(), kRubricCount);
+        const auto& rubricNames = *dialog.ControlAs<DropDownList>(COptionsDlg::kRubricList);
+        ASSERT_EQ(rubricNames.EntryCount(), kRubricCount);
         for (int i = 0; i < kRubricCount; ++i)
-            EXPECT_EQ(rubricNames.entryText(i), catalogue_[i].name);
-        EXPECT_EQ(rubricNames.selectedIndex(), 0);
-        EXPECT_EQ(rows(dialog), (std::vector<std::u16string>{u"Dollar:1:off", u"Euro:0:on"}));
+            EXPECT_EQ(rubricNames.EntryText(i), catalogue_[i].name);
+        EXPECT_EQ(rubricNames.SelectedIndex(), 0);
+        EXPECT_EQ(Rows(dialog), (std::vector<std::u16string>{u"Dollar:1:off", u"Euro:0:on"}));
 
-        pickRubric(dialog, kLength);
-        EXPECT_EQ(rows(dialog),
+        PickRubric(dialog, kLength);
+        EXPECT_EQ(Rows(dialog),
                   (std::vector<std::u16string>{u"Foot:2:on", u"Inch:1:on", u"Metre:0:on"}));
     });
 }
 
 TEST_F(OptionsDlgTest, ABoxHidesTheUnitOfItsRowAndOtherRowChangesHideNothing) {
     COptionsDlg dialog(catalogue_, settings_);
-    run(dialog, [&] {
-        pickRubric(dialog, kLength);
+    Run(dialog, [&] {
+        PickRubric(dialog, kLength);
         // "Foot" is the first row but the third unit.
-        units(dialog).ToggleRowCheck(rowOf(dialog, u"Foot"));
-        EXPECT_EQ(hiddenFlags(dialog, kLength), (std::vector<int32_t>{0, 0, 1}));
+        Units(dialog).ToggleRowCheck(RowOf(dialog, u"Foot"));
+        EXPECT_EQ(HiddenFlags(dialog, kLength), (std::vector<int32_t>{0, 0, 1}));
         // Selecting rows and moving the focus changes no unit.
         for (int row : {0, 1, 2, -1})
-            units(dialog).SelectRow(row);
-        EXPECT_EQ(hiddenFlags(dialog, kLength), (std::vector<int32_t>{0, 0, 1}));
-        units(dialog).ToggleRowCheck(rowOf(dialog, u"Foot"));
-        units(dialog).ToggleRowCheck(rowOf(dialog, u"Metre"));
-        EXPECT_EQ(hiddenFlags(dialog, kLength), (std::vector<int32_t>{1, 0, 0}));
-        EXPECT_EQ(hiddenFlags(dialog, kCurrencies), (std::vector<int32_t>{0, 1}));
+            Units(dialog).SelectRow(row);
+        EXPECT_EQ(HiddenFlags(dialog, kLength), (std::vector<int32_t>{0, 0, 1}));
+        Units(dialog).ToggleRowCheck(RowOf(dialog, u"Foot"));
+        Units(dialog).ToggleRowCheck(RowOf(dialog, u"Metre"));
+        EXPECT_EQ(HiddenFlags(dialog, kLength), (std::vector<int32_t>{1, 0, 0}));
+        EXPECT_EQ(HiddenFlags(dialog, kCurrencies), (std::vector<int32_t>{0, 1}));
     });
 }
 
 TEST_F(OptionsDlgTest, ButtonsActOnTheShownRubricAndEachRubricKeepsItsEditsAcrossSwitches) {
     COptionsDlg dialog(catalogue_, settings_);
-    run(dialog, [&] {
-        pickRubric(dialog, kLength);
+    Run(dialog, [&] {
+        PickRubric(dialog, kLength);
         TapControl(dialog, COptionsDlg::kHideAll);
-        EXPECT_EQ(rows(dialog),
+        EXPECT_EQ(Rows(dialog),
                   (std::vector<std::u16string>{u"Foot:2:off", u"Inch:1:off", u"Metre:0:off"}));
-        EXPECT_EQ(hiddenFlags(dialog, kLength), (std::vector<int32_t>{1, 1, 1}));
+        EXPECT_EQ(HiddenFlags(dialog, kLength), (std::vector<int32_t>{1, 1, 1}));
 
-        pickRubric(dialog, kCurrencies);
+        PickRubric(dialog, kCurrencies);
         TapControl(dialog, COptionsDlg::kShowAll);
-        EXPECT_EQ(rows(dialog), (std::vector<std::u16string>{u"Dollar:1:on", u"Euro:0:on"}));
-        pickRubric(dialog, kVolume);
-        units(dialog).ToggleRowCheck(rowOf(dialog, u"Gallon"));
+        EXPECT_EQ(Rows(dialog), (std::vector<std::u16string>{u"Dollar:1:on", u"Euro:0:on"}));
+        PickRubric(dialog, kVolume);
+        Units(dialog).ToggleRowCheck(RowOf(dialog, u"Gallon"));
 
         // Refilling the list on each switch leaves every flag as it was.
-        const auto before = dialog.rubrics();
+        const auto before = dialog.Rubrics();
         for (int rubric : {kLength, kVolume, kCurrencies, kArea, kLength})
-            pickRubric(dialog, rubric);
-        EXPECT_EQ(dialog.rubrics(), before);
-        EXPECT_EQ(rows(dialog),
+            PickRubric(dialog, rubric);
+        EXPECT_EQ(dialog.Rubrics(), before);
+        EXPECT_EQ(Rows(dialog),
                   (std::vector<std::u16string>{u"Foot:2:off", u"Inch:1:off", u"Metre:0:off"}));
-        EXPECT_EQ(hiddenFlags(dialog, kCurrencies), (std::vector<int32_t>{0, 0}));
-        EXPECT_EQ(hiddenFlags(dialog, kVolume), (std::vector<int32_t>{0, 1}));
-        EXPECT_EQ(hiddenFlags(dialog, kArea), (std::vector<int32_t>{0}));
+        EXPECT_EQ(HiddenFlags(dialog, kCurrencies), (std::vector<int32_t>{0, 0}));
+        EXPECT_EQ(HiddenFlags(dialog, kVolume), (std::vector<int32_t>{0, 1}));
+        EXPECT_EQ(HiddenFlags(dialog, kArea), (std::vector<int32_t>{0}));
     });
 }
 
@@ -212,34 +212,34 @@ TEST_F(OptionsDlgTest, OkReplacesEveryRubricsListWithItsHiddenUnitsInUnitOrder) 
     settings_.WriteString(HiddenUnitsSection(u"ARE"), u"Item0", u"Acre");
 
     COptionsDlg dialog(catalogue_, settings_);
-    const int result = run(dialog, [&] {
-        pickRubric(dialog, kLength);
+    const int result = Run(dialog, [&] {
+        PickRubric(dialog, kLength);
         // Cleared in list order: Foot first, Metre last.
-        units(dialog).ToggleRowCheck(rowOf(dialog, u"Foot"));
-        units(dialog).ToggleRowCheck(rowOf(dialog, u"Metre"));
+        Units(dialog).ToggleRowCheck(RowOf(dialog, u"Foot"));
+        Units(dialog).ToggleRowCheck(RowOf(dialog, u"Metre"));
         dialog.SendCommand(kIdOk); // the menu bar's OK
     });
     EXPECT_EQ(result, kIdOk);
-    EXPECT_EQ(section(kLength),
+    EXPECT_EQ(Section(kLength),
               (Values{{u"Count", u"2"}, {u"Item0", u"Metre"}, {u"Item1", u"Foot"}}));
-    EXPECT_EQ(section(kCurrencies), (Values{{u"Count", u"1"}, {u"Item0", u"Dollar"}}));
-    EXPECT_EQ(section(kArea), (Values{{u"Count", u"0"}}));
-    EXPECT_EQ(section(kVolume), (Values{{u"Count", u"0"}}));
+    EXPECT_EQ(Section(kCurrencies), (Values{{u"Count", u"1"}, {u"Item0", u"Dollar"}}));
+    EXPECT_EQ(Section(kArea), (Values{{u"Count", u"0"}}));
+    EXPECT_EQ(Section(kVolume), (Values{{u"Count", u"0"}}));
     // No units in memory (a build that stopped, a missing file): the stored list
     // stays for the next time the units are there.
-    EXPECT_EQ(section(kMagnetism), (Values{{u"Count", u"1"}, {u"Item0", u"Tesla"}}));
+    EXPECT_EQ(Section(kMagnetism), (Values{{u"Count", u"1"}, {u"Item0", u"Tesla"}}));
 }
 
 TEST_F(OptionsDlgTest, HideAllThenOkStoresEveryUnitNumberedInUnitOrder) {
     COptionsDlg dialog(catalogue_, settings_);
-    run(dialog, [&] {
-        pickRubric(dialog, kLength);
+    Run(dialog, [&] {
+        PickRubric(dialog, kLength);
         TapControl(dialog, COptionsDlg::kHideAll);
-        pickRubric(dialog, kArea);
+        PickRubric(dialog, kArea);
         dialog.SendCommand(kIdOk);
     });
     EXPECT_EQ(
-        section(kLength),
+        Section(kLength),
         (Values{{u"Count", u"3"}, {u"Item0", u"Metre"}, {u"Item1", u"Inch"}, {u"Item2", u"Foot"}}));
 }
 
@@ -247,16 +247,16 @@ TEST_F(OptionsDlgTest, CancelStoresNothing) {
     settings_.WriteInt(HiddenUnitsSection(u"ARE"), u"Count", 1);
     settings_.WriteString(HiddenUnitsSection(u"ARE"), u"Item0", u"Acre");
     COptionsDlg dialog(catalogue_, settings_);
-    const int result = run(dialog, [&] {
-        pickRubric(dialog, kLength);
+    const int result = Run(dialog, [&] {
+        PickRubric(dialog, kLength);
         TapControl(dialog, COptionsDlg::kHideAll);
         dialog.SendCommand(kIdCancel);
     });
     EXPECT_EQ(result, kIdCancel);
-    EXPECT_EQ(section(kArea), (Values{{u"Count", u"1"}, {u"Item0", u"Acre"}}));
+    EXPECT_EQ(Section(kArea), (Values{{u"Count", u"1"}, {u"Item0", u"Acre"}}));
     for (int rubric : {kCurrencies, kLength, kVolume})
-        EXPECT_EQ(section(rubric), Values{}) << rubric;
-    EXPECT_EQ(catalogue_[kLength].unitAt(0).hidden(), 0);
+        EXPECT_EQ(Section(rubric), Values{}) << rubric;
+    EXPECT_EQ(catalogue_[kLength].UnitAt(0).Hidden(), 0);
 }
 
 // Each shape has its layout; every text of every language fits its control after
@@ -277,34 +277,34 @@ TEST_F(OptionsDlgTest, EveryLayoutHoldsItsTextsInEveryLanguageAndShape) {
     for (const char* language : {"english.so", "french.so", "german.so"}) {
         test::UseLanguageModule(language);
         COptionsDlg dialog(catalogue_, settings_);
-        run(dialog, [&] {
-            pickRubric(dialog, kLength);
+        Run(dialog, [&] {
+            PickRubric(dialog, kLength);
             for (const Screen& screen : screens) {
                 ResizeScreen(screen.size.width(), screen.size.height());
                 const std::string where = std::string(language) + " at " +
                                           std::to_string(screen.size.width()) + "x" +
                                           std::to_string(screen.size.height());
-                EXPECT_EQ(dialog.templateId(), screen.layout) << where;
+                EXPECT_EQ(dialog.TemplateId(), screen.layout) << where;
                 for (const auto& [id, text] : {std::pair{COptionsDlg::kRubricLabel, 301},
                                                {COptionsDlg::kHint, 304},
                                                {COptionsDlg::kShowAll, 302},
                                                {COptionsDlg::kHideAll, 303}})
-                    EXPECT_EQ(dialog.controlText(id), Language().GetText(text))
+                    EXPECT_EQ(dialog.ControlText(id), Language().GetText(text))
                         << where << " control " << id;
                 // The rows and the rubric survive the turn.
-                EXPECT_EQ(units(dialog).rowCount(), 3) << where;
+                EXPECT_EQ(Units(dialog).RowCount(), 3) << where;
 
-                const std::vector<int> ids = dialog.controlIds();
+                const std::vector<int> ids = dialog.ControlIds();
                 for (size_t i = 0; i < ids.size(); ++i) {
-                    const QWidget* control = dialog.control(ids[i]);
+                    const QWidget* control = dialog.Control(ids[i]);
                     EXPECT_TRUE(dialog.rect().contains(control->geometry()))
                         << where << ": control " << ids[i] << " leaves the screen";
                     for (size_t j = i + 1; j < ids.size(); ++j)
                         EXPECT_FALSE(
-                            control->geometry().intersects(dialog.control(ids[j])->geometry()))
+                            control->geometry().intersects(dialog.Control(ids[j])->geometry()))
                             << where << ": controls " << ids[i] << " and " << ids[j]
                             << " overlap: " << Describe(control->geometry()) << " and "
-                            << Describe(dialog.control(ids[j])->geometry());
+                            << Describe(dialog.Control(ids[j])->geometry());
                     if (const auto* label = dynamic_cast<const StaticControl*>(control)) {
                         const int needed = label->wordWrap() ? label->heightForWidth(label->width())
                                                              : QFontMetrics(label->font()).height();
@@ -351,8 +351,8 @@ TEST(OptionsThroughTheGridTest, OkRebuildsTheCatalogueAndCancelLeavesItAlone) {
             script.Then([&](Dialog&) {
                 MenuPopupPanel* panel = OpenMenuPopup(0);
                 ASSERT_NE(panel, nullptr);
-                for (int i = 0; i < panel->menu().itemCount(); ++i)
-                    if (panel->menu().commandAt(i) == CRubricsDlg::kHideUnits)
+                for (int i = 0; i < panel->GetMenu().ItemCount(); ++i)
+                    if (panel->GetMenu().CommandAt(i) == CRubricsDlg::kHideUnits)
                         panel->ActivateItem(i);
                 grid.SendCommand(CRubricsDlg::kFirstRubricCommand + kLength);
                 grid.EndDialog(kIdCancel);
@@ -362,34 +362,34 @@ TEST(OptionsThroughTheGridTest, OkRebuildsTheCatalogueAndCancelLeavesItAlone) {
                 ASSERT_NE(options, nullptr);
                 optionsShown = true;
                 PickEntry(*options, COptionsDlg::kRubricList, kLength);
-                auto& units = *options->controlAs<ListView>(COptionsDlg::kUnitList);
-                for (int row = 0; row < units.rowCount(); ++row)
-                    if (units.rowText(row) == u"Foot")
+                auto& units = *options->ControlAs<ListView>(COptionsDlg::kUnitList);
+                for (int row = 0; row < units.RowCount(); ++row)
+                    if (units.RowText(row) == u"Foot")
                         units.ToggleRowCheck(row);
                 if (answer == kIdCancel) {
                     // Stored behind the dialog's back: only a rebuild would apply it.
-                    app.settings().WriteInt(HiddenUnitsSection(u"LEN"), u"Count", 1);
-                    app.settings().WriteString(HiddenUnitsSection(u"LEN"), u"Item0", u"Foot");
+                    app.Settings().WriteInt(HiddenUnitsSection(u"LEN"), u"Count", 1);
+                    app.Settings().WriteString(HiddenUnitsSection(u"LEN"), u"Item0", u"Foot");
                 }
                 options->SendCommand(answer);
             });
             script.Then([&](Dialog& shown) {
-                const auto* from = shown.controlAs<DropDownList>(CConvertDlg::kFromList);
+                const auto* from = shown.ControlAs<DropDownList>(CConvertDlg::kFromList);
                 ASSERT_NE(from, nullptr);
-                for (int i = 0; i < from->entryCount(); ++i)
-                    listed.push_back(from->entryText(i));
+                for (int i = 0; i < from->EntryCount(); ++i)
+                    listed.push_back(from->EntryText(i));
                 shown.EndDialog(kIdCancel);
             });
             grid.DoModal();
-            EXPECT_EQ(script.unscripted(), 0);
+            EXPECT_EQ(script.Unscripted(), 0);
         }
         EXPECT_TRUE(optionsShown);
         if (answer == kIdOk) {
             EXPECT_EQ(listed, (std::vector<std::u16string>{u"Inch", u"Metre"}));
-            EXPECT_EQ(grid.catalogue()[kLength].unitAt(2).hidden(), 1);
+            EXPECT_EQ(grid.Catalogue()[kLength].UnitAt(2).Hidden(), 1);
         } else {
             EXPECT_EQ(listed, (std::vector<std::u16string>{u"Foot", u"Inch", u"Metre"}));
-            EXPECT_EQ(grid.catalogue()[kLength].unitAt(2).hidden(), 0);
+            EXPECT_EQ(grid.Catalogue()[kLength].UnitAt(2).Hidden(), 0);
         }
     }
 }

@@ -65,11 +65,11 @@ void ClickMenuItem(int barIndex, uint16_t command) {
     MenuPopupPanel* panel = OpenMenuPopup(barIndex);
     ASSERT_NE(panel, nullptr);
     int position = -1;
-    for (int i = 0; i < panel->menu().itemCount(); ++i)
-        if (panel->menu().commandAt(i) == command)
+    for (int i = 0; i < panel->GetMenu().ItemCount(); ++i)
+        if (panel->GetMenu().CommandAt(i) == command)
             position = i;
     ASSERT_GE(position, 0) << command;
-    const QPointF at = panel->itemRect(position).center();
+    const QPointF at = panel->ItemRect(position).center();
     for (const auto& [type, buttons] : {std::pair{QEvent::MouseButtonPress, Qt::LeftButton},
                                         {QEvent::MouseButtonRelease, Qt::NoButton}}) {
         QMouseEvent event(type, at, panel->mapToGlobal(at), Qt::LeftButton, buttons,
@@ -92,8 +92,8 @@ public:
     bool OnInitDialog() override {
         CRubricsDlg::OnInitDialog();
         ratesAppliedDuringInit = ratesApplied;
-        if (catalogue()[kCurrencyRubric].unitCount() > 1)
-            dollarAfterInit = catalogue()[kCurrencyRubric].unitAt(1).toBase();
+        if (Catalogue()[kCurrencyRubric].UnitCount() > 1)
+            dollarAfterInit = Catalogue()[kCurrencyRubric].UnitAt(1).ToBase();
         return true;
     }
     void ApplyCurrencyRates() override {
@@ -127,33 +127,33 @@ protected:
 
     // Runs the grid modally with the action inside its loop; the grid is ended
     // afterwards unless the action ended it.
-    int run(CRubricsDlg& grid, const std::function<void()>& action,
+    int Run(CRubricsDlg& grid, const std::function<void()>& action,
             const std::vector<std::function<void(Dialog&)>>& nested = {}) {
         ModalScript script;
         script.Then([&](Dialog&) { action(); });
         for (const auto& step : nested)
             script.Then(step);
         const int result = grid.DoModal();
-        EXPECT_EQ(script.unscripted(), 0) << "a dialog opened that the test did not expect";
+        EXPECT_EQ(script.Unscripted(), 0) << "a dialog opened that the test did not expect";
         return result;
     }
 
-    void storeOrder(const RubricOrder& order) { WriteRubricOrder(app_.settings(), order); }
+    void StoreOrder(const RubricOrder& order) { WriteRubricOrder(app_.Settings(), order); }
 
-    std::vector<std::u16string> toolTips(CRubricsDlg& grid) const {
+    std::vector<std::u16string> ToolTips(CRubricsDlg& grid) const {
         std::vector<std::u16string> tips;
         for (int i = 0; i < CRubricsDlg::kButtonsPerPage; ++i) {
-            CToolTipBitmapButton& button = grid.rubricButton(i);
-            if (!button.button()->isHidden())
-                tips.push_back(button.toolTip().text());
+            CToolTipBitmapButton& button = grid.RubricButton(i);
+            if (!button.Button()->isHidden())
+                tips.push_back(button.ToolTip().Text());
         }
         return tips;
     }
-    std::vector<std::u16string> names(const CRubricsDlg& grid, const RubricOrder& order, int first,
+    std::vector<std::u16string> Names(const CRubricsDlg& grid, const RubricOrder& order, int first,
                                       int last) {
         std::vector<std::u16string> result;
         for (int p = first; p <= last; ++p)
-            result.push_back(grid.catalogue()[order[static_cast<size_t>(p)]].name);
+            result.push_back(grid.Catalogue()[order[static_cast<size_t>(p)]].name);
         return result;
     }
 
@@ -165,38 +165,38 @@ protected:
 
 TEST_F(RubricsDlgTest, PagesShowNineteenRubricsOfTheOrderAndTheSecondPageTheLastFour) {
     const RubricOrder order = Reversed();
-    storeOrder(order);
+    StoreOrder(order);
     TestGrid grid(app_);
-    run(grid, [&] {
-        EXPECT_EQ(grid.pageStart(), 0);
-        EXPECT_EQ(toolTips(grid), names(grid, order, 0, 18));
-        EXPECT_EQ(grid.nextPageButton().toolTip().text(), u"Next page");
-        EXPECT_TRUE(grid.nextPageButton().hasNormalImage());
+    Run(grid, [&] {
+        EXPECT_EQ(grid.PageStart(), 0);
+        EXPECT_EQ(ToolTips(grid), Names(grid, order, 0, 18));
+        EXPECT_EQ(grid.NextPageButton().ToolTip().Text(), u"Next page");
+        EXPECT_TRUE(grid.NextPageButton().HasNormalImage());
 
         TapControl(grid, CRubricsDlg::kNextPageButton);
-        EXPECT_EQ(grid.pageStart(), 19);
-        EXPECT_EQ(toolTips(grid), names(grid, order, 19, 22));
+        EXPECT_EQ(grid.PageStart(), 19);
+        EXPECT_EQ(ToolTips(grid), Names(grid, order, 19, 22));
         for (int i = 0; i < CRubricsDlg::kButtonsPerPage; ++i)
-            EXPECT_EQ(grid.rubricButton(i).button()->isHidden(), i >= 4) << "button " << i;
-        EXPECT_FALSE(grid.nextPageButton().button()->isHidden());
+            EXPECT_EQ(grid.RubricButton(i).Button()->isHidden(), i >= 4) << "button " << i;
+        EXPECT_FALSE(grid.NextPageButton().Button()->isHidden());
 
         TapControl(grid, CRubricsDlg::kFirstRubricButton + 2);
         EXPECT_EQ(grid.opened, std::vector<int>{order[21]});
 
         TapControl(grid, CRubricsDlg::kNextPageButton);
-        EXPECT_EQ(grid.pageStart(), 0);
-        EXPECT_EQ(toolTips(grid), names(grid, order, 0, 18));
+        EXPECT_EQ(grid.PageStart(), 0);
+        EXPECT_EQ(ToolTips(grid), Names(grid, order, 0, 18));
         TapControl(grid, CRubricsDlg::kFirstRubricButton);
         EXPECT_EQ(grid.opened, (std::vector<int>{order[21], order[0]}));
     });
 }
 
 TEST_F(RubricsDlgTest, EachButtonDrawsThePictureOfItsRubricsCode) {
-    storeOrder(Reversed());
+    StoreOrder(Reversed());
     TestGrid grid(app_);
-    run(grid, [&] {
+    Run(grid, [&] {
         for (const auto& [button, code] : {std::pair{0, u"CUS"}, {1, u"CON"}, {18, u"MAS"}}) {
-            QWidget* widget = grid.rubricButton(button).button();
+            QWidget* widget = grid.RubricButton(button).Button();
             QImage expected(widget->size(), QImage::Format_ARGB32_Premultiplied);
             expected.fill(Qt::white);
             {
@@ -212,15 +212,15 @@ TEST_F(RubricsDlgTest, EachButtonDrawsThePictureOfItsRubricsCode) {
 }
 
 TEST_F(RubricsDlgTest, RubricMenuItemsOpenTheirRubricWhateverTheOrder) {
-    storeOrder(Reversed());
+    StoreOrder(Reversed());
     TestGrid grid(app_);
-    run(grid, [&] {
+    Run(grid, [&] {
         MenuPopupPanel* panel = OpenMenuPopup(kRubricsPopup);
         ASSERT_NE(panel, nullptr);
-        const Menu& popup = panel->menu();
+        const Menu& popup = panel->GetMenu();
         int position = -1;
-        for (int i = 0; i < popup.itemCount(); ++i)
-            if (popup.commandAt(i) == CRubricsDlg::kFirstRubricCommand + 5)
+        for (int i = 0; i < popup.ItemCount(); ++i)
+            if (popup.CommandAt(i) == CRubricsDlg::kFirstRubricCommand + 5)
                 position = i;
         EXPECT_EQ(position, 17); // the order is reversed
         panel->ActivateItem(position);
@@ -230,30 +230,30 @@ TEST_F(RubricsDlgTest, RubricMenuItemsOpenTheirRubricWhateverTheOrder) {
 
 TEST_F(RubricsDlgTest, TheRubricPopupIsFilledAtItsFirstOpeningInTwoColumns) {
     const RubricOrder order = Reversed();
-    storeOrder(order);
+    StoreOrder(order);
     TestGrid grid(app_);
-    run(grid, [&] {
+    Run(grid, [&] {
         for (int opening = 0; opening < 2; ++opening) {
             MenuPopupPanel* panel = OpenMenuPopup(kRubricsPopup);
             ASSERT_NE(panel, nullptr);
-            const Menu& popup = panel->menu();
-            ASSERT_EQ(popup.itemCount(), kRubricCount) << "opening " << opening;
+            const Menu& popup = panel->GetMenu();
+            ASSERT_EQ(popup.ItemCount(), kRubricCount) << "opening " << opening;
             for (int k = 0; k < kRubricCount; ++k) {
                 const int index = order[static_cast<size_t>(k)];
-                EXPECT_EQ(popup.commandAt(k), CRubricsDlg::kFirstRubricCommand + index);
-                EXPECT_EQ(popup.itemAt(k)->text, grid.catalogue()[index].name);
-                EXPECT_EQ(popup.itemAt(k)->columnBreak, k == 12) << "item " << k;
+                EXPECT_EQ(popup.CommandAt(k), CRubricsDlg::kFirstRubricCommand + index);
+                EXPECT_EQ(popup.ItemAt(k)->text, grid.Catalogue()[index].name);
+                EXPECT_EQ(popup.ItemAt(k)->columnBreak, k == 12) << "item " << k;
             }
-            EXPECT_EQ(panel->columnCount(), 2);
-            EXPECT_GT(panel->itemRect(12).left(), panel->itemRect(11).right());
-            EXPECT_EQ(panel->itemRect(12).top(), panel->itemRect(0).top());
+            EXPECT_EQ(panel->ColumnCount(), 2);
+            EXPECT_GT(panel->ItemRect(12).left(), panel->ItemRect(11).right());
+            EXPECT_EQ(panel->ItemRect(12).top(), panel->ItemRect(0).top());
         }
     });
 }
 
 TEST_F(RubricsDlgTest, OnlyTheRubricPopupIsRebuiltAndOnlyWhileARebuildIsPending) {
     TestGrid grid(app_);
-    run(grid, [&] {
+    Run(grid, [&] {
         ASSERT_NE(OpenMenuPopup(kRubricsPopup), nullptr); // the first filling
         grid.RequestRubricMenuRebuild();
 
@@ -261,10 +261,10 @@ TEST_F(RubricsDlgTest, OnlyTheRubricPopupIsRebuiltAndOnlyWhileARebuildIsPending)
         for (int bar : {0, 1}) {
             MenuPopupPanel* panel = OpenMenuPopup(bar);
             ASSERT_NE(panel, nullptr);
-            const int count = panel->menu().itemCount();
-            EXPECT_EQ(panel->menu().commandAt(0), bar == 0 ? 2 : 32787);
+            const int count = panel->GetMenu().ItemCount();
+            EXPECT_EQ(panel->GetMenu().CommandAt(0), bar == 0 ? 2 : 32787);
             EXPECT_GT(count, 1);
-            EXPECT_TRUE(grid.isRubricMenuRebuildPending());
+            EXPECT_TRUE(grid.IsRubricMenuRebuildPending());
         }
 
         // As after the sort dialog's OK: the new order is read, and the page and
@@ -272,18 +272,18 @@ TEST_F(RubricsDlgTest, OnlyTheRubricPopupIsRebuiltAndOnlyWhileARebuildIsPending)
         TapControl(grid, CRubricsDlg::kNextPageButton);
         RubricOrder sorted = Reversed();
         std::swap(sorted[0], sorted[22]);
-        storeOrder(sorted);
+        StoreOrder(sorted);
         grid.ReadRubricOrderAgain();
-        EXPECT_EQ(grid.rubricOrder(), sorted);
-        EXPECT_EQ(grid.pageStart(), 19);
-        EXPECT_EQ(toolTips(grid), names(grid, sorted, 19, 22));
+        EXPECT_EQ(grid.GetRubricOrder(), sorted);
+        EXPECT_EQ(grid.PageStart(), 19);
+        EXPECT_EQ(ToolTips(grid), Names(grid, sorted, 19, 22));
 
         MenuPopupPanel* panel = OpenMenuPopup(kRubricsPopup);
         ASSERT_NE(panel, nullptr);
-        EXPECT_FALSE(grid.isRubricMenuRebuildPending());
-        ASSERT_EQ(panel->menu().itemCount(), kRubricCount);
+        EXPECT_FALSE(grid.IsRubricMenuRebuildPending());
+        ASSERT_EQ(panel->GetMenu().ItemCount(), kRubricCount);
         for (int k = 0; k < kRubricCount; ++k)
-            EXPECT_EQ(panel->menu().commandAt(k),
+            EXPECT_EQ(panel->GetMenu().CommandAt(k),
                       CRubricsDlg::kFirstRubricCommand + sorted[static_cast<size_t>(k)]);
     });
 }
@@ -315,14 +315,14 @@ TEST_F(RubricsDlgTest, FillRubricMenuLeavesEveryOtherPopupAlone) {
         Menu popup;
         c.build(popup);
         grid.FillRubricMenu(popup);
-        EXPECT_EQ(popup.itemCount(), c.countAfter) << c.what;
-        EXPECT_EQ(grid.isRubricMenuRebuildPending(), c.stillPending) << c.what;
+        EXPECT_EQ(popup.ItemCount(), c.countAfter) << c.what;
+        EXPECT_EQ(grid.IsRubricMenuRebuildPending(), c.stillPending) << c.what;
     }
     // Without a pending rebuild only the placeholder is replaced.
     Menu plain;
     plain.AppendItem(u"Other", 1234);
     grid.FillRubricMenu(plain);
-    EXPECT_EQ(plain.itemCount(), 1);
+    EXPECT_EQ(plain.ItemCount(), 1);
 }
 
 TEST(GridStretchTest, TheLongAxisStretchesFromTheThreeToFourShape) {
@@ -357,7 +357,7 @@ TEST(GridStretchTest, TheLongAxisStretchesFromTheThreeToFourShape) {
 
 TEST_F(RubricsDlgTest, TheLayoutFollowsTheScreensShapeWithoutAccumulatingTheStretch) {
     TestGrid grid(app_);
-    run(grid, [&] {
+    Run(grid, [&] {
         struct Case {
             QSize screen;
             uint16_t layout;
@@ -376,13 +376,13 @@ TEST_F(RubricsDlgTest, TheLayoutFollowsTheScreensShapeWithoutAccumulatingTheStre
             ResizeScreen(c.screen.width(), c.screen.height());
             // A second size change at the same size must not stretch again.
             grid.OnSize(c.screen.width(), c.screen.height());
-            EXPECT_EQ(grid.templateId(), c.layout) << Where(c.screen);
+            EXPECT_EQ(grid.TemplateId(), c.layout) << Where(c.screen);
             const DialogTemplate* layout = FindDialogTemplate(c.layout);
             ASSERT_NE(layout, nullptr);
             for (const ControlTemplate& place : layout->controls) {
                 const QRect mapped =
-                    MapDialogRect(grid.scale(), place.x, place.y, place.cx, place.cy);
-                const QRect actual = grid.control(place.id)->geometry();
+                    MapDialogRect(grid.Scale(), place.x, place.y, place.cx, place.cy);
+                const QRect actual = grid.Control(place.id)->geometry();
                 EXPECT_EQ(actual.topLeft(), StretchPosition(mapped.topLeft(), c.stretch))
                     << Where(c.screen) << " control " << place.id;
                 EXPECT_EQ(actual.size(), mapped.size());
@@ -393,7 +393,7 @@ TEST_F(RubricsDlgTest, TheLayoutFollowsTheScreensShapeWithoutAccumulatingTheStre
 
 TEST_F(RubricsDlgTest, ButtonsStayInsideTheScreenAndApartAtAnyShape) {
     TestGrid grid(app_);
-    run(grid, [&] {
+    Run(grid, [&] {
         for (const QSize screen :
              {QSize(480, 640), QSize(480, 800), QSize(480, 560), QSize(200, 900), QSize(900, 200),
               QSize(640, 480), QSize(800, 480), QSize(480, 480), QSize(1000, 620), QSize(700, 500),
@@ -402,8 +402,8 @@ TEST_F(RubricsDlgTest, ButtonsStayInsideTheScreenAndApartAtAnyShape) {
             std::vector<QRect> places;
             for (int id = CRubricsDlg::kFirstRubricButton; id <= CRubricsDlg::kLastRubricButton;
                  ++id)
-                places.push_back(grid.control(id)->geometry());
-            places.push_back(grid.control(CRubricsDlg::kNextPageButton)->geometry());
+                places.push_back(grid.Control(id)->geometry());
+            places.push_back(grid.Control(CRubricsDlg::kNextPageButton)->geometry());
             for (size_t i = 0; i < places.size(); ++i) {
                 EXPECT_TRUE(grid.rect().contains(places[i])) << Where(screen) << " button " << i;
                 for (size_t j = i + 1; j < places.size(); ++j)
@@ -415,45 +415,45 @@ TEST_F(RubricsDlgTest, ButtonsStayInsideTheScreenAndApartAtAnyShape) {
 }
 
 TEST_F(RubricsDlgTest, StoredRatesAreAppliedFromTheLoopAfterEachBuild) {
-    app_.settings().WriteString(stored::kCurrencies, u"USD", u"0.75");
+    app_.Settings().WriteString(stored::kCurrencies, u"USD", u"0.75");
     TestGrid grid(app_);
-    run(grid, [&] {
+    Run(grid, [&] {
         // Not during the initialisation, once its loop runs.
         EXPECT_EQ(grid.ratesAppliedDuringInit, 0);
         EXPECT_EQ(grid.dollarAfterInit, u"$*1.1");
         EXPECT_EQ(grid.ratesApplied, 1);
-        const Rubric& currencies = grid.catalogue()[kCurrencyRubric];
-        EXPECT_EQ(currencies.unitAt(1).fromBase(), u"$/0.75");
-        EXPECT_EQ(currencies.unitAt(1).toBase(), u"$*0.75");
-        EXPECT_EQ(currencies.unitAt(2).toBase(), u"$*0.85"); // no stored rate
+        const Rubric& currencies = grid.Catalogue()[kCurrencyRubric];
+        EXPECT_EQ(currencies.UnitAt(1).FromBase(), u"$/0.75");
+        EXPECT_EQ(currencies.UnitAt(1).ToBase(), u"$*0.75");
+        EXPECT_EQ(currencies.UnitAt(2).ToBase(), u"$*0.85"); // no stored rate
         EXPECT_FALSE(IsWaitCursorShown());
 
         // A rebuild brings the definitions back, and the rates follow later.
-        app_.settings().WriteString(stored::kCurrencies, u"GBP", u"-0.9");
+        app_.Settings().WriteString(stored::kCurrencies, u"GBP", u"-0.9");
         grid.BuildCatalogue();
-        EXPECT_EQ(grid.catalogue()[kCurrencyRubric].unitAt(1).toBase(), u"$*1.1");
+        EXPECT_EQ(grid.Catalogue()[kCurrencyRubric].UnitAt(1).ToBase(), u"$*1.1");
         QCoreApplication::processEvents();
         EXPECT_EQ(grid.ratesApplied, 2);
-        EXPECT_EQ(grid.catalogue()[kCurrencyRubric].unitAt(1).toBase(), u"$*0.75");
-        EXPECT_EQ(grid.catalogue()[kCurrencyRubric].unitAt(2).toBase(), u"$*0.9");
+        EXPECT_EQ(grid.Catalogue()[kCurrencyRubric].UnitAt(1).ToBase(), u"$*0.75");
+        EXPECT_EQ(grid.Catalogue()[kCurrencyRubric].UnitAt(2).ToBase(), u"$*0.9");
     });
 }
 
 TEST_F(RubricsDlgTest, AMissingDefinitionsFileIsReportedOnceAndNoRatesAreApplied) {
     std::filesystem::remove(program_ / "KVX Divaderar English.dat");
-    app_.settings().WriteString(stored::kCurrencies, u"USD", u"0.75");
+    app_.Settings().WriteString(stored::kCurrencies, u"USD", u"0.75");
     test::MessageBoxScript boxes;
-    boxes.setNextAnswer(MessageAnswer::Ok);
+    boxes.SetNextAnswer(MessageAnswer::Ok);
     TestGrid grid(app_);
-    run(grid, [&] {
+    Run(grid, [&] {
         QCoreApplication::processEvents();
         EXPECT_EQ(grid.ratesApplied, 0);
-        ASSERT_EQ(boxes.shown().size(), 1u);
-        EXPECT_EQ(boxes.shown()[0].text, Language().GetText(5005));
-        EXPECT_EQ(boxes.shown()[0].icon, MessageIcon::Warning);
+        ASSERT_EQ(boxes.Shown().size(), 1u);
+        EXPECT_EQ(boxes.Shown()[0].text, Language().GetText(5005));
+        EXPECT_EQ(boxes.Shown()[0].icon, MessageIcon::Warning);
         // The grid goes on with the rubrics' names and no units.
-        EXPECT_EQ(toolTips(grid).front(), u"Currencies");
-        EXPECT_EQ(grid.catalogue()[kCurrencyRubric].unitCount(), 0);
+        EXPECT_EQ(ToolTips(grid).front(), u"Currencies");
+        EXPECT_EQ(grid.Catalogue()[kCurrencyRubric].UnitCount(), 0);
     });
 }
 
@@ -462,15 +462,18 @@ TEST_F(RubricsDlgTest, TheCloseButtonAndExitEndTheWindowWhichHasNoOkButton) {
         {"close button", [] { DeviceScreen::Instance().close(); }},
         {"Exit", [] { ChooseMenuItem(0, 0); }},
     };
-    for (const auto& [what, close] : ways) {
+    for (const auto& way : ways) {
+        // Not a structured binding: clang 14 cannot capture one in a lambda.
+        const char* what = way.first;
+        const std::function<void()>& close = way.second;
         TestGrid grid(app_);
         bool ended = false;
-        run(grid, [&] {
-            EXPECT_EQ(DeviceScreen::Instance().titleText(), QStringLiteral("KVX Divaderar"));
-            EXPECT_FALSE(grid.isDoneButtonVisible());
-            EXPECT_TRUE(DeviceScreen::Instance().doneButton()->isHidden());
+        Run(grid, [&] {
+            EXPECT_EQ(DeviceScreen::Instance().TitleText(), QStringLiteral("KVX Divaderar"));
+            EXPECT_FALSE(grid.IsDoneButtonVisible());
+            EXPECT_TRUE(DeviceScreen::Instance().DoneButton()->isHidden());
             close();
-            ended = grid.hasEnded();
+            ended = grid.HasEnded();
         });
         EXPECT_TRUE(ended) << what;
         EXPECT_TRUE(grid.opened.empty());
@@ -481,41 +484,41 @@ TEST_F(RubricsDlgTest, MenuOpensTheAboutBoxAndTheHelpAndGraysNoCommand) {
     test::ShellRecorder shell;
     TestGrid grid(app_);
     bool aboutShown = false;
-    run(grid,
+    Run(grid,
         [&] {
-            Menu* bar = grid.menuBar();
+            Menu* bar = grid.MenuBar();
             ASSERT_NE(bar, nullptr);
             for (uint16_t command : {2, 57670, 32772, 40003, 32773, 40002, 32776, 32787, 32820}) {
-                ASSERT_NE(bar->findCommand(command), nullptr) << command;
-                EXPECT_FALSE(bar->findCommand(command)->grayed) << command;
+                ASSERT_NE(bar->FindCommand(command), nullptr) << command;
+                EXPECT_FALSE(bar->FindCommand(command)->grayed) << command;
             }
 
             MenuPopupPanel* panel = OpenMenuPopup(0);
             ASSERT_NE(panel, nullptr);
-            for (int i = 0; i < panel->menu().itemCount(); ++i)
-                if (panel->menu().itemAt(i)->grayed)
+            for (int i = 0; i < panel->GetMenu().ItemCount(); ++i)
+                if (panel->GetMenu().ItemAt(i)->grayed)
                     panel->ActivateItem(i); // grayed: nothing opens
             ClickMenuItem(0, CRubricsDlg::kHelp);
             ClickMenuItem(0, CRubricsDlg::kAbout);
-            EXPECT_TRUE(grid.isRunning());
+            EXPECT_TRUE(grid.IsRunning());
         },
         {[&](Dialog& shown) { aboutShown = dynamic_cast<CAboutDlg*>(&shown) != nullptr; }});
     EXPECT_TRUE(aboutShown);
-    ASSERT_EQ(shell.requests().size(), 1u);
-    EXPECT_EQ(shell.requests()[0].kind, ShellRequest::Kind::OpenInBrowser);
-    EXPECT_EQ(shell.requests()[0].target,
-              HelpPageAddress(app_.programFolder(), Language().GetText(2), u""));
+    ASSERT_EQ(shell.Requests().size(), 1u);
+    EXPECT_EQ(shell.Requests()[0].kind, ShellRequest::Kind::OpenInBrowser);
+    EXPECT_EQ(shell.Requests()[0].target,
+              HelpPageAddress(app_.ProgramFolder(), Language().GetText(2), u""));
 }
 
 TEST_F(RubricsDlgTest, AButtonOpensTheConversionScreenOfItsRubric) {
-    storeOrder(Reversed());
+    StoreOrder(Reversed());
     CRubricsDlg grid(app_);
     std::u16string title;
-    run(grid, [&] { TapControl(grid, CRubricsDlg::kFirstRubricButton + 1); }, {[&](Dialog& shown) {
+    Run(grid, [&] { TapControl(grid, CRubricsDlg::kFirstRubricButton + 1); }, {[&](Dialog& shown) {
             ASSERT_NE(dynamic_cast<CConvertDlg*>(&shown), nullptr);
-            title = shown.controlText(CConvertDlg::kTitle).value_or(u"");
+            title = shown.ControlText(CConvertDlg::kTitle).value_or(u"");
         }});
-    EXPECT_EQ(title, grid.catalogue()[21].name);
+    EXPECT_EQ(title, grid.Catalogue()[21].name);
 }
 
 // The program from its start: the language, the grid as the main window, and
@@ -524,7 +527,7 @@ TEST_F(RubricsDlgTest, StartUpRunsTheGridAsTheMainWindowAndCleansUpAfterIt) {
     const StartupPaths paths{KVX_PROGRAM_DIR, folder_ / "start-user.sqlite",
                              folder_ / "start-local-machine.sqlite"};
     CDivaderarApp app(u"", paths);
-    app.settings().WriteString(u"Settings", u"LanguageDLLName", u"english.so");
+    app.Settings().WriteString(u"Settings", u"LanguageDLLName", u"english.so");
     bool wasMainWindow = false;
     int rubricsWithUnits = 0;
     {
@@ -532,19 +535,19 @@ TEST_F(RubricsDlgTest, StartUpRunsTheGridAsTheMainWindowAndCleansUpAfterIt) {
         script.Then([&](Dialog& shown) {
             auto* grid = dynamic_cast<CRubricsDlg*>(&shown);
             ASSERT_NE(grid, nullptr);
-            wasMainWindow = app.mainWindow() == grid;
-            for (const Rubric& rubric : grid->catalogue().rubrics())
-                rubricsWithUnits += rubric.unitCount() > 0;
+            wasMainWindow = app.MainWindow() == grid;
+            for (const Rubric& rubric : grid->Catalogue().Rubrics())
+                rubricsWithUnits += rubric.UnitCount() > 0;
             ChooseMenuItem(0, 0);
         });
         EXPECT_FALSE(app.InitInstance());
-        EXPECT_EQ(script.unscripted(), 0);
+        EXPECT_EQ(script.Unscripted(), 0);
     }
-    EXPECT_EQ(app.exitStatus(), 0);
+    EXPECT_EQ(app.ExitStatus(), 0);
     EXPECT_TRUE(wasMainWindow);
     EXPECT_EQ(rubricsWithUnits, kRubricCount - 1); // all but the custom units
-    EXPECT_EQ(app.mainWindow(), nullptr);
-    EXPECT_TRUE(DeviceScreen::Instance().dialogs().empty());
+    EXPECT_EQ(app.MainWindow(), nullptr);
+    EXPECT_TRUE(DeviceScreen::Instance().Dialogs().empty());
 }
 
 // A mouse resting on a rubric button shows the rubric's name in the tip window
@@ -552,16 +555,17 @@ TEST_F(RubricsDlgTest, StartUpRunsTheGridAsTheMainWindowAndCleansUpAfterIt) {
 // its rubric's name as its accessible name, on both pages.
 TEST_F(RubricsDlgTest, AMouseRestingOnAButtonShowsItsRubricsNameWhichIsAlsoItsAccessibleName) {
     TestGrid grid(app_);
-    run(grid, [&] {
+    Run(grid, [&] {
         std::vector<std::u16string> accessible;
         for (int page = 0; page < 2; ++page) {
             for (int i = 0; i < CRubricsDlg::kButtonsPerPage; ++i) {
-                CToolTipBitmapButton& button = grid.rubricButton(i);
-                OwnerDrawButton& widget = *button.button();
+                CToolTipBitmapButton& button = grid.RubricButton(i);
+                OwnerDrawButton& widget = *button.Button();
                 if (widget.isHidden())
                     continue;
                 const std::u16string name =
-                    grid.catalogue()[grid.rubricOrder()[static_cast<size_t>(grid.pageStart() + i)]]
+                    grid.Catalogue()[grid.GetRubricOrder()[static_cast<size_t>(grid.PageStart() +
+                                                                               i)]]
                         .name;
                 SCOPED_TRACE(ToUtf8(name));
                 accessible.push_back(ToU16String(widget.accessibleName()));
@@ -570,30 +574,30 @@ TEST_F(RubricsDlgTest, AMouseRestingOnAButtonShowsItsRubricsNameWhichIsAlsoItsAc
                 QEnterEvent enter(centre, widget.mapTo(widget.window(), centre),
                                   widget.mapToGlobal(centre));
                 QApplication::sendEvent(&widget, &enter);
-                CPPCToolTips& tip = button.toolTip();
-                ASSERT_NE(tip.window(), nullptr);
-                EXPECT_FALSE(tip.isShowing());
-                EXPECT_EQ(tip.timers().interval(CPPCToolTips::kTimerId), tip.hoverDelay());
+                CPPCToolTips& tip = button.ToolTip();
+                ASSERT_NE(tip.Window(), nullptr);
+                EXPECT_FALSE(tip.IsShowing());
+                EXPECT_EQ(tip.Timers().Interval(CPPCToolTips::kTimerId), tip.HoverDelay());
                 tip.OnTimer(CPPCToolTips::kTimerId);
-                EXPECT_TRUE(tip.window()->isVisible());
-                EXPECT_EQ(tip.text(), name);
+                EXPECT_TRUE(tip.Window()->isVisible());
+                EXPECT_EQ(tip.Text(), name);
                 // It stays while the mouse rests, inside the screen, below the pointer.
-                EXPECT_FALSE(tip.timers().isActive(CPPCToolTips::kTimerId));
-                const QRect shown = tip.window()->geometry();
+                EXPECT_FALSE(tip.Timers().IsActive(CPPCToolTips::kTimerId));
+                const QRect shown = tip.Window()->geometry();
                 EXPECT_TRUE(DeviceScreen::Instance().rect().contains(shown));
 
                 QEvent leave(QEvent::Leave);
                 QApplication::sendEvent(&widget, &leave);
-                EXPECT_EQ(tip.window(), nullptr);
-                EXPECT_EQ(tip.state(), CPPCToolTips::Idle);
+                EXPECT_EQ(tip.Window(), nullptr);
+                EXPECT_EQ(tip.GetState(), CPPCToolTips::Idle);
             }
             grid.NextPage();
         }
         std::vector<std::u16string> names;
         for (int p = 0; p < kRubricCount; ++p)
-            names.push_back(grid.catalogue()[grid.rubricOrder()[static_cast<size_t>(p)]].name);
+            names.push_back(grid.Catalogue()[grid.GetRubricOrder()[static_cast<size_t>(p)]].name);
         EXPECT_EQ(accessible, names);
-        EXPECT_EQ(grid.nextPageButton().button()->accessibleName(), QStringLiteral("Next page"));
+        EXPECT_EQ(grid.NextPageButton().Button()->accessibleName(), QStringLiteral("Next page"));
         EXPECT_TRUE(grid.opened.empty());
     });
 }
@@ -611,15 +615,15 @@ TEST_F(RubricsDlgTest, EscapeCancelsEveryDialogButLeavesTheGridOpen) {
         TestGrid grid(app_);
         bool nestedEnded = false;
         bool gridStayed = false;
-        run(grid,
+        Run(grid,
             [&, command = command] {
                 grid.SendCommand(command);
                 PressKey(Qt::Key_Escape);
-                gridStayed = grid.isRunning() && !grid.hasEnded();
+                gridStayed = grid.IsRunning() && !grid.HasEnded();
             },
             {[&](Dialog& shown) {
                 PressKey(Qt::Key_Escape);
-                nestedEnded = shown.hasEnded();
+                nestedEnded = shown.HasEnded();
             }});
         EXPECT_TRUE(nestedEnded);
         EXPECT_TRUE(gridStayed);
@@ -631,38 +635,38 @@ TEST_F(RubricsDlgTest, EscapeCancelsEveryDialogButLeavesTheGridOpen) {
 // chooses, Escape closes; Alt with a popup's first letter opens that popup.
 TEST_F(RubricsDlgTest, TheMenuBarAnswersTheKeyboard) {
     TestGrid grid(app_);
-    MenuBarWidget& bar = DeviceScreen::Instance().menuBarWidget();
-    run(grid, [&] {
+    MenuBarWidget& bar = DeviceScreen::Instance().GetMenuBarWidget();
+    Run(grid, [&] {
         PressKey(Qt::Key_F10);
-        MenuPopupPanel* panel = bar.openPanel(0);
+        MenuPopupPanel* panel = bar.OpenPanel(0);
         ASSERT_NE(panel, nullptr);
-        EXPECT_EQ(panel->menu().commandAt(panel->highlighted()), CRubricsDlg::kExit);
+        EXPECT_EQ(panel->GetMenu().CommandAt(panel->Highlighted()), CRubricsDlg::kExit);
         PressKey(Qt::Key_Down); // over the separator
-        EXPECT_EQ(panel->menu().commandAt(panel->highlighted()), CRubricsDlg::kHideUnits);
+        EXPECT_EQ(panel->GetMenu().CommandAt(panel->Highlighted()), CRubricsDlg::kHideUnits);
         PressKey(Qt::Key_Up);
         PressKey(Qt::Key_Up); // round the end
-        EXPECT_EQ(panel->menu().commandAt(panel->highlighted()), CRubricsDlg::kAbout);
+        EXPECT_EQ(panel->GetMenu().CommandAt(panel->Highlighted()), CRubricsDlg::kAbout);
 
         PressKey(Qt::Key_Right);
-        panel = bar.openPanel(0);
+        panel = bar.OpenPanel(0);
         ASSERT_NE(panel, nullptr);
-        EXPECT_EQ(panel->menu().commandAt(panel->highlighted()), CRubricsDlg::kUpdateRates);
+        EXPECT_EQ(panel->GetMenu().CommandAt(panel->Highlighted()), CRubricsDlg::kUpdateRates);
         PressKey(Qt::Key_Escape);
-        EXPECT_EQ(bar.openPanel(0), nullptr);
-        EXPECT_TRUE(grid.isRunning());
+        EXPECT_EQ(bar.OpenPanel(0), nullptr);
+        EXPECT_TRUE(grid.IsRunning());
 
         // "Rubrics": filled as it opens; Down and Enter choose the second rubric.
         PressKey(Qt::Key_R, Qt::AltModifier, QStringLiteral("r"));
-        panel = bar.openPanel(0);
+        panel = bar.OpenPanel(0);
         ASSERT_NE(panel, nullptr);
-        ASSERT_EQ(panel->menu().itemCount(), kRubricCount);
+        ASSERT_EQ(panel->GetMenu().ItemCount(), kRubricCount);
         PressKey(Qt::Key_Down);
         PressKey(Qt::Key_Return);
-        EXPECT_EQ(bar.openPanel(0), nullptr);
-        EXPECT_EQ(grid.opened, std::vector<int>{grid.rubricOrder()[1]});
+        EXPECT_EQ(bar.OpenPanel(0), nullptr);
+        EXPECT_EQ(grid.opened, std::vector<int>{grid.GetRubricOrder()[1]});
         // A letter no popup starts with is left to the window.
         PressKey(Qt::Key_Q, Qt::AltModifier, QStringLiteral("q"));
-        EXPECT_EQ(bar.openPanel(0), nullptr);
+        EXPECT_EQ(bar.OpenPanel(0), nullptr);
     });
 }
 
@@ -675,15 +679,15 @@ TEST_F(RubricsDlgTest, TheWindowKeepsItsSizeAndPlaceFromOneRunToTheNext) {
     const QRect available = QGuiApplication::primaryScreen()->availableGeometry();
     const auto runProgram = [&](const std::function<void()>& whileOpen) {
         CDivaderarApp app(u"", paths);
-        app.settings().WriteString(u"Settings", u"LanguageDLLName", u"english.so");
+        app.Settings().WriteString(u"Settings", u"LanguageDLLName", u"english.so");
         ModalScript script;
         script.Then([&](Dialog&) {
             whileOpen();
             ChooseMenuItem(0, 0);
         });
         app.InitInstance();
-        EXPECT_EQ(script.unscripted(), 0);
-        return app.settings().ReadInt(u"Settings", u"WindowWidth", -1);
+        EXPECT_EQ(script.Unscripted(), 0);
+        return app.Settings().ReadInt(u"Settings", u"WindowWidth", -1);
     };
 
     const QRect placed(available.left() + 30, available.top() + 40, 400, 300);
@@ -700,8 +704,8 @@ TEST_F(RubricsDlgTest, TheWindowKeepsItsSizeAndPlaceFromOneRunToTheNext) {
     // Stored beyond the screen: moved and shrunk into it.
     {
         CDivaderarApp app(u"", paths);
-        app.settings().WriteInt(u"Settings", u"WindowLeft", available.right() + 500);
-        app.settings().WriteInt(u"Settings", u"WindowWidth", available.width() + 300);
+        app.Settings().WriteInt(u"Settings", u"WindowLeft", available.right() + 500);
+        app.Settings().WriteInt(u"Settings", u"WindowWidth", available.width() + 300);
     }
     runProgram([&] { restored = screen.geometry(); });
     EXPECT_TRUE(available.contains(restored));

@@ -59,18 +59,18 @@ protected:
             catalogue_[i].name = u"Rubric " + std::u16string(RubricCode[static_cast<size_t>(i)]);
     }
 
-    int run(CSortRubDlg& dialog, const std::function<void()>& action) {
+    int Run(CSortRubDlg& dialog, const std::function<void()>& action) {
         ModalScript script;
         script.Then([&](Dialog&) { action(); });
         return dialog.DoModal();
     }
 
-    static ListBox& list(CSortRubDlg& dialog) {
-        return *dialog.controlAs<ListBox>(CSortRubDlg::kRubricList);
+    static ListBox& List(CSortRubDlg& dialog) {
+        return *dialog.ControlAs<ListBox>(CSortRubDlg::kRubricList);
     }
 
     // The stored "SortRub#p" values; -1 for an absent one.
-    std::vector<int> stored() const {
+    std::vector<int> Stored() const {
         std::vector<int> values;
         for (int p = 0; p < kRubricCount; ++p) {
             const std::string digits = std::to_string(p);
@@ -90,19 +90,19 @@ protected:
 TEST_F(SortRubDlgTest, ListsTheRubricsInTheGivenOrderWithNothingSelected) {
     const RubricOrder order = Reversed();
     CSortRubDlg dialog(catalogue_, order, settings_);
-    run(dialog, [&] {
-        EXPECT_EQ(dialog.caption(), u"Sort rubrics");
-        ASSERT_NE(dialog.menuBar(), nullptr);
-        EXPECT_NE(dialog.menuBar()->findCommand(kIdOk), nullptr);
-        EXPECT_NE(dialog.menuBar()->findCommand(kIdCancel), nullptr);
-        ASSERT_EQ(list(dialog).entryCount(), kRubricCount);
+    Run(dialog, [&] {
+        EXPECT_EQ(dialog.Caption(), u"Sort rubrics");
+        ASSERT_NE(dialog.MenuBar(), nullptr);
+        EXPECT_NE(dialog.MenuBar()->FindCommand(kIdOk), nullptr);
+        EXPECT_NE(dialog.MenuBar()->FindCommand(kIdCancel), nullptr);
+        ASSERT_EQ(List(dialog).EntryCount(), kRubricCount);
         for (int p = 0; p < kRubricCount; ++p)
-            EXPECT_EQ(list(dialog).entryText(p), catalogue_[order[static_cast<size_t>(p)]].name);
-        EXPECT_EQ(dialog.listedOrder(), order);
-        EXPECT_LT(list(dialog).selectedIndex(), 0);
+            EXPECT_EQ(List(dialog).EntryText(p), catalogue_[order[static_cast<size_t>(p)]].name);
+        EXPECT_EQ(dialog.ListedOrder(), order);
+        EXPECT_LT(List(dialog).SelectedIndex(), 0);
         for (CToolTipBitmapButton* button :
-             {&dialog.upButton(), &dialog.downButton(), &dialog.restoreButton()})
-            EXPECT_TRUE(button->hasNormalImage());
+             {&dialog.UpButton(), &dialog.DownButton(), &dialog.RestoreButton()})
+            EXPECT_TRUE(button->HasNormalImage());
     });
 }
 
@@ -127,20 +127,20 @@ TEST_F(SortRubDlgTest, TheArrowsMoveTheSelectedRubricOnePlaceWithinTheList) {
     const RubricOrder order = Reversed();
     for (const Case& c : cases) {
         CSortRubDlg dialog(catalogue_, order, settings_);
-        run(dialog, [&] {
+        Run(dialog, [&] {
             if (c.selected >= 0)
                 PickEntry(dialog, CSortRubDlg::kRubricList, c.selected);
             for (int tap = 0; tap < c.taps; ++tap)
                 TapControl(dialog, c.button);
             const RubricOrder expected = c.endsAt < 0 ? order : Moved(order, c.selected, c.endsAt);
-            EXPECT_EQ(dialog.listedOrder(), expected) << c.what;
+            EXPECT_EQ(dialog.ListedOrder(), expected) << c.what;
             for (int p = 0; p < kRubricCount; ++p)
-                EXPECT_EQ(list(dialog).entryText(p),
+                EXPECT_EQ(List(dialog).EntryText(p),
                           catalogue_[expected[static_cast<size_t>(p)]].name)
                     << c.what << " row " << p;
-            EXPECT_EQ(list(dialog).selectedIndex(), c.endsAt < 0 ? c.selected : c.endsAt) << c.what;
+            EXPECT_EQ(List(dialog).SelectedIndex(), c.endsAt < 0 ? c.selected : c.endsAt) << c.what;
         });
-        EXPECT_EQ(stored(), std::vector<int>(kRubricCount, -1)) << c.what << ": nothing stored";
+        EXPECT_EQ(Stored(), std::vector<int>(kRubricCount, -1)) << c.what << ": nothing stored";
     }
 }
 
@@ -148,24 +148,24 @@ TEST_F(SortRubDlgTest, RestoreAsksAndOnlyYesBringsBackTheCatalogueOrder) {
     for (const MessageAnswer answer : {MessageAnswer::No, MessageAnswer::Yes}) {
         const RubricOrder order = Reversed();
         test::MessageBoxScript boxes;
-        boxes.setNextAnswer(answer);
+        boxes.SetNextAnswer(answer);
         CSortRubDlg dialog(catalogue_, order, settings_);
-        run(dialog, [&] {
+        Run(dialog, [&] {
             PickEntry(dialog, CSortRubDlg::kRubricList, 4);
             TapControl(dialog, CSortRubDlg::kRestoreButton);
             if (answer == MessageAnswer::No) {
-                EXPECT_EQ(dialog.listedOrder(), order);
-                EXPECT_EQ(list(dialog).selectedIndex(), 4);
+                EXPECT_EQ(dialog.ListedOrder(), order);
+                EXPECT_EQ(List(dialog).SelectedIndex(), 4);
             } else {
-                EXPECT_EQ(dialog.listedOrder(), CatalogueOrder());
-                EXPECT_EQ(list(dialog).entryText(0), catalogue_[0].name);
-                EXPECT_LT(list(dialog).selectedIndex(), 0);
+                EXPECT_EQ(dialog.ListedOrder(), CatalogueOrder());
+                EXPECT_EQ(List(dialog).EntryText(0), catalogue_[0].name);
+                EXPECT_LT(List(dialog).SelectedIndex(), 0);
             }
         });
-        ASSERT_EQ(boxes.shown().size(), 1u);
-        EXPECT_EQ(boxes.shown()[0].text, u"Restore the original order of the rubrics?");
-        EXPECT_EQ(boxes.shown()[0].buttons, MessageButtons::YesNo);
-        EXPECT_EQ(boxes.shown()[0].icon, MessageIcon::Question);
+        ASSERT_EQ(boxes.Shown().size(), 1u);
+        EXPECT_EQ(boxes.Shown()[0].text, u"Restore the original order of the rubrics?");
+        EXPECT_EQ(boxes.Shown()[0].buttons, MessageButtons::YesNo);
+        EXPECT_EQ(boxes.Shown()[0].icon, MessageIcon::Question);
     }
 }
 
@@ -173,39 +173,39 @@ TEST_F(SortRubDlgTest, OkWritesEveryPositionAndCancelWritesNothing) {
     // A damaged earlier order is replaced as a whole.
     settings_.WriteInt(stored::kSortedRubrics, u"SortRub#0", 99);
     settings_.WriteInt(stored::kSortedRubrics, u"SortRub#7", 7);
-    const std::vector<int> before = stored();
+    const std::vector<int> before = Stored();
     const RubricOrder order = Reversed();
     {
         CSortRubDlg dialog(catalogue_, order, settings_);
-        const int result = run(dialog, [&] {
+        const int result = Run(dialog, [&] {
             PickEntry(dialog, CSortRubDlg::kRubricList, 2);
             TapControl(dialog, CSortRubDlg::kUpButton);
             dialog.SendCommand(kIdCancel);
         });
         EXPECT_EQ(result, kIdCancel);
-        EXPECT_EQ(stored(), before);
+        EXPECT_EQ(Stored(), before);
     }
     {
         CSortRubDlg dialog(catalogue_, order, settings_);
-        const int result = run(dialog, [&] {
+        const int result = Run(dialog, [&] {
             PickEntry(dialog, CSortRubDlg::kRubricList, 2);
             TapControl(dialog, CSortRubDlg::kUpButton);
             dialog.SendCommand(kIdOk);
         });
         EXPECT_EQ(result, kIdOk);
         const RubricOrder expected = Moved(order, 2, 1);
-        EXPECT_EQ(stored(), std::vector<int>(expected.begin(), expected.end()));
+        EXPECT_EQ(Stored(), std::vector<int>(expected.begin(), expected.end()));
     }
     {
         test::MessageBoxScript boxes;
-        boxes.setNextAnswer(MessageAnswer::Yes);
+        boxes.SetNextAnswer(MessageAnswer::Yes);
         CSortRubDlg dialog(catalogue_, order, settings_);
-        run(dialog, [&] {
+        Run(dialog, [&] {
             TapControl(dialog, CSortRubDlg::kRestoreButton);
             dialog.SendCommand(kIdOk);
         });
         const RubricOrder identity = CatalogueOrder();
-        EXPECT_EQ(stored(), std::vector<int>(identity.begin(), identity.end()));
+        EXPECT_EQ(Stored(), std::vector<int>(identity.begin(), identity.end()));
     }
 }
 
@@ -231,18 +231,18 @@ TEST(SortThroughTheGridTest, OkReordersThePageAndTheRubricMenuAtItsNextOpening) 
             ASSERT_NE(OpenMenuPopup(kRubricsPopup), nullptr); // the first filling
             MenuPopupPanel* panel = OpenMenuPopup(0);
             ASSERT_NE(panel, nullptr);
-            for (int i = 0; i < panel->menu().itemCount(); ++i)
-                if (panel->menu().commandAt(i) == CRubricsDlg::kSortRubrics)
+            for (int i = 0; i < panel->GetMenu().ItemCount(); ++i)
+                if (panel->GetMenu().CommandAt(i) == CRubricsDlg::kSortRubrics)
                     panel->ActivateItem(i);
 
-            EXPECT_EQ(grid.rubricOrder(), expected);
-            EXPECT_EQ(grid.rubricButton(0).toolTip().text(), grid.catalogue()[expected[0]].name);
-            EXPECT_TRUE(grid.isRubricMenuRebuildPending());
+            EXPECT_EQ(grid.GetRubricOrder(), expected);
+            EXPECT_EQ(grid.RubricButton(0).ToolTip().Text(), grid.Catalogue()[expected[0]].name);
+            EXPECT_TRUE(grid.IsRubricMenuRebuildPending());
             panel = OpenMenuPopup(kRubricsPopup);
             ASSERT_NE(panel, nullptr);
-            ASSERT_EQ(panel->menu().itemCount(), kRubricCount);
+            ASSERT_EQ(panel->GetMenu().ItemCount(), kRubricCount);
             for (int k = 0; k < kRubricCount; ++k)
-                EXPECT_EQ(panel->menu().commandAt(k),
+                EXPECT_EQ(panel->GetMenu().CommandAt(k),
                           CRubricsDlg::kFirstRubricCommand + expected[static_cast<size_t>(k)]);
             grid.EndDialog(kIdCancel);
         });
@@ -252,11 +252,11 @@ TEST(SortThroughTheGridTest, OkReordersThePageAndTheRubricMenuAtItsNextOpening) 
             PickEntry(*sort, CSortRubDlg::kRubricList, 22);
             for (int tap = 0; tap < 22; ++tap)
                 TapControl(*sort, CSortRubDlg::kUpButton);
-            EXPECT_EQ(sort->listedOrder(), moved);
+            EXPECT_EQ(sort->ListedOrder(), moved);
             sort->SendCommand(answer);
         });
         grid.DoModal();
-        EXPECT_EQ(script.unscripted(), 0);
+        EXPECT_EQ(script.Unscripted(), 0);
     }
 }
 

@@ -21,7 +21,7 @@ using test::WriteUtf16File;
 std::vector<std::u16string> UnitNames(const Rubric& rubric) {
     std::vector<std::u16string> names;
     for (const UnitDef& unit : rubric.units)
-        names.emplace_back(unit.name());
+        names.emplace_back(unit.Name());
     return names;
 }
 
@@ -40,17 +40,17 @@ protected:
                                                u"CUS;Double;$*2;$/2\n");
     }
 
-    CatalogueSources sources() {
+    CatalogueSources Sources() {
         return {[this](uint16_t id) {
                     const auto text = texts_.find(id);
                     return text == texts_.end() ? std::u16string() : text->second;
                 },
                 program_.native() + "/", documents_};
     }
-    void writeCustomUnits(std::u16string_view text) {
+    void WriteCustomUnits(std::u16string_view text) {
         WriteUtf16File(documents_ / "KVX Divaderar Custom.dat", text);
     }
-    void hide(std::u16string_view section, std::u16string_view name) {
+    void Hide(std::u16string_view section, std::u16string_view name) {
         settings_.WriteInt(section, u"Count", 1);
         settings_.WriteString(section, u"Item0", name);
     }
@@ -66,49 +66,49 @@ protected:
 
 TEST_F(CatalogueBuilderTest, NamesAndSubRubricsComeFromTheRubricTexts) {
     catalogue_[5].code = u"???";
-    ASSERT_TRUE(BuildCatalogue(catalogue_, sources(), settings_));
+    ASSERT_TRUE(BuildCatalogue(catalogue_, Sources(), settings_));
     EXPECT_EQ(catalogue_[0].name, u"Currencies");
     EXPECT_EQ(catalogue_[1].name, u"Length");
     EXPECT_EQ(catalogue_[1].subRubrics, (std::vector<std::u16string>{u"Metric", u"Imperial"}));
     EXPECT_EQ(catalogue_[22].name, u"My units");
     // A rubric without a text has no name and no sub-rubrics, but its code.
     EXPECT_TRUE(catalogue_[5].name.empty());
-    EXPECT_EQ(catalogue_[5].subRubricCount(), 0);
+    EXPECT_EQ(catalogue_[5].SubRubricCount(), 0);
     for (int index = 0; index < kRubricCount; ++index)
         EXPECT_EQ(catalogue_[index].code, RubricCode[index]);
 }
 
 TEST_F(CatalogueBuilderTest, CustomUnitsFollowTheDefinitionsInEveryRubric) {
-    writeCustomUnits(u"CUS;Half;$/2;$*2\nLEN;Span;$/0.2286;$*0.2286\n");
-    ASSERT_TRUE(BuildCatalogue(catalogue_, sources(), settings_));
+    WriteCustomUnits(u"CUS;Half;$/2;$*2\nLEN;Span;$/0.2286;$*0.2286\n");
+    ASSERT_TRUE(BuildCatalogue(catalogue_, Sources(), settings_));
     EXPECT_EQ(UnitNames(catalogue_[22]), (std::vector<std::u16string>{u"Double", u"Half"}));
     EXPECT_EQ(UnitNames(catalogue_[1]), (std::vector<std::u16string>{u"Metre", u"Foot", u"Span"}));
-    EXPECT_EQ(catalogue_[1].unitAt(1).subRubricIndex(), 1);
+    EXPECT_EQ(catalogue_[1].UnitAt(1).SubRubricIndex(), 1);
 }
 
 TEST_F(CatalogueBuilderTest, HiddenListsApplyToUnitsOfBothFiles) {
-    writeCustomUnits(u"LEN;Span;$/0.2286;$*0.2286\n");
-    hide(u"NonAffichage\\LEN", u"span");
-    ASSERT_TRUE(BuildCatalogue(catalogue_, sources(), settings_));
-    EXPECT_EQ(catalogue_[1].unitAt(0).hidden(), 0);
-    EXPECT_EQ(catalogue_[1].unitAt(2).hidden(), 1);
+    WriteCustomUnits(u"LEN;Span;$/0.2286;$*0.2286\n");
+    Hide(u"NonAffichage\\LEN", u"span");
+    ASSERT_TRUE(BuildCatalogue(catalogue_, Sources(), settings_));
+    EXPECT_EQ(catalogue_[1].UnitAt(0).Hidden(), 0);
+    EXPECT_EQ(catalogue_[1].UnitAt(2).Hidden(), 1);
 }
 
 TEST_F(CatalogueBuilderTest, RebuildStartsFromScratch) {
-    ASSERT_TRUE(BuildCatalogue(catalogue_, sources(), settings_));
-    catalogue_[1].unitAt(0).setHidden(1);
+    ASSERT_TRUE(BuildCatalogue(catalogue_, Sources(), settings_));
+    catalogue_[1].UnitAt(0).SetHidden(1);
     catalogue_[1].subRubrics.push_back(u"Stale");
     texts_[5100] = u"Money";
-    ASSERT_TRUE(BuildCatalogue(catalogue_, sources(), settings_));
+    ASSERT_TRUE(BuildCatalogue(catalogue_, Sources(), settings_));
     EXPECT_EQ(catalogue_[0].name, u"Money");
     EXPECT_EQ(UnitNames(catalogue_[1]), (std::vector<std::u16string>{u"Metre", u"Foot"}));
-    EXPECT_EQ(catalogue_[1].unitAt(0).hidden(), 0);
-    EXPECT_EQ(catalogue_[1].subRubricCount(), 2);
+    EXPECT_EQ(catalogue_[1].UnitAt(0).Hidden(), 0);
+    EXPECT_EQ(catalogue_[1].SubRubricCount(), 2);
 }
 
 TEST_F(CatalogueBuilderTest, MissingDefinitionsFileIsReportedAndEndsTheBuild) {
-    writeCustomUnits(u"CUS;Half;$/2;$*2\n");
-    hide(u"NonAffichage\\CUS", u"Half");
+    WriteCustomUnits(u"CUS;Half;$/2;$*2\n");
+    Hide(u"NonAffichage\\CUS", u"Half");
     const struct {
         const char* label;
         std::function<void()> damage;
@@ -119,33 +119,33 @@ TEST_F(CatalogueBuilderTest, MissingDefinitionsFileIsReportedAndEndsTheBuild) {
     for (const auto& c : cases) {
         texts_[5004] = u"Units.dat";
         WriteUtf16File(program_ / "Units.dat", u"LEN;Metre;$;$\n");
-        ASSERT_TRUE(BuildCatalogue(catalogue_, sources(), settings_));
-        ASSERT_EQ(catalogue_[1].unitCount(), 1);
+        ASSERT_TRUE(BuildCatalogue(catalogue_, Sources(), settings_));
+        ASSERT_EQ(catalogue_[1].UnitCount(), 1);
 
         c.damage();
         test::MessageBoxScript boxes;
-        boxes.setNextAnswer(MessageAnswer::Ok);
-        EXPECT_FALSE(BuildCatalogue(catalogue_, sources(), settings_)) << c.label;
-        ASSERT_EQ(boxes.shown().size(), 1u) << c.label;
-        EXPECT_EQ(boxes.shown()[0].text, u"The units file is missing.");
-        EXPECT_EQ(boxes.shown()[0].icon, MessageIcon::Warning);
-        EXPECT_EQ(boxes.shown()[0].buttons, MessageButtons::Ok);
+        boxes.SetNextAnswer(MessageAnswer::Ok);
+        EXPECT_FALSE(BuildCatalogue(catalogue_, Sources(), settings_)) << c.label;
+        ASSERT_EQ(boxes.Shown().size(), 1u) << c.label;
+        EXPECT_EQ(boxes.Shown()[0].text, u"The units file is missing.");
+        EXPECT_EQ(boxes.Shown()[0].icon, MessageIcon::Warning);
+        EXPECT_EQ(boxes.Shown()[0].buttons, MessageButtons::Ok);
         EXPECT_EQ(catalogue_[1].name, u"Length") << c.label;
-        for (const Rubric& rubric : catalogue_.rubrics())
-            EXPECT_EQ(rubric.unitCount(), 0) << c.label;
+        for (const Rubric& rubric : catalogue_.Rubrics())
+            EXPECT_EQ(rubric.UnitCount(), 0) << c.label;
     }
 }
 
 TEST_F(CatalogueBuilderTest, CustomUnitsAreOptional) {
     // No custom file, and then no documents folder at all.
-    ASSERT_TRUE(BuildCatalogue(catalogue_, sources(), settings_));
-    EXPECT_EQ(catalogue_[22].unitCount(), 1);
+    ASSERT_TRUE(BuildCatalogue(catalogue_, Sources(), settings_));
+    EXPECT_EQ(catalogue_[22].UnitCount(), 1);
 
-    writeCustomUnits(u"CUS;Half;$/2;$*2\n");
-    CatalogueSources withoutDocuments = sources();
+    WriteCustomUnits(u"CUS;Half;$/2;$*2\n");
+    CatalogueSources withoutDocuments = Sources();
     withoutDocuments.documentsFolder.reset();
     ASSERT_TRUE(BuildCatalogue(catalogue_, withoutDocuments, settings_));
-    EXPECT_EQ(catalogue_[22].unitCount(), 1);
+    EXPECT_EQ(catalogue_[22].UnitCount(), 1);
 }
 
 TEST(FileInFolderTest, PutsOneSeparatorBetweenFolderAndName) {

@@ -72,7 +72,7 @@ protected:
         fs::create_directories(program_);
         fs::copy_file(KVX_CLI_FILE, program_ / "kvx");
         fs::copy_file(KVX_ENGLISH_MODULE, program_ / "english.so");
-        writeUtf16(program_ / "KVX Divaderar English.dat", kDefinitions);
+        WriteUtf16(program_ / "KVX Divaderar English.dat", kDefinitions);
         // The child process inherits these: its settings, documents and cache.
         ::setenv("XDG_CONFIG_HOME", (home_ / "config").c_str(), 1);
         ::setenv("XDG_CACHE_HOME", (home_ / "cache").c_str(), 1);
@@ -80,23 +80,23 @@ protected:
         fs::create_directories(home_ / "Documents");
     }
 
-    static void writeUtf16(const fs::path& file, std::u16string_view text) {
+    static void WriteUtf16(const fs::path& file, std::u16string_view text) {
         const auto bytes = Utf16LittleEndianBytes(text);
         std::ofstream(file, std::ios::binary)
             .write(reinterpret_cast<const char*>(bytes.data()),
                    static_cast<std::streamsize>(bytes.size()));
     }
 
-    SettingsStore& settings() {
+    SettingsStore& Settings() {
         if (!store_) {
             hive_ = std::make_unique<Registry>(CurrentUserHiveFile());
             store_ = std::make_unique<SettingsStore>(*hive_);
         }
         return *store_;
     }
-    void chooseEnglish() { settings().WriteString(u"Settings", u"LanguageDLLName", u"english.so"); }
+    void ChooseEnglish() { Settings().WriteString(u"Settings", u"LanguageDLLName", u"english.so"); }
 
-    Outcome run(const std::vector<std::string>& args, const std::string& input = "",
+    Outcome Run(const std::vector<std::string>& args, const std::string& input = "",
                 const std::string& environment = "") {
         const fs::path in = home_ / "in.txt";
         std::ofstream(in, std::ios::binary) << input;
@@ -120,9 +120,9 @@ protected:
 };
 
 TEST_F(CliTest, ConvertsAcrossRubricsWithTheRubricsStoredOrAskedFormat) {
-    chooseEnglish();
-    settings().WriteInt(u"Settings", u"TME.ViewResult", 2);
-    settings().WriteInt(u"Settings", u"TME.PrecisionResult", 3);
+    ChooseEnglish();
+    Settings().WriteInt(u"Settings", u"TME.ViewResult", 2);
+    Settings().WriteInt(u"Settings", u"TME.PrecisionResult", 3);
     struct Case {
         std::vector<std::string> args;
         std::string out;
@@ -145,7 +145,7 @@ TEST_F(CliTest, ConvertsAcrossRubricsWithTheRubricsStoredOrAskedFormat) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.args[c.args.size() - 3] + " " + c.args.back());
         // Numbers are written the same whatever the user's locale.
-        const Outcome outcome = run(c.args, "", "LC_ALL=de_DE.UTF-8");
+        const Outcome outcome = Run(c.args, "", "LC_ALL=de_DE.UTF-8");
         EXPECT_EQ(outcome.status, 0) << outcome.err;
         EXPECT_EQ(outcome.out, c.out);
         EXPECT_EQ(outcome.err, "");
@@ -153,24 +153,24 @@ TEST_F(CliTest, ConvertsAcrossRubricsWithTheRubricsStoredOrAskedFormat) {
 }
 
 TEST_F(CliTest, CurrenciesGoByCodeWithTheStoredRateAndAManualOneWithoutItsMark) {
-    chooseEnglish();
-    EXPECT_EQ(run({"100", "USD", "EUR"}).out, "90\n"); // the definitions' own rate
-    settings().WriteString(u"Currencies", u"USD", u"0.8");
-    settings().WriteString(u"Currencies", u"GBP", u"-1.5");
-    EXPECT_EQ(run({"100", "usd", "eur"}).out, "80\n");
-    EXPECT_EQ(run({"100", "gbp", "US dollar"}).out, "187.5\n");
+    ChooseEnglish();
+    EXPECT_EQ(Run({"100", "USD", "EUR"}).out, "90\n"); // the definitions' own rate
+    Settings().WriteString(u"Currencies", u"USD", u"0.8");
+    Settings().WriteString(u"Currencies", u"GBP", u"-1.5");
+    EXPECT_EQ(Run({"100", "usd", "eur"}).out, "80\n");
+    EXPECT_EQ(Run({"100", "gbp", "US dollar"}).out, "187.5\n");
 }
 
 TEST_F(CliTest, TheUsersCustomUnitsJoinTheCatalogue) {
-    chooseEnglish();
-    writeUtf16(home_ / "Documents/KVX Divaderar Custom.dat",
+    ChooseEnglish();
+    WriteUtf16(home_ / "Documents/KVX Divaderar Custom.dat",
                u"CUS;Whole;$;$\nCUS;Half;$*2;$/2\nLEN;Rod;$/5.0292;$*5.0292\n");
-    EXPECT_EQ(run({"3", "Whole", "Half"}).out, "6\n");
-    EXPECT_EQ(run({"1", "Rod", "Metre"}).out, "5.0292\n");
+    EXPECT_EQ(Run({"3", "Whole", "Half"}).out, "6\n");
+    EXPECT_EQ(Run({"1", "Rod", "Metre"}).out, "5.0292\n");
 }
 
 TEST_F(CliTest, NamesMatchByCaseFoldingUniqueBeginningsAndRubricPrefixes) {
-    chooseEnglish();
+    ChooseEnglish();
     struct Case {
         std::vector<std::string> args;
         int status;
@@ -202,7 +202,7 @@ TEST_F(CliTest, NamesMatchByCaseFoldingUniqueBeginningsAndRubricPrefixes) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.args[1] + " " + c.args[2]);
-        const Outcome outcome = run(c.args);
+        const Outcome outcome = Run(c.args);
         EXPECT_EQ(outcome.status, c.status);
         EXPECT_EQ(outcome.out, c.out);
         EXPECT_NE(outcome.err.find(c.errPart), std::string::npos) << outcome.err;
@@ -210,16 +210,16 @@ TEST_F(CliTest, NamesMatchByCaseFoldingUniqueBeginningsAndRubricPrefixes) {
 }
 
 TEST_F(CliTest, HiddenUnitsAnswerOnlyToTheirWholeName) {
-    chooseEnglish();
-    settings().WriteInt(u"NonAffichage\\LEN", u"Count", 1);
-    settings().WriteString(u"NonAffichage\\LEN", u"Item0", u"Kilometre");
-    EXPECT_EQ(run({"1", "kilometre", "metre"}).out, "1000\n");
-    EXPECT_EQ(run({"1", "kilo", "metre"}).status, 1);
-    EXPECT_EQ(run({"--list", "LEN"}).out, "Metre\nFoot\nÅngström\n");
+    ChooseEnglish();
+    Settings().WriteInt(u"NonAffichage\\LEN", u"Count", 1);
+    Settings().WriteString(u"NonAffichage\\LEN", u"Item0", u"Kilometre");
+    EXPECT_EQ(Run({"1", "kilometre", "metre"}).out, "1000\n");
+    EXPECT_EQ(Run({"1", "kilo", "metre"}).status, 1);
+    EXPECT_EQ(Run({"--list", "LEN"}).out, "Metre\nFoot\nÅngström\n");
 }
 
 TEST_F(CliTest, BadEntriesAndUsageErrorsHaveTheirOwnStatuses) {
-    chooseEnglish();
+    ChooseEnglish();
     struct Case {
         std::vector<std::string> args;
         int status;
@@ -243,18 +243,18 @@ TEST_F(CliTest, BadEntriesAndUsageErrorsHaveTheirOwnStatuses) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.args[0]);
-        const Outcome outcome = run(c.args);
+        const Outcome outcome = Run(c.args);
         EXPECT_EQ(outcome.status, c.status);
         EXPECT_EQ(outcome.out, "");
         EXPECT_NE(outcome.err.find(c.errPart), std::string::npos) << outcome.err;
         EXPECT_EQ(outcome.err.find('\x1b'), std::string::npos);
     }
-    EXPECT_EQ(run({"--help"}).status, 0);
-    EXPECT_EQ(run({"--version"}).out, "kvx (KVX Divaderar) 1.10\n");
+    EXPECT_EQ(Run({"--help"}).status, 0);
+    EXPECT_EQ(Run({"--version"}).out, "kvx (KVX Divaderar) 1.10\n");
 }
 
 TEST_F(CliTest, AStreamConvertsEveryLineInOrderAndReportsABadOneByItsNumber) {
-    chooseEnglish();
+    ChooseEnglish();
     const std::string input = "12\tFoot\tMetre\n"
                               "1 Nowhere Metre\n"
                               "'1.5*3' Hour Minute\n"
@@ -263,21 +263,21 @@ TEST_F(CliTest, AStreamConvertsEveryLineInOrderAndReportsABadOneByItsNumber) {
                               " 2 \t Kilogram\t Gramme \n"
                               "3 Whole\n"
                               "1 Foot Metre"; // no line end at the end
-    const Outcome outcome = run({}, input);
+    const Outcome outcome = Run({}, input);
     EXPECT_EQ(outcome.status, 1);
     EXPECT_EQ(outcome.out, "3.6576\n270\n33.8\n2000\n0.3048\n");
     EXPECT_NE(outcome.err.find("line 2: unknown unit \"Nowhere\""), std::string::npos);
     EXPECT_NE(outcome.err.find("line 7: expected three fields"), std::string::npos);
     EXPECT_EQ(outcome.err.find("line 5"), std::string::npos) << outcome.err;
 
-    const Outcome clean = run({"-p", "3"}, "1 Foot Metre\n2 Foot Metre\n");
+    const Outcome clean = Run({"-p", "3"}, "1 Foot Metre\n2 Foot Metre\n");
     EXPECT_EQ(clean.status, 0);
     EXPECT_EQ(clean.out, "0.305\n0.61\n");
 }
 
 TEST_F(CliTest, JsonCarriesTheValueTheUnitsTheRubricAndTheText) {
-    chooseEnglish();
-    const Outcome outcome = run({"--json", "-n", "f", "-p", "2", "12", "foot", "METRE"});
+    ChooseEnglish();
+    const Outcome outcome = Run({"--json", "-n", "f", "-p", "2", "12", "foot", "METRE"});
     ASSERT_EQ(outcome.status, 0);
     const QJsonObject object =
         QJsonDocument::fromJson(QByteArray::fromStdString(outcome.out)).object();
@@ -290,7 +290,7 @@ TEST_F(CliTest, JsonCarriesTheValueTheUnitsTheRubricAndTheText) {
     EXPECT_EQ(object["text"].toString(), "3.66");
 
     // One object per line of a stream; an infinity has no JSON number.
-    const Outcome lines = run({"--json"}, "1 Curie Becquerel\n1/0 Metre Foot\n");
+    const Outcome lines = Run({"--json"}, "1 Curie Becquerel\n1/0 Metre Foot\n");
     std::istringstream in(lines.out);
     std::string line;
     std::vector<QJsonObject> objects;
@@ -304,70 +304,70 @@ TEST_F(CliTest, JsonCarriesTheValueTheUnitsTheRubricAndTheText) {
 }
 
 TEST_F(CliTest, ListShowsTheRubricsInTheUsersOrderAndTheUnitsOfOne) {
-    chooseEnglish();
-    settings().WriteInt(u"SortedRubrics", u"SortRub#0", 1);
-    settings().WriteInt(u"SortedRubrics", u"SortRub#1", 0);
-    const Outcome rubrics = run({"--list"});
+    ChooseEnglish();
+    Settings().WriteInt(u"SortedRubrics", u"SortRub#0", 1);
+    Settings().WriteInt(u"SortedRubrics", u"SortRub#1", 0);
+    const Outcome rubrics = Run({"--list"});
     EXPECT_EQ(rubrics.status, 0);
     EXPECT_TRUE(rubrics.out.starts_with("LEN\tLength\t4\nCNY\tCurrencies\t3\nARE\tArea\t0\n"))
         << rubrics.out;
     EXPECT_EQ(std::count(rubrics.out.begin(), rubrics.out.end(), '\n'), 23);
-    EXPECT_EQ(run({"--list", "cny"}).out, "Euro\tEUR\nUS dollar\tUSD\nPound\tGBP\n");
+    EXPECT_EQ(Run({"--list", "cny"}).out, "Euro\tEUR\nUS dollar\tUSD\nPound\tGBP\n");
     // For the shell's completion: every name once, and the currency codes.
-    const std::string names = run({"--names"}).out;
+    const std::string names = Run({"--names"}).out;
     EXPECT_TRUE(names.starts_with("Euro\nEUR\nUS dollar\nUSD\nPound\nGBP\nMetre\n")) << names;
     EXPECT_EQ(names.find("\nPound\n", names.find("GBP")), std::string::npos);
     EXPECT_NE(names.find("\nGramme\n"), std::string::npos);
-    EXPECT_EQ(run({"--list", "radiation"}).out,
+    EXPECT_EQ(Run({"--list", "radiation"}).out,
               "Becquerel\tActivity\nCurie\tActivity\nGray\tAbsorbed dose\nRad\tAbsorbed dose\n");
 }
 
 TEST_F(CliTest, WithoutAChosenLanguageTheEnglishFilesOfTheProgramFolderServe) {
     // No settings store at all, as before the first start; kvx doesn't create one.
-    const Outcome outcome = run({"--json", "12", "Foot", "Metre"});
+    const Outcome outcome = Run({"--json", "12", "Foot", "Metre"});
     EXPECT_EQ(outcome.status, 0) << outcome.err;
     EXPECT_NE(outcome.out.find("\"name\":\"Length\""), std::string::npos);
     EXPECT_FALSE(fs::exists(CurrentUserHiveFile()));
 
     // Without the English module the rubrics go by their codes.
     fs::remove(program_ / "english.so");
-    EXPECT_EQ(run({"12", "Foot", "Metre"}).out, "3.6576\n");
-    EXPECT_TRUE(run({"--list"}).out.starts_with("CNY\t\t3\n"));
+    EXPECT_EQ(Run({"12", "Foot", "Metre"}).out, "3.6576\n");
+    EXPECT_TRUE(Run({"--list"}).out.starts_with("CNY\t\t3\n"));
 }
 
 TEST_F(CliTest, ADamagedInstallationIsReportedWithItsOwnStatus) {
-    settings().WriteString(u"Settings", u"LanguageDLLName", u"missing.so");
-    Outcome outcome = run({"12", "Foot", "Metre"});
+    Settings().WriteString(u"Settings", u"LanguageDLLName", u"missing.so");
+    Outcome outcome = Run({"12", "Foot", "Metre"});
     EXPECT_EQ(outcome.status, 3);
     EXPECT_NE(outcome.err.find("seems to be damaged"), std::string::npos);
 
-    chooseEnglish();
+    ChooseEnglish();
     fs::remove(program_ / "KVX Divaderar English.dat");
-    outcome = run({"12", "Foot", "Metre"});
+    outcome = Run({"12", "Foot", "Metre"});
     EXPECT_EQ(outcome.status, 3);
     EXPECT_NE(outcome.err.find("The unit definitions file cannot be read"), std::string::npos);
 }
 
 TEST_F(CliTest, UpdateRatesStoresTheDownloadedRatesOrReportsTheFailure) {
-    chooseEnglish();
+    ChooseEnglish();
     {
         test::OneShotServer server(test::Response("200 OK", "USD;0.5\nGBP;2\n"));
         const Outcome outcome =
-            run({"--update-rates"}, "", "LC_ALL=C KVX_SERVER_URL=" + Quoted(server.address()));
+            Run({"--update-rates"}, "", "LC_ALL=C KVX_SERVER_URL=" + Quoted(server.Address()));
         EXPECT_EQ(outcome.status, 0) << outcome.err;
         EXPECT_TRUE(outcome.out.starts_with("The currency rates have been updated.\nLast update: "))
             << outcome.out;
-        EXPECT_NE(server.request().find("GET /cvf/CurrenciesUpdate.cvf"), std::string::npos);
+        EXPECT_NE(server.Request().find("GET /cvf/CurrenciesUpdate.cvf"), std::string::npos);
     }
-    EXPECT_EQ(run({"10", "USD", "GBP"}).out, "2.5\n");
+    EXPECT_EQ(Run({"10", "USD", "GBP"}).out, "2.5\n");
 
     test::OneShotServer refusing(test::Response("200 OK", ""), false);
     const Outcome failed =
-        run({"--update-rates"}, "", "KVX_SERVER_URL=" + Quoted(refusing.address()));
+        Run({"--update-rates"}, "", "KVX_SERVER_URL=" + Quoted(refusing.Address()));
     EXPECT_EQ(failed.status, 1);
     EXPECT_EQ(failed.out, "");
     EXPECT_NE(failed.err.find("The currency rates could not be updated"), std::string::npos);
-    EXPECT_EQ(run({"10", "USD", "GBP"}).out, "2.5\n");
+    EXPECT_EQ(Run({"10", "USD", "GBP"}).out, "2.5\n");
 }
 
 } // namespace

@@ -198,10 +198,10 @@ protected:
 
 TEST_F(ProgramWithoutDisplayTest, TheSilentRunUpdatesTheRatesAndEnds) {
     test::OneShotServer server(test::Response("200 OK", "USD;0.91\n"));
-    ::setenv("KVX_SERVER_URL", server.address().c_str(), 1);
+    ::setenv("KVX_SERVER_URL", server.Address().c_str(), 1);
     EXPECT_EQ(Run({"AppRunUpdateConnect"}, 20s), 0);
     ::unsetenv("KVX_SERVER_URL");
-    EXPECT_TRUE(server.request().starts_with("GET /cvf/CurrenciesUpdate.cvf HTTP/1.1\r\n"));
+    EXPECT_TRUE(server.Request().starts_with("GET /cvf/CurrenciesUpdate.cvf HTTP/1.1\r\n"));
     Registry user(CurrentUserHiveFile());
     SettingsStore settings(user);
     EXPECT_EQ(settings.ReadString(stored::kCurrencies, u"USD"), u"0.91");

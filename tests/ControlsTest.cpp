@@ -30,8 +30,8 @@ using K = ControlKind;
 
 std::vector<std::u16string> EntriesOf(const DropDownList& list) {
     std::vector<std::u16string> texts;
-    for (int i = 0; i < list.entryCount(); ++i)
-        texts.push_back(list.entryText(i));
+    for (int i = 0; i < list.EntryCount(); ++i)
+        texts.push_back(list.EntryText(i));
     return texts;
 }
 
@@ -45,14 +45,14 @@ TEST(DropDownListTest, SortedListKeepsAlphabeticalOrderWhateverTheInsertionOrder
         for (const std::u16string& name : names) {
             const int position = list.AddEntry(name);
             ASSERT_GE(position, 0);
-            EXPECT_EQ(list.entryText(position), name);
+            EXPECT_EQ(list.EntryText(position), name);
             list.SetEntryData(position, static_cast<intptr_t>(name.size()));
         }
         ASSERT_EQ(EntriesOf(list), sorted);
         // Each entry's datum moved with it.
-        for (int i = 0; i < list.entryCount(); ++i)
-            EXPECT_EQ(list.entryData(i), static_cast<intptr_t>(list.entryText(i).size()));
-        EXPECT_EQ(list.selectedIndex(), -1);
+        for (int i = 0; i < list.EntryCount(); ++i)
+            EXPECT_EQ(list.EntryData(i), static_cast<intptr_t>(list.EntryText(i).size()));
+        EXPECT_EQ(list.SelectedIndex(), -1);
     } while (std::next_permutation(names.begin(), names.end()));
 }
 
@@ -62,8 +62,8 @@ TEST(DropDownListTest, UnsortedListKeepsInsertionOrderAndPositionsOutsideFail) {
     EXPECT_EQ(list.AddEntry(u"a"), 1);
     EXPECT_EQ(list.InsertEntry(0, u"c"), 0);
     EXPECT_EQ(EntriesOf(list), (std::vector<std::u16string>{u"c", u"b", u"a"}));
-    EXPECT_EQ(list.entryText(3), u"");
-    EXPECT_EQ(list.entryData(-1), kListError);
+    EXPECT_EQ(list.EntryText(3), u"");
+    EXPECT_EQ(list.EntryData(-1), kListError);
     EXPECT_FALSE(list.SetEntryData(3, 1));
     EXPECT_FALSE(list.SelectIndex(3));
     EXPECT_FALSE(list.DeleteEntry(3));
@@ -82,12 +82,12 @@ TEST(DropDownListTest, SelectsTheFirstEntryBeginningWithATextWithoutRegardToCase
         list.SelectIndex(-1);
         EXPECT_EQ(list.SelectFirstStartingWith(c.prefix), c.expected)
             << ToQString(c.prefix).toStdString();
-        EXPECT_EQ(list.selectedIndex(), c.expected);
+        EXPECT_EQ(list.SelectedIndex(), c.expected);
     }
     // No entry begins with it: the selection stays as it was.
     list.SelectIndex(2);
     EXPECT_EQ(list.SelectFirstStartingWith(u"inch"), kListError);
-    EXPECT_EQ(list.selectedIndex(), 2);
+    EXPECT_EQ(list.SelectedIndex(), 2);
 }
 
 TEST(DropDownListTest, OnlyTheUsersPickReportsASelectionChange) {
@@ -102,7 +102,7 @@ TEST(DropDownListTest, OnlyTheUsersPickReportsASelectionChange) {
     EXPECT_EQ(reported, 0);
     list.PickEntry(0);
     EXPECT_EQ(reported, 1);
-    EXPECT_EQ(list.selectedIndex(), 0);
+    EXPECT_EQ(list.SelectedIndex(), 0);
 }
 
 TEST(DropDownListTest, AddingToAFullListFails) {
@@ -112,7 +112,7 @@ TEST(DropDownListTest, AddingToAFullListFails) {
         many.append(QString::number(i));
     list.addItems(many);
     EXPECT_EQ(list.AddEntry(u"one more"), kListError);
-    EXPECT_EQ(list.entryCount(), kMaxListEntries);
+    EXPECT_EQ(list.EntryCount(), kMaxListEntries);
 }
 
 // Typing on both kinds of edit control: at the caret, over the selection.
@@ -151,11 +151,11 @@ TEST_P(EditTypingTest, CharactersAndBackspacesArriveAsIfTyped) {
         for (const char16_t* typed = c.typed; *typed; ++typed)
             edit->TypeCharacter(*typed);
         const std::u16string before = c.before;
-        EXPECT_EQ(edit->text16(), c.after)
+        EXPECT_EQ(edit->Text16(), c.after)
             << ToQString(c.before).toStdString() << " + " << ToQString(c.typed).toStdString();
-        EXPECT_EQ(edit->caretPosition(), c.caret);
+        EXPECT_EQ(edit->CaretPosition(), c.caret);
         // Only a real change marks the text modified and tells the dialog.
-        EXPECT_EQ(edit->isModified(), before != c.after);
+        EXPECT_EQ(edit->IsModified(), before != c.after);
         EXPECT_EQ(changes > 0, before != c.after);
     }
 }
@@ -165,13 +165,13 @@ TEST_P(EditTypingTest, PasteReplacesTheSelectionAndSettingTheTextClearsModified)
     auto* edit = dynamic_cast<EditControl*>(widget.get());
     ASSERT_TRUE(WriteClipboardText(u"1 234,5 km"));
     edit->SetText(u"[x]");
-    EXPECT_FALSE(edit->isModified());
+    EXPECT_FALSE(edit->IsModified());
     edit->SetSelection(1, 2);
     edit->Paste();
-    EXPECT_EQ(edit->text16(), u"[1 234,5 km]");
-    EXPECT_TRUE(edit->isModified());
+    EXPECT_EQ(edit->Text16(), u"[1 234,5 km]");
+    EXPECT_TRUE(edit->IsModified());
     edit->SetText(u"");
-    EXPECT_FALSE(edit->isModified());
+    EXPECT_FALSE(edit->IsModified());
 }
 
 INSTANTIATE_TEST_SUITE_P(OneAndSeveralLines, EditTypingTest, ::testing::Bool());
@@ -202,19 +202,19 @@ TEST(ListBoxTest, SortedAndUnsortedListsAndTheUsersPick) {
         sorted.AddEntry(code);
         plain.AddEntry(code);
     }
-    EXPECT_EQ(sorted.entryText(0), u"chf");
-    EXPECT_EQ(sorted.entryText(2), u"USD");
-    EXPECT_EQ(plain.entryText(0), u"USD");
+    EXPECT_EQ(sorted.EntryText(0), u"chf");
+    EXPECT_EQ(sorted.EntryText(2), u"USD");
+    EXPECT_EQ(plain.EntryText(0), u"USD");
     int picks = 0;
     plain.SetSelectionHandler([&] { ++picks; });
     plain.SelectIndex(2);
-    EXPECT_EQ(plain.selectedIndex(), 2);
+    EXPECT_EQ(plain.SelectedIndex(), 2);
     EXPECT_EQ(picks, 0);
     plain.PickEntry(1);
     EXPECT_EQ(picks, 1);
-    EXPECT_EQ(plain.selectedIndex(), 1);
+    EXPECT_EQ(plain.SelectedIndex(), 1);
     plain.SelectIndex(-1);
-    EXPECT_EQ(plain.selectedIndex(), kListError);
+    EXPECT_EQ(plain.SelectedIndex(), kListError);
 }
 
 TEST(ListViewTest, RowsKeepTheirDataAndCheckBoxesInTextOrderAndReportChanges) {
@@ -228,26 +228,26 @@ TEST(ListViewTest, RowsKeepTheirDataAndCheckBoxesInTextOrderAndReportChanges) {
         view.SetRowChecked(row, i != 1);
     }
     view.SetRowChangeHandler([&](int row) { changed.push_back(row); });
-    EXPECT_EQ(view.rowText(0), u"Angstrom");
-    EXPECT_EQ(view.rowData(0), 2);
-    EXPECT_EQ(view.rowData(1), 1);
-    EXPECT_FALSE(view.isRowChecked(1));
-    EXPECT_TRUE(view.isRowChecked(2));
+    EXPECT_EQ(view.RowText(0), u"Angstrom");
+    EXPECT_EQ(view.RowData(0), 2);
+    EXPECT_EQ(view.RowData(1), 1);
+    EXPECT_FALSE(view.IsRowChecked(1));
+    EXPECT_TRUE(view.IsRowChecked(2));
     view.ToggleRowCheck(1);
-    EXPECT_TRUE(view.isRowChecked(1));
+    EXPECT_TRUE(view.IsRowChecked(1));
     view.SelectRow(2);
-    EXPECT_EQ(view.selectedRow(), 2);
+    EXPECT_EQ(view.SelectedRow(), 2);
     EXPECT_EQ(changed, (std::vector<int>{1, 2}));
 }
 
 TEST(ScrollBarTest, HighestPositionIsCountMinusPageAndRequestsLeaveTheBarToTheDialog) {
     ScrollBar bar(StyleVertical, nullptr);
     bar.SetScrollInfo(7, 5, 0);
-    EXPECT_EQ(bar.rangeMaximum(), 6);
+    EXPECT_EQ(bar.RangeMaximum(), 6);
     bar.SetPosition(0 + 4); // a page down from the top
-    EXPECT_EQ(bar.position(), 2);
+    EXPECT_EQ(bar.Position(), 2);
     bar.SetPosition(-3);
-    EXPECT_EQ(bar.position(), 0);
+    EXPECT_EQ(bar.Position(), 0);
 
     std::vector<ScrollRequest> requests;
     bar.SetRequestHandler([&](ScrollRequest request, int) { requests.push_back(request); });
@@ -256,7 +256,7 @@ TEST(ScrollBarTest, HighestPositionIsCountMinusPageAndRequestsLeaveTheBarToTheDi
     bar.triggerAction(QAbstractSlider::SliderToMaximum);
     EXPECT_EQ(requests, (std::vector<ScrollRequest>{ScrollRequest::PageDown, ScrollRequest::LineUp,
                                                     ScrollRequest::Bottom}));
-    EXPECT_EQ(bar.position(), 0);
+    EXPECT_EQ(bar.Position(), 0);
 }
 
 // The controls of a dialog, reached by id.
@@ -314,12 +314,12 @@ TEST_F(DialogControlsTest, EachUserActionReachesItsHandlerByControlId) {
         TapControl(shown, kKey);
         TapControl(shown, kAutoBox);
         TypeText(shown, kEntry, u"5");
-        auto* list = shown.controlAs<DropDownList>(kList);
+        auto* list = shown.ControlAs<DropDownList>(kList);
         list->AddEntry(u"x");
         PickEntry(shown, kList, 0);
-        EXPECT_TRUE(shown.controlAs<QCheckBox>(kAutoBox)->isChecked());
+        EXPECT_TRUE(shown.ControlAs<QCheckBox>(kAutoBox)->isChecked());
         EXPECT_FALSE(TapControl(shown, 99));
-        EXPECT_EQ(shown.controlText(99), std::nullopt);
+        EXPECT_EQ(shown.ControlText(99), std::nullopt);
     });
     dialog.DoModal();
     EXPECT_EQ(dialog.events, (std::vector<std::pair<EventKind, int>>{
@@ -335,18 +335,18 @@ TEST_F(DialogControlsTest, StaticsShowAmpersandsAndKeepTheirColourAndBoldFontsFo
     ControlsDialog dialog;
     ModalScript script;
     script.Then([](Dialog& shown) {
-        auto* label = shown.controlAs<StaticControl>(kLabel);
+        auto* label = shown.ControlAs<StaticControl>(kLabel);
         EXPECT_EQ(label->textFormat(), Qt::PlainText);
         EXPECT_EQ(label->text(), "Fish & Chips");
-        EXPECT_TRUE(shown.controlAs<StaticControl>(kLink)->alignment() & Qt::AlignHCenter);
+        EXPECT_TRUE(shown.ControlAs<StaticControl>(kLink)->alignment() & Qt::AlignHCenter);
         label->SetTextColour(QColor(0, 160, 0));
         ASSERT_TRUE(shown.SetControlFontWeight(kLabel, 700));
         for (QSize screen : {QSize(640, 480), QSize(240, 320)}) {
             ResizeScreen(screen.width(), screen.height());
             EXPECT_EQ(label->font().weight(), 700);
-            EXPECT_EQ(label->font().pixelSize(), shown.dialogFont().pixelSize());
-            EXPECT_EQ(shown.controlAs<QWidget>(kKey)->font().weight(), QFont::Normal);
-            EXPECT_EQ(label->textColour(), QColor(0, 160, 0));
+            EXPECT_EQ(label->font().pixelSize(), shown.DialogFont().pixelSize());
+            EXPECT_EQ(shown.ControlAs<QWidget>(kKey)->font().weight(), QFont::Normal);
+            EXPECT_EQ(label->TextColour(), QColor(0, 160, 0));
         }
     });
     dialog.DoModal();

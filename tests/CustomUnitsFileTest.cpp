@@ -54,16 +54,16 @@ private:
 
 class CustomUnitsFileTest : public ::testing::Test {
 protected:
-    size_t filesInFolder() const {
-        return static_cast<size_t>(std::distance(fs::directory_iterator(folder_.path()), {}));
+    size_t FilesInFolder() const {
+        return static_cast<size_t>(std::distance(fs::directory_iterator(folder_.Path()), {}));
     }
 
     test::TempFolder folder_;
-    fs::path file_ = CustomUnitsFilePath(folder_.path());
+    fs::path file_ = CustomUnitsFilePath(folder_.Path());
 };
 
 TEST_F(CustomUnitsFileTest, LiesInTheDocumentsFolderAndHasNoPathWithoutOne) {
-    EXPECT_EQ(file_, folder_.path() / "KVX Divaderar Custom.dat");
+    EXPECT_EQ(file_, folder_.Path() / "KVX Divaderar Custom.dat");
     EXPECT_TRUE(CustomUnitsFilePath(std::nullopt).empty());
     EXPECT_FALSE(ReadCustomUnitsFile({}).has_value());
     EXPECT_FALSE(WriteCustomUnitsFile({}, u"CUS;a;$;$"));
@@ -116,7 +116,7 @@ TEST_F(CustomUnitsFileTest, WritesExactlyTheCodeUnitsAndReadsThemBack) {
     ASSERT_TRUE(WriteCustomUnitsFile(file_, text));
     EXPECT_EQ(ReadBytes(file_), Utf16Bytes(text));
     EXPECT_EQ(ReadCustomUnitsFile(file_)->text, text);
-    EXPECT_EQ(filesInFolder(), 1u) << "no temporary file is left behind";
+    EXPECT_EQ(FilesInFolder(), 1u) << "no temporary file is left behind";
 }
 
 TEST_F(CustomUnitsFileTest, AnEmptyTextDeletesTheFileAndAMissingFileIsNoError) {
@@ -135,7 +135,7 @@ TEST_F(CustomUnitsFileTest, AFailedWriteLeavesTheOldFileAsItWas) {
         EXPECT_FALSE(WriteCustomUnitsFile(file_, u"CUS;New and much longer;$*2;$/2"));
     }
     EXPECT_EQ(ReadBytes(file_), old);
-    EXPECT_EQ(filesInFolder(), 1u) << "the partial temporary file is removed";
+    EXPECT_EQ(FilesInFolder(), 1u) << "the partial temporary file is removed";
 
     // A folder that can't exist: its parent is a regular file.
     const fs::path blocked = CustomUnitsFilePath(file_);

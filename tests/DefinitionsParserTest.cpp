@@ -18,8 +18,8 @@ using test::WriteUtf16File;
 
 int TotalUnits(const UnitCatalogue& catalogue) {
     int total = 0;
-    for (const Rubric& rubric : catalogue.rubrics())
-        total += rubric.unitCount();
+    for (const Rubric& rubric : catalogue.Rubrics())
+        total += rubric.UnitCount();
     return total;
 }
 
@@ -46,13 +46,13 @@ TEST(ParseDefinitionLineTest, FillsTheRecordFromTheFields) {
         ParseDefinitionLine(catalogue, c.line);
         const std::string label = ToUtf8(c.line);
         ASSERT_EQ(TotalUnits(catalogue), 1) << label;
-        ASSERT_EQ(catalogue[c.rubric].unitCount(), 1) << label;
-        const UnitDef& unit = catalogue[c.rubric].unitAt(0);
-        EXPECT_EQ(unit.name(), c.name) << label;
-        EXPECT_EQ(unit.fromBase(), c.fromBase) << label;
-        EXPECT_EQ(unit.toBase(), c.toBase) << label;
-        EXPECT_EQ(unit.extra(), c.extra) << label;
-        EXPECT_EQ(unit.hidden(), 0) << label;
+        ASSERT_EQ(catalogue[c.rubric].UnitCount(), 1) << label;
+        const UnitDef& unit = catalogue[c.rubric].UnitAt(0);
+        EXPECT_EQ(unit.Name(), c.name) << label;
+        EXPECT_EQ(unit.FromBase(), c.fromBase) << label;
+        EXPECT_EQ(unit.ToBase(), c.toBase) << label;
+        EXPECT_EQ(unit.Extra(), c.extra) << label;
+        EXPECT_EQ(unit.Hidden(), 0) << label;
     }
 }
 
@@ -72,10 +72,10 @@ TEST(ParseDefinitionLineTest, CutsLongFieldsToTheirWidths) {
     const std::u16string line = u"VOL;" + std::u16string(70, u'n') + u";" +
                                 std::u16string(64, u'f') + u";" + std::u16string(100, u't');
     ParseDefinitionLine(catalogue, line);
-    const UnitDef& unit = catalogue[3].unitAt(0);
-    EXPECT_EQ(unit.name(), std::u16string(63, u'n'));
-    EXPECT_EQ(unit.fromBase(), std::u16string(63, u'f'));
-    EXPECT_EQ(unit.toBase(), std::u16string(63, u't'));
+    const UnitDef& unit = catalogue[3].UnitAt(0);
+    EXPECT_EQ(unit.Name(), std::u16string(63, u'n'));
+    EXPECT_EQ(unit.FromBase(), std::u16string(63, u'f'));
+    EXPECT_EQ(unit.ToBase(), std::u16string(63, u't'));
 }
 
 TEST(ParseDefinitionsFileTest, AppendsEveryAcceptedLineInFileOrder) {
@@ -89,17 +89,17 @@ TEST(ParseDefinitionsFileTest, AppendsEveryAcceptedLineInFileOrder) {
                                          u"LEN;Metre;$;$"); // no LF at the end
     UnitCatalogue catalogue;
     ASSERT_TRUE(ParseDefinitionsFile(catalogue, folder / "units.dat"));
-    ASSERT_EQ(catalogue[1].unitCount(), 3);
-    EXPECT_EQ(catalogue[1].unitAt(0).name(), u"Metre");
-    EXPECT_EQ(catalogue[1].unitAt(1).name(), u"Foot");
-    EXPECT_EQ(catalogue[1].unitAt(2).name(), u"Metre");
-    EXPECT_EQ(catalogue[6].unitCount(), 1);
+    ASSERT_EQ(catalogue[1].UnitCount(), 3);
+    EXPECT_EQ(catalogue[1].UnitAt(0).Name(), u"Metre");
+    EXPECT_EQ(catalogue[1].UnitAt(1).Name(), u"Foot");
+    EXPECT_EQ(catalogue[1].UnitAt(2).Name(), u"Metre");
+    EXPECT_EQ(catalogue[6].UnitCount(), 1);
     EXPECT_EQ(TotalUnits(catalogue), 4);
 
     // A second file appends behind the first.
     WriteUtf16File(folder / "more.dat", u"LEN;Inch;$/0.0254;$*0.0254\n");
     ASSERT_TRUE(ParseDefinitionsFile(catalogue, folder / "more.dat"));
-    EXPECT_EQ(catalogue[1].unitAt(3).name(), u"Inch");
+    EXPECT_EQ(catalogue[1].UnitAt(3).Name(), u"Inch");
 }
 
 TEST(ParseDefinitionsFileTest, HandlesLongLinesInPiecesOf255Units) {
@@ -112,11 +112,11 @@ TEST(ParseDefinitionsFileTest, HandlesLongLinesInPiecesOf255Units) {
     WriteUtf16File(folder / "long.dat", first + second + u"MAS;Gram;$;$\n");
     UnitCatalogue catalogue;
     ASSERT_TRUE(ParseDefinitionsFile(catalogue, folder / "long.dat"));
-    ASSERT_EQ(catalogue[1].unitCount(), 1);
-    EXPECT_EQ(catalogue[1].unitAt(0).fromBase(), std::u16string(63, u'x'));
-    ASSERT_EQ(catalogue[6].unitCount(), 1);
-    EXPECT_EQ(catalogue[6].unitAt(0).toBase(), u"$" + std::u16string(33, u'y'));
-    EXPECT_EQ(catalogue[4].unitCount(), 1);
+    ASSERT_EQ(catalogue[1].UnitCount(), 1);
+    EXPECT_EQ(catalogue[1].UnitAt(0).FromBase(), std::u16string(63, u'x'));
+    ASSERT_EQ(catalogue[6].UnitCount(), 1);
+    EXPECT_EQ(catalogue[6].UnitAt(0).ToBase(), u"$" + std::u16string(33, u'y'));
+    EXPECT_EQ(catalogue[4].UnitCount(), 1);
 }
 
 TEST(ParseDefinitionsFileTest, ByteOrderMarkCostsTheFirstLine) {
@@ -124,15 +124,15 @@ TEST(ParseDefinitionsFileTest, ByteOrderMarkCostsTheFirstLine) {
     WriteUtf16File(folder / "bom.dat", u"\uFEFFLEN;Metre;$;$\nLEN;Foot;$;$\n");
     UnitCatalogue catalogue;
     ASSERT_TRUE(ParseDefinitionsFile(catalogue, folder / "bom.dat"));
-    ASSERT_EQ(catalogue[1].unitCount(), 1);
-    EXPECT_EQ(catalogue[1].unitAt(0).name(), u"Foot");
+    ASSERT_EQ(catalogue[1].UnitCount(), 1);
+    EXPECT_EQ(catalogue[1].UnitAt(0).Name(), u"Foot");
 }
 
 TEST(ParseDefinitionsFileTest, FailsOnlyWhenTheFileCannotBeOpened) {
     test::TempFolder folder;
     UnitCatalogue catalogue;
     EXPECT_FALSE(ParseDefinitionsFile(catalogue, folder / "missing.dat"));
-    EXPECT_FALSE(ParseDefinitionsFile(catalogue, folder.path()));
+    EXPECT_FALSE(ParseDefinitionsFile(catalogue, folder.Path()));
     WriteUtf16File(folder / "empty.dat", u"");
     EXPECT_TRUE(ParseDefinitionsFile(catalogue, folder / "empty.dat"));
     EXPECT_EQ(TotalUnits(catalogue), 0);

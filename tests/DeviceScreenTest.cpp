@@ -95,37 +95,37 @@ TEST_F(DeviceScreenTest, StackedDialogReturnsItsResultAndTheOneBelowKeepsItsStat
     ModalScript script;
     script.Then([&](Dialog& shown) {
         QApplication::setActiveWindow(&screen);
-        EXPECT_EQ(shown.focusWidget(), shown.control(kEntry)); // the first control takes it
+        EXPECT_EQ(shown.focusWidget(), shown.Control(kEntry)); // the first control takes it
         TypeText(shown, kEntry, u"12.5");
-        EXPECT_EQ(screen.titleText(), "Lower");
-        shown.control(kOpenButton)->setFocus();
+        EXPECT_EQ(screen.TitleText(), "Lower");
+        shown.Control(kOpenButton)->setFocus();
         TapControl(shown, kOpenButton); // runs the upper dialog to its end
         EXPECT_EQ(lower.upperResult, 7);
-        EXPECT_EQ(screen.topDialog(), &lower);
-        EXPECT_EQ(screen.titleText(), "Lower");
+        EXPECT_EQ(screen.TopDialog(), &lower);
+        EXPECT_EQ(screen.TitleText(), "Lower");
         EXPECT_TRUE(lower.isVisible());
-        EXPECT_EQ(lower.controlText(kEntry), u"12.5");
-        EXPECT_EQ(screen.focusWidget(), shown.control(kOpenButton));
+        EXPECT_EQ(lower.ControlText(kEntry), u"12.5");
+        EXPECT_EQ(screen.focusWidget(), shown.Control(kOpenButton));
         shown.EndDialog(kIdOk);
     });
     script.Then([&](Dialog& shown) {
         EXPECT_EQ(&shown, &upper);
-        EXPECT_EQ(screen.dialogs().size(), 2u);
-        EXPECT_EQ(screen.titleText(), "Upper");
+        EXPECT_EQ(screen.Dialogs().size(), 2u);
+        EXPECT_EQ(screen.TitleText(), "Upper");
         EXPECT_FALSE(lower.isVisible());
-        shown.control(kEntry)->setFocus();
+        shown.Control(kEntry)->setFocus();
         shown.EndDialog(7);
     });
     EXPECT_EQ(lower.DoModal(), kIdOk);
-    EXPECT_TRUE(screen.dialogs().empty());
-    EXPECT_EQ(script.unscripted(), 0);
+    EXPECT_TRUE(screen.Dialogs().empty());
+    EXPECT_EQ(script.Unscripted(), 0);
 }
 
 TEST_F(DeviceScreenTest, TitleBarOkButtonEndsTheDialogAndTheMainWindowHidesIt) {
     RecordingDialog dialog(kLowerTemplate, log, "dialog");
     ModalScript script;
     script.Then([](Dialog& shown) {
-        QToolButton* done = DeviceScreen::Instance().doneButton();
+        QToolButton* done = DeviceScreen::Instance().DoneButton();
         EXPECT_TRUE(done->isVisible());
         shown.SetDoneButtonVisible(false);
         EXPECT_FALSE(done->isVisible());
@@ -149,7 +149,7 @@ TEST_F(DeviceScreenTest, TurningTheScreenReachesEveryOpenDialogWithTheWholeScree
         EXPECT_EQ(lower.sizes, turned);
         EXPECT_EQ(upper.sizes, turned);
         // Both are laid out in the area between the title bar and the menu bar.
-        const QRect area = DeviceScreen::Instance().dialogArea();
+        const QRect area = DeviceScreen::Instance().DialogArea();
         EXPECT_EQ(upper.size(), area.size());
         EXPECT_EQ(lower.size(), area.size());
         EXPECT_GT(area.top(), 0);
@@ -169,9 +169,9 @@ TEST_F(DeviceScreenTest, CloseButtonCancelsTheStackFromTheTopDown) {
         TapControl(shown, kOpenButton);
         EXPECT_EQ(log, std::vector<std::string>{"upper cancel"});
         // The lower dialog is cancelled from its own loop, once the upper one returned.
-        EXPECT_FALSE(shown.hasEnded());
+        EXPECT_FALSE(shown.HasEnded());
         QCoreApplication::processEvents();
-        EXPECT_TRUE(shown.hasEnded());
+        EXPECT_TRUE(shown.HasEnded());
     });
     script.Then([&](Dialog&) { CloseWindow(); });
     EXPECT_EQ(lower.DoModal(), kIdCancel);
@@ -186,8 +186,8 @@ TEST_F(DeviceScreenTest, DialogThatRefusesToCloseStopsTheClosing) {
     ModalScript script;
     script.Then([&](Dialog& shown) {
         CloseWindow();
-        EXPECT_TRUE(shown.isRunning());
-        EXPECT_FALSE(shown.hasEnded());
+        EXPECT_TRUE(shown.IsRunning());
+        EXPECT_FALSE(shown.HasEnded());
         shown.EndDialog(kIdOk);
     });
     EXPECT_EQ(dialog.DoModal(), kIdOk);
@@ -215,7 +215,7 @@ TEST_F(DeviceScreenTest, PostedEventsAndTimersArriveThroughTheDialogsLoop) {
         shown.PostEvent(Event{EventKind::Message, 1024});
         shown.SetTimer(5, 0);
         EXPECT_TRUE(dialog.seen.empty()); // posted: nothing is handled before the loop runs
-        for (int round = 0; round < 100 && !shown.hasEnded(); ++round)
+        for (int round = 0; round < 100 && !shown.HasEnded(); ++round)
             QCoreApplication::processEvents();
     });
     EXPECT_EQ(dialog.DoModal(), kIdOk);
@@ -287,7 +287,7 @@ TEST_F(DeviceScreenTest, AMessageBoxIsCentredInsideTheWindowInTheDialogsFont) {
                 if (seen.height() < window.height()) {
                     EXPECT_LE(std::abs(seen.center().y() - window.center().y()), 2);
                 }
-                EXPECT_EQ(seenPixels, dialog.dialogFont().pixelSize());
+                EXPECT_EQ(seenPixels, dialog.DialogFont().pixelSize());
             }
         }
     });

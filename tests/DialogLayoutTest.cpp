@@ -118,23 +118,23 @@ TEST_F(RelayoutTest, MovesEveryControlAndPutsBackOnlyTheTextsOfStaticsAndButtons
         shown.SetControlText(kLabel, u"From:");
         shown.SetControlText(kButton, u".");
         TypeText(shown, kEntry, u"12.5");
-        auto* list = shown.controlAs<DropDownList>(kList);
+        auto* list = shown.ControlAs<DropDownList>(kList);
         list->AddEntry(u"Metre");
         list->AddEntry(u"Inch");
         list->SelectIndex(1);
 
         ASSERT_TRUE(shown.ApplyTemplate(kTallTemplate));
-        EXPECT_EQ(shown.control(kLabel)->x(), MapDialogRect(shown.scale(), 40, 2, 60, 8).x());
-        EXPECT_EQ(shown.controlText(kLabel), u"201");
-        EXPECT_EQ(shown.controlText(kButton), u"204");
-        EXPECT_EQ(shown.controlText(kEntry), u"12.5");
-        EXPECT_EQ(list->entryCount(), 2);
-        EXPECT_EQ(list->entryText(list->selectedIndex()), u"Metre");
+        EXPECT_EQ(shown.Control(kLabel)->x(), MapDialogRect(shown.Scale(), 40, 2, 60, 8).x());
+        EXPECT_EQ(shown.ControlText(kLabel), u"201");
+        EXPECT_EQ(shown.ControlText(kButton), u"204");
+        EXPECT_EQ(shown.ControlText(kEntry), u"12.5");
+        EXPECT_EQ(list->EntryCount(), 2);
+        EXPECT_EQ(list->EntryText(list->SelectedIndex()), u"Metre");
         EXPECT_FALSE(shown.ApplyTemplate(4242));
-        EXPECT_EQ(shown.templateId(), kTallTemplate);
+        EXPECT_EQ(shown.TemplateId(), kTallTemplate);
     });
     dialog.DoModal();
-    EXPECT_EQ(script.unscripted(), 0);
+    EXPECT_EQ(script.Unscripted(), 0);
 }
 
 TEST_F(RelayoutTest, DropDownListIsOneLineHighAndItsOpenListKeepsToTheTemplate) {
@@ -143,8 +143,8 @@ TEST_F(RelayoutTest, DropDownListIsOneLineHighAndItsOpenListKeepsToTheTemplate) 
     script.Then([](Dialog& shown) {
         for (int side : {480, 240}) {
             ResizeScreen(side, side * 4 / 3);
-            auto* list = shown.controlAs<DropDownList>(kList);
-            const QRect place = MapDialogRect(shown.scale(), 2, 50, 100, 100);
+            auto* list = shown.ControlAs<DropDownList>(kList);
+            const QRect place = MapDialogRect(shown.Scale(), 2, 50, 100, 100);
             EXPECT_EQ(list->height(), list->sizeHint().height());
             EXPECT_LT(list->height(), place.height() / 3);
             const int row = QFontMetrics(list->font()).height() + 2;

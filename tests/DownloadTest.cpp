@@ -45,7 +45,7 @@ TEST_F(DownloadTest, LibcurlIsLoadedOnlyWhenTheFirstDownloadBegins) {
     EXPECT_FALSE(IsLibcurlMapped());
     OneShotServer server(Response("200 OK", "EUR;1\n"));
     fs::path cacheFile;
-    ASSERT_TRUE(DownloadToCacheFile(server.url("/cvf/CurrenciesUpdate.cvf"), cacheFile));
+    ASSERT_TRUE(DownloadToCacheFile(server.Url("/cvf/CurrenciesUpdate.cvf"), cacheFile));
     EXPECT_TRUE(IsLibcurlMapped());
 }
 
@@ -53,9 +53,9 @@ TEST_F(DownloadTest, StoresTheBodyInTheCacheFolderUnderTheLastPathComponent) {
     const std::string body("EUR;1\nUSD;1.0842\n\0binary\xFF", 24);
     OneShotServer server(Response("200 OK", body));
     fs::path cacheFile;
-    ASSERT_TRUE(DownloadToCacheFile(server.url("/cvf/CurrenciesUpdate.cvf?from=test"), cacheFile));
+    ASSERT_TRUE(DownloadToCacheFile(server.Url("/cvf/CurrenciesUpdate.cvf?from=test"), cacheFile));
     EXPECT_TRUE(
-        server.request().starts_with("GET /cvf/CurrenciesUpdate.cvf?from=test HTTP/1.1\r\n"));
+        server.Request().starts_with("GET /cvf/CurrenciesUpdate.cvf?from=test HTTP/1.1\r\n"));
     EXPECT_EQ(cacheFile, UserCacheFolder() / "CurrenciesUpdate.cvf");
     EXPECT_EQ(ReadBytes(cacheFile), body);
     EXPECT_EQ(NamesIn(UserCacheFolder()), std::vector<std::string>{"CurrenciesUpdate.cvf"});
@@ -66,7 +66,7 @@ TEST_F(DownloadTest, FailureKeepsTheGoodCopyAndLeavesNoPartialFile) {
     fs::path cacheFile;
     {
         OneShotServer server(Response("200 OK", good));
-        ASSERT_TRUE(DownloadToCacheFile(server.url("/cvf/CurrenciesUpdate.cvf"), cacheFile));
+        ASSERT_TRUE(DownloadToCacheFile(server.Url("/cvf/CurrenciesUpdate.cvf"), cacheFile));
     }
     const std::pair<const char*, std::string> failures[] = {
         {"not found", Response("404 Not Found", "<html>missing</html>")},
@@ -79,7 +79,7 @@ TEST_F(DownloadTest, FailureKeepsTheGoodCopyAndLeavesNoPartialFile) {
         SCOPED_TRACE(name);
         OneShotServer server(response);
         fs::path untouched = "unchanged";
-        EXPECT_FALSE(DownloadToCacheFile(server.url("/cvf/CurrenciesUpdate.cvf"), untouched));
+        EXPECT_FALSE(DownloadToCacheFile(server.Url("/cvf/CurrenciesUpdate.cvf"), untouched));
         EXPECT_EQ(untouched, fs::path("unchanged"));
         EXPECT_EQ(ReadBytes(cacheFile), good);
         EXPECT_EQ(NamesIn(UserCacheFolder()), std::vector<std::string>{"CurrenciesUpdate.cvf"});

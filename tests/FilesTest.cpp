@@ -42,7 +42,7 @@ std::vector<std::u16string> ReadAllLines(const fs::path& file, size_t maxUnits) 
     Utf16LineReader reader(file);
     std::vector<std::u16string> lines;
     std::u16string line = u"stale";
-    while (reader.readLine(line, maxUnits))
+    while (reader.ReadLine(line, maxUnits))
         lines.push_back(line);
     EXPECT_TRUE(line.empty()) << "end of file leaves no text behind";
     return lines;
@@ -87,9 +87,9 @@ TEST(Utf16LineReaderTest, SplitsAfterEachLineFeedAndAtTheLimit) {
 TEST(Utf16LineReaderTest, MissingFileIsNotOpenAndReadsNothing) {
     TempFolder temp;
     Utf16LineReader reader(temp / "missing.dat");
-    EXPECT_FALSE(reader.isOpen());
+    EXPECT_FALSE(reader.IsOpen());
     std::u16string line;
-    EXPECT_FALSE(reader.readLine(line, 255));
+    EXPECT_FALSE(reader.ReadLine(line, 255));
 }
 
 TEST(FindFilesTest, MatchesWildcardsWithoutRegardToAsciiCase) {
@@ -116,7 +116,7 @@ TEST(FindFilesTest, MatchesWildcardsWithoutRegardToAsciiCase) {
         {u"", {}},
     };
     for (const auto& [pattern, names] : cases)
-        EXPECT_EQ(FindFiles(temp.path(), pattern), names) << ToUtf8(pattern);
+        EXPECT_EQ(FindFiles(temp.Path(), pattern), names) << ToUtf8(pattern);
     EXPECT_TRUE(FindFiles(temp / "missing", u"*").empty());
 }
 
@@ -139,7 +139,7 @@ TEST(FilesTest, ProgramFolderHoldsTheRunningProgram) {
 
 TEST(FilesTest, UserDocumentsFolderFollowsTheUserDirsFile) {
     TempFolder home;
-    ScopedEnv homeVariable("HOME", home.path().c_str());
+    ScopedEnv homeVariable("HOME", home.Path().c_str());
     ScopedEnv configVariable("XDG_CONFIG_HOME", nullptr);
     ScopedEnv documentsVariable("XDG_DOCUMENTS_DIR", nullptr);
     fs::create_directories(home / ".config");
@@ -151,7 +151,7 @@ TEST(FilesTest, UserDocumentsFolderFollowsTheUserDirsFile) {
         {"XDG_DOCUMENTS_DIR=\"/data/My Documents\"\n", "/data/My Documents"},
         {"  XDG_DOCUMENTS_DIR = \"$HOME/Say \\\"Hi\\\"\"  # quoted\n", home / "Say \"Hi\""},
         {"XDG_DOCUMENTS_DIR=$HOME/Plain\n", home / "Plain"},
-        {"XDG_DOCUMENTS_DIR=\"$HOME/\"\n", home.path()}, // switched off: the home itself
+        {"XDG_DOCUMENTS_DIR=\"$HOME/\"\n", home.Path()}, // switched off: the home itself
         {"# XDG_DOCUMENTS_DIR=\"$HOME/Commented\"\n", home / "Documents"},
         {"XDG_DOCUMENTS_DIR=\"relative/path\"\n", home / "Documents"},
         {"XDG_DOCUMENTS_DIR=\"$HOMEWORK\"\n", home / "Documents"},

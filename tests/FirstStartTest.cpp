@@ -51,58 +51,58 @@ protected:
 class FirstStartTest : public test::ProgramFolderTest {
 protected:
     void SetUp() override {
-        std::filesystem::create_directories(program.path());
-        Registry(paths().localMachineHiveFile).WriteInt(kProgramKey, u"NewInstall", 1);
+        std::filesystem::create_directories(program.Path());
+        Registry(Paths().localMachineHiveFile).WriteInt(kProgramKey, u"NewInstall", 1);
     }
     void TearDown() override { Language().Release(); }
 
-    StartupPaths paths() const {
-        return {program.path() / "", user / "user.sqlite", program / "local-machine.sqlite"};
+    StartupPaths Paths() const {
+        return {program.Path() / "", user / "user.sqlite", program / "local-machine.sqlite"};
     }
     // The local machine's hive lies in the program folder.
-    std::set<std::string> files() const { return ProgramFolderTest::files("local-machine.sqlite"); }
+    std::set<std::string> Files() const { return ProgramFolderTest::Files("local-machine.sqlite"); }
 
     test::TempFolder user;
 };
 
 TEST_F(FirstStartTest, TheChosenLanguageStaysAndIsLoadedAndASecondStartChangesNothing) {
     for (const char* stem : {"en_us", "fr_fr", "other_key", "no_key_export"})
-        addModule(stem);
+        AddModule(stem);
     for (const char* file : {"en_us.dat", "FR_FR.dat", "Help/en_us.html", "Help/fr_fr.html"})
-        addFile(file);
+        AddFile(file);
     {
-        FirstStartApp app(u"", paths());
+        FirstStartApp app(u"", Paths());
         ModalScript script;
         script.Then([](Dialog& picker) {
             // French is preselected: the user confirms it.
-            EXPECT_EQ(dynamic_cast<CLangueDlg&>(picker).selection(), 1);
+            EXPECT_EQ(dynamic_cast<CLangueDlg&>(picker).Selection(), 1);
             picker.SendCommand(kIdOk);
         });
 
         EXPECT_FALSE(app.InitInstance());
 
-        EXPECT_EQ(app.exitStatus(), 0);
+        EXPECT_EQ(app.ExitStatus(), 0);
         EXPECT_EQ(app.mainWindowRuns, 1);
-        EXPECT_EQ(script.unscripted(), 0);
-        EXPECT_EQ(app.settings().ReadString(u"Settings", u"LanguageDLLName"), u"fr_fr.so");
+        EXPECT_EQ(script.Unscripted(), 0);
+        EXPECT_EQ(app.Settings().ReadString(u"Settings", u"LanguageDLLName"), u"fr_fr.so");
         EXPECT_EQ(Language().GetText(1), u"Français");
     }
     const std::set<std::string> kept{"fr_fr.so", "no_key_export.so", "FR_FR.dat",
                                      "Help/fr_fr.html"};
-    EXPECT_EQ(files(), kept);
-    EXPECT_EQ(Registry(paths().localMachineHiveFile).ReadInt(kProgramKey, u"NewInstall"),
+    EXPECT_EQ(Files(), kept);
+    EXPECT_EQ(Registry(Paths().localMachineHiveFile).ReadInt(kProgramKey, u"NewInstall"),
               std::nullopt);
 
     // Files of another language that appear later are not the start-up's business.
-    addModule("en_us");
+    AddModule("en_us");
     Language().Release();
-    FirstStartApp again(u"", paths());
+    FirstStartApp again(u"", Paths());
     ModalScript none;
     EXPECT_FALSE(again.InitInstance());
-    EXPECT_EQ(again.exitStatus(), 0);
+    EXPECT_EQ(again.ExitStatus(), 0);
     EXPECT_EQ(again.mainWindowRuns, 1);
-    EXPECT_EQ(none.unscripted(), 0);
-    EXPECT_EQ(files(), (std::set<std::string>{"fr_fr.so", "en_us.so", "no_key_export.so",
+    EXPECT_EQ(none.Unscripted(), 0);
+    EXPECT_EQ(Files(), (std::set<std::string>{"fr_fr.so", "en_us.so", "no_key_export.so",
                                               "FR_FR.dat", "Help/fr_fr.html"}));
 }
 
@@ -135,48 +135,48 @@ TEST_F(FirstStartTest, OnASpanishSystemTheShippedLanguagesLeaveSpanishAlone) {
     const std::string locale = std::getenv("LC_ALL");
     ::setenv("LC_ALL", "es_ES.UTF-8", 1);
     {
-        FirstStartApp app(u"", paths());
+        FirstStartApp app(u"", Paths());
         ModalScript script;
         script.Then([](Dialog& dialog) {
             auto& picker = dynamic_cast<CLangueDlg&>(dialog);
-            EXPECT_EQ(picker.entryFileNames().size(), 7u);
-            EXPECT_EQ(picker.selection(), 2);
-            EXPECT_FALSE(picker.control(CLangueDlg::kScrollBar)->isHidden());
+            EXPECT_EQ(picker.EntryFileNames().size(), 7u);
+            EXPECT_EQ(picker.Selection(), 2);
+            EXPECT_FALSE(picker.Control(CLangueDlg::kScrollBar)->isHidden());
             picker.SendCommand(kIdOk);
         });
         EXPECT_FALSE(app.InitInstance());
-        EXPECT_EQ(app.exitStatus(), 0);
-        EXPECT_EQ(script.unscripted(), 0);
+        EXPECT_EQ(app.ExitStatus(), 0);
+        EXPECT_EQ(script.Unscripted(), 0);
         EXPECT_EQ(Language().GetText(1), u"Español");
     }
     ::setenv("LC_ALL", locale.c_str(), 1);
     std::set<std::string> kept = spanish;
     kept.insert(programModules.begin(), programModules.end());
-    EXPECT_EQ(files(), kept);
+    EXPECT_EQ(Files(), kept);
 }
 
 TEST_F(FirstStartTest, WithoutALanguageModuleEveryModuleWithTheExportGoesAndStartUpEndsDamaged) {
     for (const char* stem : {"other_key", "no_key_export", "not-a-module"})
-        addModule(stem);
-    addFile("en_us.dat");
-    addFile("Help/en_us.html");
+        AddModule(stem);
+    AddFile("en_us.dat");
+    AddFile("Help/en_us.html");
     test::MessageBoxScript boxes;
-    boxes.setNextAnswer(MessageAnswer::Ok); // the picker's
-    boxes.setNextAnswer(MessageAnswer::Ok); // the start-up's
-    FirstStartApp app(u"", paths());
+    boxes.SetNextAnswer(MessageAnswer::Ok); // the picker's
+    boxes.SetNextAnswer(MessageAnswer::Ok); // the start-up's
+    FirstStartApp app(u"", Paths());
     ModalScript script;
 
     EXPECT_FALSE(app.InitInstance());
 
-    EXPECT_NE(app.exitStatus(), 0);
+    EXPECT_NE(app.ExitStatus(), 0);
     EXPECT_EQ(app.mainWindowRuns, 0);
-    EXPECT_EQ(script.unscripted(), 0);
-    ASSERT_EQ(boxes.shown().size(), 2u);
-    for (const MessageRequest& box : boxes.shown()) {
+    EXPECT_EQ(script.Unscripted(), 0);
+    ASSERT_EQ(boxes.Shown().size(), 2u);
+    for (const MessageRequest& box : boxes.Shown()) {
         EXPECT_EQ(box.text, kDamagedMessage);
         EXPECT_EQ(box.icon, MessageIcon::Error);
     }
-    EXPECT_EQ(files(), (std::set<std::string>{"no_key_export.so", "not-a-module.so", "en_us.dat",
+    EXPECT_EQ(Files(), (std::set<std::string>{"no_key_export.so", "not-a-module.so", "en_us.dat",
                                               "Help/en_us.html"}));
 }
 
@@ -185,10 +185,10 @@ TEST_F(FirstStartTest, WithoutALanguageModuleEveryModuleWithTheExportGoesAndStar
 // other languages' files stay for the other users of the folder.
 TEST_F(FirstStartTest, AUserWithoutALanguageGetsThePickerAndRemovesNothing) {
     for (const char* stem : {"en_us", "fr_fr"})
-        addModule(stem);
+        AddModule(stem);
     for (const char* file : {"en_us.dat", "fr_fr.dat", "Help/en_us.html", "Help/fr_fr.html"})
-        addFile(file);
-    Registry(paths().localMachineHiveFile).DeleteValue(kProgramKey, u"NewInstall");
+        AddFile(file);
+    Registry(Paths().localMachineHiveFile).DeleteValue(kProgramKey, u"NewInstall");
 
     struct Case {
         const char* what;
@@ -199,11 +199,11 @@ TEST_F(FirstStartTest, AUserWithoutALanguageGetsThePickerAndRemovesNothing) {
         {"a store whose module is gone", u"de_de.so"},
         {"a store naming a module of another version", u"other_key.so"},
     };
-    addModule("other_key");
-    const std::set<std::string> withOther = files();
+    AddModule("other_key");
+    const std::set<std::string> withOther = Files();
     for (const Case& c : cases) {
         test::TempFolder otherUser;
-        StartupPaths userPaths = paths();
+        StartupPaths userPaths = Paths();
         userPaths.userHiveFile = otherUser / "user.sqlite";
         if (!c.stored.empty())
             Registry(userPaths.userHiveFile)
@@ -220,32 +220,32 @@ TEST_F(FirstStartTest, AUserWithoutALanguageGetsThePickerAndRemovesNothing) {
 
         EXPECT_FALSE(app.InitInstance());
 
-        EXPECT_EQ(app.exitStatus(), 0) << c.what;
+        EXPECT_EQ(app.ExitStatus(), 0) << c.what;
         EXPECT_EQ(app.mainWindowRuns, 1) << c.what;
-        EXPECT_EQ(script.unscripted(), 0) << c.what;
-        EXPECT_TRUE(boxes.shown().empty()) << c.what;
-        EXPECT_EQ(app.settings().ReadString(u"Settings", u"LanguageDLLName"), u"fr_fr.so")
+        EXPECT_EQ(script.Unscripted(), 0) << c.what;
+        EXPECT_TRUE(boxes.Shown().empty()) << c.what;
+        EXPECT_EQ(app.Settings().ReadString(u"Settings", u"LanguageDLLName"), u"fr_fr.so")
             << c.what;
         EXPECT_EQ(Language().GetText(1), u"Français") << c.what;
-        EXPECT_EQ(files(), withOther) << c.what;
+        EXPECT_EQ(Files(), withOther) << c.what;
     }
 }
 
 // Still really damaged: no usable module in the folder at all.
 TEST_F(FirstStartTest, WithoutAnyModuleALaterStartEndsDamaged) {
-    Registry(paths().localMachineHiveFile).DeleteValue(kProgramKey, u"NewInstall");
-    addModule("other_key");
+    Registry(Paths().localMachineHiveFile).DeleteValue(kProgramKey, u"NewInstall");
+    AddModule("other_key");
     test::MessageBoxScript boxes;
-    boxes.setNextAnswer(MessageAnswer::Ok); // the picker's
-    boxes.setNextAnswer(MessageAnswer::Ok); // the start-up's
-    FirstStartApp app(u"", paths());
+    boxes.SetNextAnswer(MessageAnswer::Ok); // the picker's
+    boxes.SetNextAnswer(MessageAnswer::Ok); // the start-up's
+    FirstStartApp app(u"", Paths());
     ModalScript script;
     EXPECT_FALSE(app.InitInstance());
-    EXPECT_NE(app.exitStatus(), 0);
+    EXPECT_NE(app.ExitStatus(), 0);
     EXPECT_EQ(app.mainWindowRuns, 0);
-    ASSERT_FALSE(boxes.shown().empty());
-    EXPECT_EQ(boxes.shown().back().text, kDamagedMessage);
-    EXPECT_EQ(files(), (std::set<std::string>{"other_key.so"}));
+    ASSERT_FALSE(boxes.Shown().empty());
+    EXPECT_EQ(boxes.Shown().back().text, kDamagedMessage);
+    EXPECT_EQ(Files(), (std::set<std::string>{"other_key.so"}));
 }
 
 // A folder installed by root for every user: its marker cannot be cleared and
@@ -254,22 +254,22 @@ TEST_F(FirstStartTest, AFolderTheUserCannotWriteKeepsItsFilesAndItsMarker) {
     if (::geteuid() == 0)
         GTEST_SKIP() << "file permissions do not bind the superuser";
     for (const char* stem : {"en_us", "fr_fr"})
-        addModule(stem);
-    addFile("en_us.dat");
-    addFile("fr_fr.dat");
-    const std::set<std::string> before = files();
-    std::filesystem::permissions(program.path(), std::filesystem::perms::owner_read |
+        AddModule(stem);
+    AddFile("en_us.dat");
+    AddFile("fr_fr.dat");
+    const std::set<std::string> before = Files();
+    std::filesystem::permissions(program.Path(), std::filesystem::perms::owner_read |
                                                      std::filesystem::perms::owner_exec);
-    FirstStartApp app(u"", paths());
+    FirstStartApp app(u"", Paths());
     ModalScript script;
     script.Then([](Dialog& picker) { picker.SendCommand(kIdOk); });
     EXPECT_FALSE(app.InitInstance());
-    std::filesystem::permissions(program.path(), std::filesystem::perms::owner_all);
-    EXPECT_EQ(app.exitStatus(), 0);
-    EXPECT_EQ(script.unscripted(), 0);
-    EXPECT_EQ(app.settings().ReadString(u"Settings", u"LanguageDLLName"), u"fr_fr.so");
-    EXPECT_EQ(files(), before);
-    EXPECT_EQ(Registry(paths().localMachineHiveFile).ReadInt(kProgramKey, u"NewInstall"), 1);
+    std::filesystem::permissions(program.Path(), std::filesystem::perms::owner_all);
+    EXPECT_EQ(app.ExitStatus(), 0);
+    EXPECT_EQ(script.Unscripted(), 0);
+    EXPECT_EQ(app.Settings().ReadString(u"Settings", u"LanguageDLLName"), u"fr_fr.so");
+    EXPECT_EQ(Files(), before);
+    EXPECT_EQ(Registry(Paths().localMachineHiveFile).ReadInt(kProgramKey, u"NewInstall"), 1);
 }
 
 } // namespace

@@ -23,17 +23,17 @@ constexpr int kVolume = 3;
 
 class HiddenUnitsTest : public testing::Test {
 protected:
-    void addUnits(int rubric, std::initializer_list<std::u16string_view> names) {
+    void AddUnits(int rubric, std::initializer_list<std::u16string_view> names) {
         for (const auto name : names) {
             UnitDef unit;
-            unit.setName(name);
-            catalogue_[rubric].appendUnit(unit);
+            unit.SetName(name);
+            catalogue_[rubric].AppendUnit(unit);
         }
     }
-    std::vector<int32_t> hiddenFlags(int rubric) const {
+    std::vector<int32_t> HiddenFlags(int rubric) const {
         std::vector<int32_t> flags;
         for (const UnitDef& unit : catalogue_[rubric].units)
-            flags.push_back(unit.hidden());
+            flags.push_back(unit.Hidden());
         return flags;
     }
 
@@ -44,41 +44,41 @@ protected:
 };
 
 TEST_F(HiddenUnitsTest, EmptyStoreHidesNothing) {
-    addUnits(kLength, {u"Foot", u"Inch", u""});
+    AddUnits(kLength, {u"Foot", u"Inch", u""});
     ApplyHiddenUnits(catalogue_, settings_);
-    EXPECT_EQ(hiddenFlags(kLength), (std::vector<int32_t>{0, 0, 0}));
+    EXPECT_EQ(HiddenFlags(kLength), (std::vector<int32_t>{0, 0, 0}));
 }
 
 TEST_F(HiddenUnitsTest, ListedNamesHideEveryUnitBearingThemInAnyCase) {
-    addUnits(kLength, {u"Foot", u"Metre", u"inch", u"FOOT"});
-    addUnits(kVolume, {u"Foot"});
+    AddUnits(kLength, {u"Foot", u"Metre", u"inch", u"FOOT"});
+    AddUnits(kVolume, {u"Foot"});
     settings_.WriteInt(u"NonAffichage\\LEN", u"Count", 3);
     settings_.WriteString(u"NonAffichage\\LEN", u"Item0", u"foot");
     settings_.WriteString(u"NonAffichage\\LEN", u"Item1", u"INCH");
     settings_.WriteString(u"NonAffichage\\LEN", u"Item2", u"Furlong"); // no such unit
     ApplyHiddenUnits(catalogue_, settings_);
-    EXPECT_EQ(hiddenFlags(kLength), (std::vector<int32_t>{1, 0, 1, 1}));
-    EXPECT_EQ(hiddenFlags(kVolume), (std::vector<int32_t>{0}));
+    EXPECT_EQ(HiddenFlags(kLength), (std::vector<int32_t>{1, 0, 1, 1}));
+    EXPECT_EQ(HiddenFlags(kVolume), (std::vector<int32_t>{0}));
 }
 
 TEST_F(HiddenUnitsTest, MissingItemsReadAsTheEmptyName) {
-    addUnits(kLength, {u"Foot", u"", u"Inch"});
+    AddUnits(kLength, {u"Foot", u"", u"Inch"});
     settings_.WriteInt(u"NonAffichage\\LEN", u"Count", 3);
     settings_.WriteString(u"NonAffichage\\LEN", u"Item0", u"Foot");
     settings_.WriteString(u"NonAffichage\\LEN", u"Item1", u"Inch");
     ApplyHiddenUnits(catalogue_, settings_);
-    EXPECT_EQ(hiddenFlags(kLength), (std::vector<int32_t>{1, 1, 1}));
+    EXPECT_EQ(HiddenFlags(kLength), (std::vector<int32_t>{1, 1, 1}));
 
-    addUnits(kVolume, {u"Litre", u""});
+    AddUnits(kVolume, {u"Litre", u""});
     settings_.WriteInt(u"NonAffichage\\VOL", u"Count", 1);
     ApplyHiddenUnits(catalogue_, settings_);
-    EXPECT_EQ(hiddenFlags(kVolume), (std::vector<int32_t>{0, 1}));
+    EXPECT_EQ(HiddenFlags(kVolume), (std::vector<int32_t>{0, 1}));
 }
 
 // A damaged "Count" near 2^31 once made every start read item after item for
 // hours; only the stored items are read, with the same result.
 TEST_F(HiddenUnitsTest, HugeCountReadsOnlyTheStoredItems) {
-    addUnits(kLength, {u"Foot", u"", u"Inch", u"Yard", u"Metre"});
+    AddUnits(kLength, {u"Foot", u"", u"Inch", u"Yard", u"Metre"});
     settings_.WriteInt(u"NonAffichage\\LEN", u"Count", 2147483647);
     settings_.WriteString(u"NonAffichage\\LEN", u"Item0", u"Foot");
     settings_.WriteString(u"NonAffichage\\LEN", u"ITEM1000000", u"yard");
@@ -89,42 +89,42 @@ TEST_F(HiddenUnitsTest, HugeCountReadsOnlyTheStoredItems) {
     settings_.WriteString(u"NonAffichage\\LEN", u"Other", u"Metre");
     ApplyHiddenUnits(catalogue_, settings_);
     // Positions without an item read as the empty name.
-    EXPECT_EQ(hiddenFlags(kLength), (std::vector<int32_t>{1, 1, 0, 1, 0}));
+    EXPECT_EQ(HiddenFlags(kLength), (std::vector<int32_t>{1, 1, 0, 1, 0}));
 
     // An item at or past "Count" is not part of the list.
-    addUnits(kVolume, {u"Litre", u"Pint", u""});
+    AddUnits(kVolume, {u"Litre", u"Pint", u""});
     settings_.WriteInt(u"NonAffichage\\VOL", u"Count", 2);
     settings_.WriteString(u"NonAffichage\\VOL", u"Item0", u"Litre");
     settings_.WriteString(u"NonAffichage\\VOL", u"Item1", u"Pint");
     settings_.WriteString(u"NonAffichage\\VOL", u"Item2", u"Litre");
     settings_.WriteString(u"NonAffichage\\VOL", u"Item7", u"");
     ApplyHiddenUnits(catalogue_, settings_);
-    EXPECT_EQ(hiddenFlags(kVolume), (std::vector<int32_t>{1, 1, 0}));
+    EXPECT_EQ(HiddenFlags(kVolume), (std::vector<int32_t>{1, 1, 0}));
 }
 
 TEST_F(HiddenUnitsTest, NamesCompareWithoutCaseBeyondAscii) {
-    addUnits(kLength, {u"Électronvolt", u"Ångström", u"Мили", u"Elektronvolt"});
+    AddUnits(kLength, {u"Électronvolt", u"Ångström", u"Мили", u"Elektronvolt"});
     settings_.WriteInt(u"NonAffichage\\LEN", u"Count", 3);
     settings_.WriteString(u"NonAffichage\\LEN", u"Item0", u"électronvolt");
     settings_.WriteString(u"NonAffichage\\LEN", u"Item1", u"ÅNGSTRÖM");
     settings_.WriteString(u"NonAffichage\\LEN", u"Item2", u"мили");
     ApplyHiddenUnits(catalogue_, settings_);
-    EXPECT_EQ(hiddenFlags(kLength), (std::vector<int32_t>{1, 1, 1, 0}));
+    EXPECT_EQ(HiddenFlags(kLength), (std::vector<int32_t>{1, 1, 1, 0}));
 }
 
 TEST_F(HiddenUnitsTest, CountOfZeroOrLessHidesNothing) {
-    addUnits(kLength, {u"Foot"});
+    AddUnits(kLength, {u"Foot"});
     settings_.WriteString(u"NonAffichage\\LEN", u"Item0", u"Foot");
     for (const int32_t count : {0, -1, -2147483647 - 1}) {
         settings_.WriteInt(u"NonAffichage\\LEN", u"Count", count);
         ApplyHiddenUnits(catalogue_, settings_);
-        EXPECT_EQ(hiddenFlags(kLength), (std::vector<int32_t>{0})) << count;
+        EXPECT_EQ(HiddenFlags(kLength), (std::vector<int32_t>{0})) << count;
     }
 }
 
 TEST_F(HiddenUnitsTest, WriterStoresTheHiddenNamesInUnitOrder) {
-    addUnits(kLength, {u"Foot", u"Metre", u"Inch", u"Yard"});
-    addUnits(kVolume, {u"Litre"});
+    AddUnits(kLength, {u"Foot", u"Metre", u"Inch", u"Yard"});
+    AddUnits(kVolume, {u"Litre"});
     // An earlier, longer list and a list of a rubric that has no units any more.
     settings_.WriteInt(u"NonAffichage\\LEN", u"Count", 4);
     for (const auto* item : {u"Item0", u"Item1", u"Item2", u"Item3"})
@@ -133,9 +133,9 @@ TEST_F(HiddenUnitsTest, WriterStoresTheHiddenNamesInUnitOrder) {
     settings_.WriteString(u"NonAffichage\\TMP", u"Item0", u"Kelvin");
 
     UnitCatalogue copy = catalogue_;
-    copy[kLength].unitAt(2).setHidden(1);
-    copy[kLength].unitAt(0).setHidden(1);
-    ASSERT_TRUE(WriteHiddenUnits(settings_, copy.rubrics()));
+    copy[kLength].UnitAt(2).SetHidden(1);
+    copy[kLength].UnitAt(0).SetHidden(1);
+    ASSERT_TRUE(WriteHiddenUnits(settings_, copy.Rubrics()));
 
     EXPECT_EQ(settings_.ReadInt(u"NonAffichage\\LEN", u"Count", -1), 2);
     EXPECT_EQ(settings_.ReadString(u"NonAffichage\\LEN", u"Item0"), u"Foot");
@@ -151,7 +151,7 @@ TEST_F(HiddenUnitsTest, WriterStoresTheHiddenNamesInUnitOrder) {
 
     // What was written is what the next build applies.
     ApplyHiddenUnits(catalogue_, settings_);
-    EXPECT_EQ(hiddenFlags(kLength), (std::vector<int32_t>{1, 0, 1, 0}));
+    EXPECT_EQ(HiddenFlags(kLength), (std::vector<int32_t>{1, 0, 1, 0}));
 }
 
 // The options dialog's save killed at random points: the store keeps the old
@@ -162,23 +162,23 @@ TEST_F(HiddenUnitsTest, KilledSaveLeavesTheOldListsOrTheNewOnes) {
     for (int unit = 0; unit < kUnits; ++unit)
         names.push_back(u"Unit " + FromUtf8(std::to_string(unit)));
     for (const auto& name : names) {
-        addUnits(kLength, {name});
-        addUnits(kVolume, {name});
+        AddUnits(kLength, {name});
+        AddUnits(kVolume, {name});
     }
     // Two choices the child saves in turn: every second unit, every third unit.
     UnitCatalogue everySecond = catalogue_;
     UnitCatalogue everyThird = catalogue_;
     for (int unit = 0; unit < kUnits; ++unit) {
         for (int rubric : {kLength, kVolume}) {
-            everySecond[rubric].unitAt(unit).setHidden(unit % 2 == 0 ? 1 : 0);
-            everyThird[rubric].unitAt(unit).setHidden(unit % 3 == 0 ? 1 : 0);
+            everySecond[rubric].UnitAt(unit).SetHidden(unit % 2 == 0 ? 1 : 0);
+            everyThird[rubric].UnitAt(unit).SetHidden(unit % 3 == 0 ? 1 : 0);
         }
     }
-    ASSERT_TRUE(WriteHiddenUnits(settings_, everySecond.rubrics()));
+    ASSERT_TRUE(WriteHiddenUnits(settings_, everySecond.Rubrics()));
     const auto flagsOf = [](const UnitCatalogue& catalogue, int rubric) {
         std::vector<int32_t> flags;
         for (const UnitDef& unit : catalogue[rubric].units)
-            flags.push_back(unit.hidden());
+            flags.push_back(unit.Hidden());
         return flags;
     };
 
@@ -192,7 +192,7 @@ TEST_F(HiddenUnitsTest, KilledSaveLeavesTheOldListsOrTheNewOnes) {
             Registry hive(folder_ / "user.db");
             SettingsStore settings(hive);
             for (int save = 0;; ++save)
-                WriteHiddenUnits(settings, (save % 2 == 0 ? everyThird : everySecond).rubrics());
+                WriteHiddenUnits(settings, (save % 2 == 0 ? everyThird : everySecond).Rubrics());
         }
         std::this_thread::sleep_for(std::chrono::milliseconds(delayMs(random)));
         ASSERT_EQ(kill(child, SIGKILL), 0);

@@ -19,7 +19,7 @@ namespace {
 class InstallLanguageFilesTest : public test::ProgramFolderTest {
 protected:
     // A picker that records the choice, or removes it when there is none.
-    LanguagePicker choosing(std::optional<std::u16string> fileName) {
+    LanguagePicker Choosing(std::optional<std::u16string> fileName) {
         return [this, fileName] {
             ++pickerRuns;
             if (fileName)
@@ -61,46 +61,46 @@ TEST_F(InstallLanguageFilesTest, KeepsTheChosenLanguageAndFilesThatAreNoLanguage
     };
     for (const ChoiceCase& c : cases) {
         SCOPED_TRACE(c.label);
-        std::filesystem::remove_all(program.path());
-        std::filesystem::create_directories(program.path());
+        std::filesystem::remove_all(program.Path());
+        std::filesystem::create_directories(program.Path());
         for (const char* stem : {"en_us", "fr_fr", "other_key", "no_key_export", "not-a-module"})
-            addModule(stem);
+            AddModule(stem);
         for (const std::string& file : otherFiles)
-            addFile(file);
+            AddFile(file);
         pickerRuns = 0;
 
-        InstallLanguageFiles(settings, program.path(), choosing(c.choice));
+        InstallLanguageFiles(settings, program.Path(), Choosing(c.choice));
 
         EXPECT_EQ(pickerRuns, 1);
-        EXPECT_EQ(files(), c.remaining);
+        EXPECT_EQ(Files(), c.remaining);
     }
 }
 
 TEST_F(InstallLanguageFilesTest,
        KeepsTheNamedDataFilesWithoutRegardToCaseAndOnlyTouchesTheirFolders) {
-    addModule("fr_fr");
-    addModule("en_us");
+    AddModule("fr_fr");
+    AddModule("en_us");
     for (const char* file :
          {"FR_FR.DAT", "en_us.dat", "old.DAT", "readme.txt", "fr_fr.html", "sub/en_us.dat",
           "Help/Fr_Fr.Html", "Help/en_us.html", "Help/index.HTML", "Help/picture.png",
           "Help/page.htm", "Help/more/en_us.html", "local-machine.sqlite"})
-        addFile(file);
+        AddFile(file);
 
-    InstallLanguageFiles(settings, program.path(), choosing(u"fr_fr.so"));
+    InstallLanguageFiles(settings, program.Path(), Choosing(u"fr_fr.so"));
 
-    EXPECT_EQ(files(), (std::set<std::string>{"fr_fr.so", "FR_FR.DAT", "readme.txt", "fr_fr.html",
+    EXPECT_EQ(Files(), (std::set<std::string>{"fr_fr.so", "FR_FR.DAT", "readme.txt", "fr_fr.html",
                                               "sub/en_us.dat", "Help/Fr_Fr.Html",
                                               "Help/picture.png", "Help/page.htm",
                                               "Help/more/en_us.html", "local-machine.sqlite"}));
 }
 
 TEST_F(InstallLanguageFilesTest, AChoiceDifferingOnlyInCaseKeepsItsModule) {
-    addModule("fr_fr");
-    addModule("en_us");
+    AddModule("fr_fr");
+    AddModule("en_us");
 
-    InstallLanguageFiles(settings, program.path(), choosing(u"FR_FR.SO"));
+    InstallLanguageFiles(settings, program.Path(), Choosing(u"FR_FR.SO"));
 
-    EXPECT_EQ(files(), (std::set<std::string>{"fr_fr.so"}));
+    EXPECT_EQ(Files(), (std::set<std::string>{"fr_fr.so"}));
 }
 
 } // namespace

@@ -85,7 +85,7 @@ TEST(Install, LaysOutAWritableProgramFolderWithEveryLanguageAndTheFirstStartMark
     const std::filesystem::path entry = prefix / "share/applications/kvx-divaderar.desktop";
     EXPECT_EQ(
         DesktopEntryLine(entry, "Exec"),
-        "\"" + root.path().string() +
+        "\"" + root.Path().string() +
             "/my \\\\\"apps\\\\\" \\\\$HOME \\\\`x\\\\` 100%%/lib/kvx-divaderar/KVX Divaderar\"");
     EXPECT_EQ(DesktopEntryLine(entry, "Icon"), "kvx-divaderar");
     EXPECT_EQ(DesktopEntryLine(entry, "Type"), "Application");

@@ -29,7 +29,7 @@ struct Store {
     Registry hive{folder / "user.sqlite"};
     SettingsStore settings{hive};
 
-    void setLanguage(std::u16string_view name) {
+    void SetLanguage(std::u16string_view name) {
         settings.WriteString(u"Settings", u"LanguageDLLName", name);
     }
 };
@@ -50,17 +50,17 @@ class LoadLanguageRefuses : public LanguageModuleTest,
 
 TEST_P(LoadLanguageRefuses, WithTheDamagedMessage) {
     if (GetParam().storedName)
-        store.setLanguage(*GetParam().storedName);
+        store.SetLanguage(*GetParam().storedName);
     test::MessageBoxScript boxes;
-    boxes.setNextAnswer(MessageAnswer::Ok);
+    boxes.SetNextAnswer(MessageAnswer::Ok);
 
     EXPECT_FALSE(language.LoadLanguage(store.settings, kFixtures));
 
-    EXPECT_EQ(language.module(), nullptr);
-    ASSERT_EQ(boxes.shown().size(), 1u);
-    EXPECT_EQ(boxes.shown()[0].text, kDamagedMessage);
-    EXPECT_EQ(boxes.shown()[0].icon, MessageIcon::Error);
-    EXPECT_EQ(boxes.shown()[0].buttons, MessageButtons::Ok);
+    EXPECT_EQ(language.GetModule(), nullptr);
+    ASSERT_EQ(boxes.Shown().size(), 1u);
+    EXPECT_EQ(boxes.Shown()[0].text, kDamagedMessage);
+    EXPECT_EQ(boxes.Shown()[0].icon, MessageIcon::Error);
+    EXPECT_EQ(boxes.Shown()[0].buttons, MessageButtons::Ok);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -77,12 +77,12 @@ INSTANTIATE_TEST_SUITE_P(
     [](const auto& testInfo) { return std::string(testInfo.param.label); });
 
 TEST_F(LanguageModuleTest, LoadsTheEnglishModuleAndReadsItsTexts) {
-    store.setLanguage(u"english.so");
+    store.SetLanguage(u"english.so");
     test::MessageBoxScript boxes;
 
     ASSERT_TRUE(language.LoadLanguage(store.settings, kProgramFolder));
 
-    EXPECT_TRUE(boxes.shown().empty());
+    EXPECT_TRUE(boxes.Shown().empty());
     EXPECT_EQ(language.GetText(5004), u"KVX Divaderar English.dat");
     EXPECT_EQ(language.GetText(5101), u"Length");
     // A missing id reads as the empty text, not as the previous lookup.
@@ -90,15 +90,15 @@ TEST_F(LanguageModuleTest, LoadsTheEnglishModuleAndReadsItsTexts) {
 }
 
 TEST_F(LanguageModuleTest, AFailedLoadReleasesTheModuleLoadedBefore) {
-    store.setLanguage(u"english.so");
+    store.SetLanguage(u"english.so");
     ASSERT_TRUE(language.LoadLanguage(store.settings, kProgramFolder));
 
-    store.setLanguage(u"missing.so");
+    store.SetLanguage(u"missing.so");
     test::MessageBoxScript boxes;
-    boxes.setNextAnswer(MessageAnswer::Ok);
+    boxes.SetNextAnswer(MessageAnswer::Ok);
     EXPECT_FALSE(language.LoadLanguage(store.settings, kProgramFolder));
 
-    EXPECT_EQ(language.module(), nullptr);
+    EXPECT_EQ(language.GetModule(), nullptr);
     EXPECT_EQ(language.GetText(5004), u"");
 }
 
@@ -151,7 +151,7 @@ bool ReadMenuLevel(std::span<const KvxMenuItemResource> items, size_t& pos,
 }
 
 std::optional<std::vector<MenuNode>> ReadMenu(const Module& module, uint16_t id) {
-    const KvxMenuResource* menu = module.loadMenu(id);
+    const KvxMenuResource* menu = module.LoadMenu(id);
     if (!menu)
         return std::nullopt;
     const std::span items(menu->items, menu->itemCount);
@@ -183,20 +183,20 @@ TEST(LanguageModuleSources, BecomeSortedTextsWithEscapesAndNestedMenus) {
     ASSERT_NE(module, nullptr);
 
     const auto* directory =
-        static_cast<const KvxResourceDirectory*>(module->findExport(kResourceDirectorySymbol));
+        static_cast<const KvxResourceDirectory*>(module->FindExport(kResourceDirectorySymbol));
     ASSERT_NE(directory, nullptr);
     std::vector<uint16_t> ids;
     for (const auto& text : std::span(directory->texts, directory->textCount))
         ids.push_back(text.id);
     EXPECT_THAT(ids, ElementsAre(1, 2, 300, 301, 5004));
 
-    EXPECT_EQ(module->loadText(2), u"Two lines\nthen\ta tab and a backslash \\ at the end\\");
-    EXPECT_EQ(module->loadText(300), u"\u00DCn\u00EFc\u00F6d\u00E9 and \U0001D11E");
-    EXPECT_EQ(module->loadText(301), u"");
-    EXPECT_EQ(module->loadText(3), std::nullopt);
-    EXPECT_EQ(module->loadBitmap(127).size(), 0u); // the sample has no banner
+    EXPECT_EQ(module->LoadText(2), u"Two lines\nthen\ta tab and a backslash \\ at the end\\");
+    EXPECT_EQ(module->LoadText(300), u"\u00DCn\u00EFc\u00F6d\u00E9 and \U0001D11E");
+    EXPECT_EQ(module->LoadText(301), u"");
+    EXPECT_EQ(module->LoadText(3), std::nullopt);
+    EXPECT_EQ(module->LoadBitmap(127).size(), 0u); // the sample has no banner
 
-    const KvxMenuResource* menu = module->loadMenu(7);
+    const KvxMenuResource* menu = module->LoadMenu(7);
     ASSERT_NE(menu, nullptr);
     struct Item {
         uint32_t flags;
@@ -235,15 +235,15 @@ protected:
         module = LoadLanguageModuleFile(kProgramFolder / GetParam().file);
         ASSERT_NE(module, nullptr);
     }
-    std::u16string text(uint16_t id) const { return module->loadText(id).value_or(u""); }
+    std::u16string Text(uint16_t id) const { return module->LoadText(id).value_or(u""); }
 
     std::unique_ptr<Module> module;
 };
 
 TEST_P(ShippedLanguageModule, NamesItsFilesAndLanguage) {
-    EXPECT_EQ(text(5), GetParam().languageId);
-    EXPECT_EQ(text(5004), GetParam().definitionsFile);
-    EXPECT_EQ(text(2), GetParam().helpPage);
+    EXPECT_EQ(Text(5), GetParam().languageId);
+    EXPECT_EQ(Text(5004), GetParam().definitionsFile);
+    EXPECT_EQ(Text(2), GetParam().helpPage);
 }
 
 TEST_P(ShippedLanguageModule, HasEveryTextWithItsPlaceholders) {
@@ -252,7 +252,7 @@ TEST_P(ShippedLanguageModule, HasEveryTextWithItsPlaceholders) {
                               Range(400, 404), Range(5000, 5015), Range(5100, 5122)})
         ids.insert(ids.end(), range.begin(), range.end());
     for (const uint16_t id : ids)
-        EXPECT_NE(text(id), u"") << "text " << id;
+        EXPECT_NE(Text(id), u"") << "text " << id;
 
     const auto count = [](const std::u16string& text, std::u16string_view marker) {
         size_t found = 0;
@@ -262,9 +262,9 @@ TEST_P(ShippedLanguageModule, HasEveryTextWithItsPlaceholders) {
         return found;
     };
     for (const uint16_t id : {101, 103, 151, 5002})
-        EXPECT_EQ(count(text(id), u"%s"), 1u) << "text " << id;
-    EXPECT_EQ(count(text(5008), u"%D%"), 1u);
-    EXPECT_EQ(count(text(5008), u"%T%"), 1u);
+        EXPECT_EQ(count(Text(id), u"%s"), 1u) << "text " << id;
+    EXPECT_EQ(count(Text(5008), u"%D%"), 1u);
+    EXPECT_EQ(count(Text(5008), u"%T%"), 1u);
 }
 
 TEST_P(ShippedLanguageModule, NamesEveryRubricWithItsSubRubrics) {
@@ -272,7 +272,7 @@ TEST_P(ShippedLanguageModule, NamesEveryRubricWithItsSubRubrics) {
     const size_t subRubrics[23] = {0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0,
                                    4, 0, 0, 0, 2, 2, 3, 0, 2, 0, 0};
     for (uint16_t index = 0; index < 23; ++index) {
-        const std::u16string rubric = text(static_cast<uint16_t>(5100 + index));
+        const std::u16string rubric = Text(static_cast<uint16_t>(5100 + index));
         std::vector<std::u16string> fields;
         size_t start = 0;
         for (size_t end; (end = rubric.find(u';', start)) != std::u16string::npos; start = end + 1)
@@ -326,7 +326,7 @@ TEST_P(ShippedLanguageModule, CarriesTheMenusTheScreensExpect) {
 }
 
 TEST_P(ShippedLanguageModule, CarriesABannerOf200By18Pixels) {
-    const auto png = module->loadBitmap(127);
+    const auto png = module->LoadBitmap(127);
     ASSERT_GE(png.size(), 24u);
     const unsigned char signature[] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
     EXPECT_TRUE(std::equal(std::begin(signature), std::end(signature), png.begin()));

@@ -86,7 +86,7 @@ TEST(LayerOrderTest, FindsIncludesUpwardsSidewaysAndIntoUnknownFolders) {
     WriteFile(src / "platform/ui/C.h", "#include \"platform/Files.h\"\n");
 
     std::vector<std::string> seen;
-    for (const Violation& violation : FindLayerViolations(src.path()))
+    for (const Violation& violation : FindLayerViolations(src.Path()))
         seen.push_back(violation.file + " -> " + violation.include);
     std::sort(seen.begin(), seen.end());
     EXPECT_EQ(seen, (std::vector<std::string>{"dialogs/A.cpp -> conversion/CConvertDlg.h",

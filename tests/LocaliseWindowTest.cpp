@@ -88,13 +88,13 @@ TEST_F(LocaliseWindowTest, CaptionBecomesItsTextOnlyWhenItBeginsWithANumberOther
         RegisterDialogTemplates(captioned);
         Dialog dialog(kCaptionTemplate);
         LocaliseWindow(dialog, true, nullptr, Lookup);
-        EXPECT_EQ(dialog.caption(), c.shown) << ToUtf8(c.caption);
+        EXPECT_EQ(dialog.Caption(), c.shown) << ToUtf8(c.caption);
         UnregisterDialogTemplates(captioned);
     }
     // Without the title flag the caption stays.
     Dialog dialog(kTemplate);
     LocaliseWindow(dialog, false, nullptr, Lookup);
-    EXPECT_EQ(dialog.caption(), u"250");
+    EXPECT_EQ(dialog.Caption(), u"250");
 }
 
 TEST_F(LocaliseWindowTest, ListIsWalkedUpToTheFirstControlThatIsNotANumber) {
@@ -115,7 +115,7 @@ TEST_F(LocaliseWindowTest, ListIsWalkedUpToTheFirstControlThatIsNotANumber) {
         Dialog dialog(kTemplate);
         LocaliseWindow(dialog, false, c.list.data(), Lookup);
         for (int i = 0; i < 6; ++i)
-            EXPECT_EQ(dialog.controlText(kFirstControl + i), c.texts[static_cast<size_t>(i)])
+            EXPECT_EQ(dialog.ControlText(kFirstControl + i), c.texts[static_cast<size_t>(i)])
                 << "control " << kFirstControl + i;
     }
 }
@@ -130,9 +130,9 @@ TEST_F(LocaliseWindowTest, TextIdsComeFromTheTemplateNotFromWhatTheControlsShow)
     dialog.SetControlText(kFirstControl + 2, u"105");
     const uint16_t list[] = {kFirstControl, kFirstControl + 2, 0};
     LocaliseWindow(dialog, true, list, Lookup);
-    EXPECT_EQ(dialog.caption(), u"KVX Divaderar");
-    EXPECT_EQ(dialog.controlText(kFirstControl), u"Converts units.");
-    EXPECT_EQ(dialog.controlText(kFirstControl + 2), u"Write");
+    EXPECT_EQ(dialog.Caption(), u"KVX Divaderar");
+    EXPECT_EQ(dialog.ControlText(kFirstControl), u"Converts units.");
+    EXPECT_EQ(dialog.ControlText(kFirstControl + 2), u"Write");
 }
 
 TEST_F(LocaliseWindowTest, NumberTheModuleLacksShowsAnEmptyText) {
@@ -140,10 +140,10 @@ TEST_F(LocaliseWindowTest, NumberTheModuleLacksShowsAnEmptyText) {
     Dialog dialog(kTemplate);
     const uint16_t list[] = {kUnknownNumber, kFirstControl + 2, 0};
     LocaliseWindow(dialog, true, list);
-    EXPECT_EQ(dialog.caption(), Language().GetText(250));
-    EXPECT_EQ(dialog.controlText(kUnknownNumber), u"");
-    EXPECT_EQ(dialog.controlText(kFirstControl + 2), Language().GetText(104));
-    EXPECT_FALSE(dialog.controlText(kFirstControl + 2)->empty());
+    EXPECT_EQ(dialog.Caption(), Language().GetText(250));
+    EXPECT_EQ(dialog.ControlText(kUnknownNumber), u"");
+    EXPECT_EQ(dialog.ControlText(kFirstControl + 2), Language().GetText(104));
+    EXPECT_FALSE(dialog.ControlText(kFirstControl + 2)->empty());
 }
 
 } // namespace

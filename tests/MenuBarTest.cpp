@@ -36,22 +36,22 @@ constexpr KvxMenuResource kMenu{3004, kItems, std::size(kItems)};
 
 TEST(MenuTest, BuildsPopupsSeparatorsAndFlagsFromTheFlatList) {
     const auto menu = Menu::FromResource(kMenu);
-    ASSERT_EQ(menu->itemCount(), 3);
-    EXPECT_EQ(menu->commandAt(0), -1);
-    const Menu* edit = menu->popupAt(0);
+    ASSERT_EQ(menu->ItemCount(), 3);
+    EXPECT_EQ(menu->CommandAt(0), -1);
+    const Menu* edit = menu->PopupAt(0);
     ASSERT_NE(edit, nullptr);
-    ASSERT_EQ(edit->itemCount(), 4);
-    EXPECT_EQ(edit->commandAt(0), 32773);
-    EXPECT_TRUE(edit->itemAt(1)->grayed);
-    EXPECT_EQ(edit->commandAt(2), 0);
-    EXPECT_TRUE(edit->itemAt(2)->separator);
-    const Menu* view = menu->popupAt(1);
-    ASSERT_EQ(view->itemCount(), 3);
-    EXPECT_EQ(view->popupAt(1)->commandAt(0), 32801);
-    EXPECT_EQ(view->commandAt(2), 32802);
-    EXPECT_EQ(menu->popupAt(2)->commandAt(0), 32816);
-    EXPECT_EQ(menu->commandAt(3), -1);
-    EXPECT_EQ(menu->itemAt(3), nullptr);
+    ASSERT_EQ(edit->ItemCount(), 4);
+    EXPECT_EQ(edit->CommandAt(0), 32773);
+    EXPECT_TRUE(edit->ItemAt(1)->grayed);
+    EXPECT_EQ(edit->CommandAt(2), 0);
+    EXPECT_TRUE(edit->ItemAt(2)->separator);
+    const Menu* view = menu->PopupAt(1);
+    ASSERT_EQ(view->ItemCount(), 3);
+    EXPECT_EQ(view->PopupAt(1)->CommandAt(0), 32801);
+    EXPECT_EQ(view->CommandAt(2), 32802);
+    EXPECT_EQ(menu->PopupAt(2)->CommandAt(0), 32816);
+    EXPECT_EQ(menu->CommandAt(3), -1);
+    EXPECT_EQ(menu->ItemAt(3), nullptr);
 }
 
 TEST(MenuTest, AListWithoutItsLastMarksEndsAtItsEnd) {
@@ -61,36 +61,36 @@ TEST(MenuTest, AListWithoutItsLastMarksEndsAtItsEnd) {
         {KvxMenuBreak, 2, u"two"},
     };
     const auto menu = Menu::FromResource({1, unterminated, std::size(unterminated)});
-    ASSERT_EQ(menu->itemCount(), 1);
-    ASSERT_EQ(menu->popupAt(0)->itemCount(), 2);
-    EXPECT_TRUE(menu->popupAt(0)->itemAt(1)->columnBreak);
-    EXPECT_EQ(Menu::FromResource({1, unterminated, 0})->itemCount(), 0);
+    ASSERT_EQ(menu->ItemCount(), 1);
+    ASSERT_EQ(menu->PopupAt(0)->ItemCount(), 2);
+    EXPECT_TRUE(menu->PopupAt(0)->ItemAt(1)->columnBreak);
+    EXPECT_EQ(Menu::FromResource({1, unterminated, 0})->ItemCount(), 0);
 }
 
 TEST(MenuTest, RadioMarkGreyingAndDeletionWorkWithinTheMenuGiven) {
     const auto menu = Menu::FromResource(kMenu);
-    Menu& rubrics = *menu->popupAt(2);
-    Menu& edit = *menu->popupAt(0);
+    Menu& rubrics = *menu->PopupAt(2);
+    Menu& edit = *menu->PopupAt(0);
     // The sub-rubric placeholder goes; the precision item of the same id stays.
     EXPECT_TRUE(rubrics.DeleteCommand(32816));
-    EXPECT_EQ(rubrics.itemCount(), 0);
-    EXPECT_EQ(edit.commandAt(3), 32816);
+    EXPECT_EQ(rubrics.ItemCount(), 0);
+    EXPECT_EQ(edit.CommandAt(3), 32816);
     EXPECT_FALSE(rubrics.DeleteCommand(32816));
 
-    Menu& view = *menu->popupAt(1);
+    Menu& view = *menu->PopupAt(1);
     EXPECT_TRUE(view.CheckRadio(32800, 32802, 32801)); // found in the nested popup
-    EXPECT_TRUE(view.findCommand(32801)->radio && view.findCommand(32801)->checked);
+    EXPECT_TRUE(view.FindCommand(32801)->radio && view.FindCommand(32801)->checked);
     EXPECT_TRUE(view.CheckRadio(32800, 32802, 32802));
-    EXPECT_FALSE(view.findCommand(32801)->checked);
-    EXPECT_TRUE(view.findCommand(32802)->checked);
+    EXPECT_FALSE(view.FindCommand(32801)->checked);
+    EXPECT_TRUE(view.FindCommand(32802)->checked);
     EXPECT_FALSE(view.CheckRadio(32800, 32802, 32773));
 
     EXPECT_TRUE(edit.EnableCommand(32774, true));
-    EXPECT_FALSE(edit.itemAt(1)->grayed);
+    EXPECT_FALSE(edit.ItemAt(1)->grayed);
     EXPECT_TRUE(edit.EnableCommand(32773, false));
-    EXPECT_TRUE(edit.itemAt(0)->grayed);
+    EXPECT_TRUE(edit.ItemAt(0)->grayed);
     EXPECT_TRUE(edit.DeleteAt(0));
-    EXPECT_EQ(edit.commandAt(0), 32774);
+    EXPECT_EQ(edit.CommandAt(0), 32774);
     EXPECT_FALSE(edit.DeleteAt(7));
 }
 
@@ -119,7 +119,7 @@ private:
     void OnInitMenuPopup(const Event& event) {
         Menu& popup = *event.popup;
         openings.emplace_back(&popup, event.value);
-        if (popup.commandAt(0) != 32816 || event.value != 2)
+        if (popup.CommandAt(0) != 32816 || event.value != 2)
             return;
         popup.DeleteCommand(32816);
         for (int k = 0; k < 23; ++k)
@@ -140,31 +140,31 @@ TEST_F(MenuBarTest, PopupIsPreparedBeforeItOpensAndABreakStartsASecondColumn) {
     ModalScript script;
     script.Then([&](Dialog& shown) {
         ASSERT_TRUE(CreateMenuBar(shown, kMenuBarFromMenuResource, &kMenu));
-        MenuBarWidget& bar = DeviceScreen::Instance().menuBarWidget();
-        ASSERT_EQ(bar.buttonCount(), 3);
-        EXPECT_EQ(bar.button(0)->text(), "Edit");
+        MenuBarWidget& bar = DeviceScreen::Instance().GetMenuBarWidget();
+        ASSERT_EQ(bar.ButtonCount(), 3);
+        EXPECT_EQ(bar.Button(0)->text(), "Edit");
 
         MenuPopupPanel* panel = OpenMenuPopup(2);
         ASSERT_NE(panel, nullptr);
         ASSERT_EQ(dialog.openings.size(), 1u);
         EXPECT_EQ(dialog.openings[0].second, 2);
-        EXPECT_EQ(panel->menu().itemCount(), 23);
-        EXPECT_EQ(panel->columnCount(), 2);
+        EXPECT_EQ(panel->GetMenu().ItemCount(), 23);
+        EXPECT_EQ(panel->ColumnCount(), 2);
         // 12 items in the first column, 11 in the second, side by side.
-        EXPECT_EQ(panel->itemRect(0).x(), panel->itemRect(11).x());
-        EXPECT_GT(panel->itemRect(12).x(), panel->itemRect(11).right());
-        EXPECT_EQ(panel->itemRect(12).y(), panel->itemRect(0).y());
-        EXPECT_EQ(panel->itemRect(22).x(), panel->itemRect(12).x());
+        EXPECT_EQ(panel->ItemRect(0).x(), panel->ItemRect(11).x());
+        EXPECT_GT(panel->ItemRect(12).x(), panel->ItemRect(11).right());
+        EXPECT_EQ(panel->ItemRect(12).y(), panel->ItemRect(0).y());
+        EXPECT_EQ(panel->ItemRect(22).x(), panel->ItemRect(12).x());
         // The popup lies on the screen, above the menu bar.
         const QRect onScreen(panel->pos(), panel->size());
         EXPECT_TRUE(QRect(QPoint(0, 0), ScreenSize()).contains(onScreen));
         EXPECT_LE(onScreen.bottom(), bar.y());
 
         panel->ActivateItem(15);
-        EXPECT_EQ(bar.openPanel(), nullptr);
+        EXPECT_EQ(bar.OpenPanel(), nullptr);
         // Opened again: already filled, so the dialog leaves it as it is.
         panel = OpenMenuPopup(2);
-        EXPECT_EQ(panel->menu().itemCount(), 23);
+        EXPECT_EQ(panel->GetMenu().ItemCount(), 23);
         bar.CloseMenus();
     });
     dialog.DoModal();
@@ -179,15 +179,15 @@ TEST_F(MenuBarTest, NestedPopupsGreyedItemsAndSeparatorsBehaveAsOnTheDevice) {
         MenuPopupPanel* edit = OpenMenuPopup(0);
         edit->ActivateItem(1); // greyed
         edit->ActivateItem(2); // separator
-        ASSERT_NE(DeviceScreen::Instance().menuBarWidget().openPanel(), nullptr);
+        ASSERT_NE(DeviceScreen::Instance().GetMenuBarWidget().OpenPanel(), nullptr);
         edit->ActivateItem(0);
 
         MenuPopupPanel* view = OpenMenuPopup(1);
         view->ActivateItem(1); // opens "More" beside it
-        MenuPopupPanel* more = DeviceScreen::Instance().menuBarWidget().openPanel(1);
+        MenuPopupPanel* more = DeviceScreen::Instance().GetMenuBarWidget().OpenPanel(1);
         ASSERT_NE(more, nullptr);
         EXPECT_EQ(dialog.openings.back().second, 1);
-        EXPECT_EQ(dialog.openings.back().first, &more->menu());
+        EXPECT_EQ(dialog.openings.back().first, &more->GetMenu());
         more->ActivateItem(0);
     });
     dialog.DoModal();
@@ -200,9 +200,9 @@ TEST_F(MenuBarTest, MenuBarComesFromTheLanguageModule) {
     ModalScript script;
     script.Then([](Dialog& shown) {
         ASSERT_TRUE(CreateMenuBar(shown, kMenuBarFromMenuResource, 3001));
-        ASSERT_NE(shown.menuBar(), nullptr);
-        EXPECT_GT(shown.menuBar()->itemCount(), 0);
-        EXPECT_NE(shown.menuBar()->findCommand(32774), nullptr);
+        ASSERT_NE(shown.MenuBar(), nullptr);
+        EXPECT_GT(shown.MenuBar()->ItemCount(), 0);
+        EXPECT_NE(shown.MenuBar()->FindCommand(32774), nullptr);
         EXPECT_FALSE(CreateMenuBar(shown, kMenuBarFromMenuResource, 4999));
     });
     dialog.DoModal();

@@ -17,12 +17,12 @@ using KeyFunction = const char16_t* (*)();
 TEST(ModuleTest, LoadsAModuleAndCallsItsKeyFunction) {
     const auto module = Module::Load(KVX_RESOURCE_MODULE);
     ASSERT_NE(module, nullptr);
-    EXPECT_EQ(module->file(), fs::path(KVX_RESOURCE_MODULE));
-    const auto key = reinterpret_cast<KeyFunction>(module->findExport("GetModuleKey"));
+    EXPECT_EQ(module->File(), fs::path(KVX_RESOURCE_MODULE));
+    const auto key = reinterpret_cast<KeyFunction>(module->FindExport("GetModuleKey"));
     ASSERT_NE(key, nullptr);
     EXPECT_EQ(std::u16string(key()), u"Fixture module key");
-    EXPECT_EQ(module->findExport("getmodulekey"), nullptr) << "export names keep their case";
-    EXPECT_EQ(module->findExport("NoSuchExport"), nullptr);
+    EXPECT_EQ(module->FindExport("getmodulekey"), nullptr) << "export names keep their case";
+    EXPECT_EQ(module->FindExport("NoSuchExport"), nullptr);
 }
 
 TEST(ModuleTest, FindsTextsById) {
@@ -35,7 +35,7 @@ TEST(ModuleTest, FindsTextsById) {
         {65534, std::nullopt},
     };
     for (const auto& [id, text] : cases)
-        EXPECT_EQ(module->loadText(id), text) << id;
+        EXPECT_EQ(module->LoadText(id), text) << id;
 }
 
 TEST(ModuleTest, FindsTextsOfAModuleThatListsThemOutOfOrder) {
@@ -46,42 +46,42 @@ TEST(ModuleTest, FindsTextsOfAModuleThatListsThemOutOfOrder) {
         {3, std::nullopt},
     };
     for (const auto& [id, text] : cases)
-        EXPECT_EQ(module->loadText(id), text) << id;
-    EXPECT_EQ(module->loadMenu(128), nullptr);
-    EXPECT_TRUE(module->loadBitmap(127).empty());
+        EXPECT_EQ(module->LoadText(id), text) << id;
+    EXPECT_EQ(module->LoadMenu(128), nullptr);
+    EXPECT_TRUE(module->LoadBitmap(127).empty());
 }
 
 TEST(ModuleTest, FindsMenusAndBitmapsById) {
     const auto module = Module::Load(KVX_RESOURCE_MODULE);
     ASSERT_NE(module, nullptr);
 
-    const KvxMenuResource* grid = module->loadMenu(128);
+    const KvxMenuResource* grid = module->LoadMenu(128);
     ASSERT_NE(grid, nullptr);
     ASSERT_EQ(grid->itemCount, 5u);
     EXPECT_EQ(grid->items[0].flags, uint32_t(KvxMenuPopup));
     EXPECT_EQ(std::u16string(grid->items[1].text), u"Options");
     EXPECT_EQ(grid->items[3].id, 40002);
-    const KvxMenuResource* convert = module->loadMenu(3001);
+    const KvxMenuResource* convert = module->LoadMenu(3001);
     ASSERT_NE(convert, nullptr);
     EXPECT_EQ(convert->itemCount, 1u);
-    EXPECT_EQ(module->loadMenu(3002), nullptr);
+    EXPECT_EQ(module->LoadMenu(3002), nullptr);
 
-    const auto banner = module->loadBitmap(127);
+    const auto banner = module->LoadBitmap(127);
     const std::vector<unsigned char> expected = {0x89, 'P', 'N', 'G', 0x00, 0x00, 0x1A, 0x0A};
     EXPECT_EQ(std::vector<unsigned char>(banner.begin(), banner.end()), expected);
-    EXPECT_TRUE(module->loadBitmap(128).empty());
+    EXPECT_TRUE(module->LoadBitmap(128).empty());
 }
 
 TEST(ModuleTest, ModuleWithoutExportsHasNoKeyAndNoResources) {
     const auto module = Module::Load(KVX_BARE_MODULE);
     ASSERT_NE(module, nullptr);
-    EXPECT_EQ(module->findExport("GetModuleKey"), nullptr);
-    const auto answer = reinterpret_cast<int (*)()>(module->findExport("KvxFixtureAnswer"));
+    EXPECT_EQ(module->FindExport("GetModuleKey"), nullptr);
+    const auto answer = reinterpret_cast<int (*)()>(module->FindExport("KvxFixtureAnswer"));
     ASSERT_NE(answer, nullptr);
     EXPECT_EQ(answer(), 42);
-    EXPECT_EQ(module->loadText(1), std::nullopt);
-    EXPECT_EQ(module->loadMenu(128), nullptr);
-    EXPECT_TRUE(module->loadBitmap(127).empty());
+    EXPECT_EQ(module->LoadText(1), std::nullopt);
+    EXPECT_EQ(module->LoadMenu(128), nullptr);
+    EXPECT_TRUE(module->LoadBitmap(127).empty());
 }
 
 TEST(ModuleTest, FilesThatAreNoModulesDoNotLoad) {
@@ -94,7 +94,7 @@ TEST(ModuleTest, FilesThatAreNoModulesDoNotLoad) {
         temp / "empty.so",
         temp / "folder.so",
         temp / "missing.so",
-        temp.path() / "", // the bare program folder, as an empty module name gives
+        temp.Path() / "", // the bare program folder, as an empty module name gives
         "",
     };
     for (const auto& file : cases)

@@ -60,11 +60,11 @@ protected:
     // Serves `body` as the rates file and runs the update against that server.
     bool UpdateFrom(const std::string& body) {
         OneShotServer server(Response("200 OK", body));
-        ::setenv("KVX_SERVER_URL", server.address().c_str(), 1);
+        ::setenv("KVX_SERVER_URL", server.Address().c_str(), 1);
         const RatesSource source = RatesSourceInForce(settings_);
         EXPECT_EQ(source.kind, RatesSource::Kind::MakersRatesFile);
         const bool updated = UpdateCurrencyRates(settings_, source, kNow);
-        EXPECT_TRUE(server.request().starts_with("GET /cvf/CurrenciesUpdate.cvf HTTP/1.1\r\n"));
+        EXPECT_TRUE(server.Request().starts_with("GET /cvf/CurrenciesUpdate.cvf HTTP/1.1\r\n"));
         return updated;
     }
     std::u16string Rate(std::u16string_view code) const {
@@ -128,7 +128,7 @@ TEST_F(RatesUpdateTest, FailedDownloadChangesNothing) {
     {
         OneShotServer server(Response("404 Not Found", "USD;0.75\n"));
         EXPECT_FALSE(
-            UpdateCurrencyRates(settings_, MakersFile(server.address() + "/cvf/x.cvf"), kNow));
+            UpdateCurrencyRates(settings_, MakersFile(server.Address() + "/cvf/x.cvf"), kNow));
     }
     EXPECT_FALSE(UpdateCurrencyRates(
         settings_, MakersFile("http://127.0.0.1:" + std::to_string(port) + "/cvf/x.cvf"), kNow));
@@ -197,7 +197,7 @@ TEST_F(RatesUpdateTest, TheCentralBanksFeedStoresInverseQuotesAndTheFixedRates) 
     settings_.WriteString(stored::kCurrencies, u"USD", u"0.70");
     settings_.WriteString(stored::kCurrencies, u"GBP", u"-1.25"); // typed by the user
     OneShotServer server(Response("200 OK", ReadFixture("eurofxref-daily.xml")));
-    ASSERT_TRUE(UpdateCurrencyRates(settings_, EcbFeed(server.url("/eurofxref-daily.xml")), kNow));
+    ASSERT_TRUE(UpdateCurrencyRates(settings_, EcbFeed(server.Url("/eurofxref-daily.xml")), kNow));
 
     EXPECT_EQ(Rate(u"USD"), Inverse(1.0842));
     EXPECT_EQ(Rate(u"JPY"), Inverse(162.87));
@@ -257,7 +257,7 @@ TEST_F(RatesUpdateTest, AnswersThatAreNoRatesStoreNothing) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         OneShotServer server(c.response, true, c.answerAfter);
-        EXPECT_FALSE(UpdateCurrencyRates(settings_, EcbFeed(server.url("/eurofxref-daily.xml")),
+        EXPECT_FALSE(UpdateCurrencyRates(settings_, EcbFeed(server.Url("/eurofxref-daily.xml")),
                                          kNow, [&](const std::string& url, fs::path& file) {
                                              return DownloadToCacheFile(url, file, patience);
                                          }));

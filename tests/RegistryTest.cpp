@@ -55,7 +55,7 @@ public:
     ~RawConnection() { sqlite3_close(db_); }
     RawConnection(const RawConnection&) = delete;
     RawConnection& operator=(const RawConnection&) = delete;
-    void execute(const char* sql) {
+    void Execute(const char* sql) {
         char* error = nullptr;
         ASSERT_EQ(sqlite3_exec(db_, sql, nullptr, nullptr, &error), SQLITE_OK) << error;
     }
@@ -268,11 +268,11 @@ TEST(RegistryTest, WriteWaitsForALongLockAndReportsOneThatNeverEnds) {
     ASSERT_TRUE(hive.WriteInt(kSettings, u"Count", 1));
     {
         RawConnection other(file);
-        other.execute("BEGIN IMMEDIATE; INSERT INTO registry_value VALUES"
+        other.Execute("BEGIN IMMEDIATE; INSERT INTO registry_value VALUES"
                       " ('x', 'y', 'x', 'y', 2, 0);");
         std::thread release([&] {
             std::this_thread::sleep_for(std::chrono::milliseconds(6500));
-            other.execute("COMMIT");
+            other.Execute("COMMIT");
         });
         EXPECT_TRUE(hive.WriteInt(kSettings, u"Count", 2));
         release.join();
@@ -281,7 +281,7 @@ TEST(RegistryTest, WriteWaitsForALongLockAndReportsOneThatNeverEnds) {
 
     Registry impatient(file, std::chrono::milliseconds(100));
     RawConnection other(file);
-    other.execute("BEGIN IMMEDIATE; INSERT INTO registry_value VALUES"
+    other.Execute("BEGIN IMMEDIATE; INSERT INTO registry_value VALUES"
                   " ('x2', 'y', 'x2', 'y', 2, 0);");
     testing::internal::CaptureStderr();
     EXPECT_FALSE(impatient.WriteInt(kSettings, u"Count", 3));
@@ -289,7 +289,7 @@ TEST(RegistryTest, WriteWaitsForALongLockAndReportsOneThatNeverEnds) {
         [&] { return impatient.WriteInt(kSettings, u"Count", 4); }));
     const std::string report = testing::internal::GetCapturedStderr();
     EXPECT_EQ(CountOccurrences(report, "could not be stored"), 2u) << report;
-    other.execute("ROLLBACK");
+    other.Execute("ROLLBACK");
     EXPECT_EQ(impatient.ReadInt(kSettings, u"Count"), 2);
 }
 
@@ -352,10 +352,10 @@ TEST(RegistryTest, DamageFoundWhileInUseSetsTheFileAsideAtThatStatement) {
     {
         // Another program points the table at pages that do not exist.
         RawConnection other(file);
-        other.execute("PRAGMA writable_schema = ON;"
+        other.Execute("PRAGMA writable_schema = ON;"
                       "UPDATE sqlite_master SET rootpage = rootpage + 10000;"
                       "PRAGMA writable_schema = OFF;");
-        other.execute("PRAGMA schema_version = 1000");
+        other.Execute("PRAGMA schema_version = 1000");
     }
     testing::internal::CaptureStderr();
     EXPECT_EQ(hive.ReadInt(kSettings, u"Count"), std::nullopt);
@@ -370,7 +370,7 @@ TEST(RegistryTest, LockedFileIsLeftInPlaceAndUsedOnceFree) {
     TempFolder temp;
     const fs::path file = temp / "hive.sqlite";
     auto other = std::make_unique<RawConnection>(file);
-    other->execute("CREATE TABLE other_program (x); BEGIN EXCLUSIVE;"
+    other->Execute("CREATE TABLE other_program (x); BEGIN EXCLUSIVE;"
                    "INSERT INTO other_program VALUES (1);");
 
     testing::internal::CaptureStderr();
@@ -383,7 +383,7 @@ TEST(RegistryTest, LockedFileIsLeftInPlaceAndUsedOnceFree) {
     EXPECT_EQ(CountOccurrences(report, "is damaged"), 0u) << report;
     EXPECT_TRUE(SetAsideCopies(file).empty());
 
-    other->execute("COMMIT");
+    other->Execute("COMMIT");
     other.reset();
     EXPECT_TRUE(hive.WriteInt(kSettings, u"Count", 3));
     EXPECT_EQ(hive.ReadInt(kSettings, u"Count"), 3);

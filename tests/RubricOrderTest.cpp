@@ -33,7 +33,7 @@ std::u16string PositionName(int position) {
 
 class RubricOrderTest : public testing::Test {
 protected:
-    void store(const std::map<int, int>& values) {
+    void Store(const std::map<int, int>& values) {
         for (const auto& [position, value] : values)
             settings_.WriteInt(u"SortedRubrics", PositionName(position), value);
     }
@@ -86,7 +86,7 @@ TEST_F(RubricOrderTest, LoadingRaisesValuesAlreadyTaken) {
 TEST_F(RubricOrderTest, BothReadingsBringDamagedValuesIntoAPermutation) {
     // Position 22 is raised past 22 by the repair; 99 and -3 are no rubric
     // indices. They take the indices left over, in ascending order.
-    store({{0, 99}, {1, 0}, {5, -3}, {21, 22}});
+    Store({{0, 99}, {1, 0}, {5, -3}, {21, 22}});
     RubricOrder expected = Identity();
     expected[0] = 1;
     expected[1] = 0;
@@ -96,9 +96,9 @@ TEST_F(RubricOrderTest, BothReadingsBringDamagedValuesIntoAPermutation) {
     EXPECT_EQ(LoadRubricOrder(settings_), expected);
 
     // The plain reading keeps the first position of a doubled index.
-    store({{22, 22}});
+    Store({{22, 22}});
     EXPECT_EQ(ReadRubricOrder(settings_), expected);
-    store({{0, 4}, {1, 4}, {2, 4}});
+    Store({{0, 4}, {1, 4}, {2, 4}});
     const RubricOrder plain = ReadRubricOrder(settings_);
     EXPECT_EQ(plain[0], 4);
     EXPECT_TRUE(std::is_permutation(plain.begin(), plain.end(), Identity().begin()));

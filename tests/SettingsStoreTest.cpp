@@ -92,14 +92,14 @@ TEST_F(SettingsStoreTest, EveryValueOfAnEmptyStoreReadsAsItsDefault) {
 TEST_F(SettingsStoreTest, SectionsAreKeysBelowTheCompanyRoot) {
     Registry hive(file);
     SettingsStore store(hive);
-    EXPECT_EQ(store.root(), kRoot);
+    EXPECT_EQ(store.Root(), kRoot);
     ASSERT_TRUE(store.WriteInt(u"NonAffichage\\LEN", u"Count", 2));
     ASSERT_TRUE(store.WriteString(u"Settings", u"LanguageDLLName", u"german.so"));
     EXPECT_EQ(hive.ReadInt(kRoot + u"\\NonAffichage\\LEN", u"Count"), 2);
     EXPECT_EQ(hive.ReadString(kRoot + u"\\Settings", u"LanguageDLLName"), u"german.so");
 
     store.SetRegistryKey(u"Someone Else");
-    EXPECT_EQ(store.root(), u"Software\\Someone Else\\KVX Divaderar");
+    EXPECT_EQ(store.Root(), u"Software\\Someone Else\\KVX Divaderar");
     EXPECT_EQ(store.ReadInt(u"NonAffichage\\LEN", u"Count", -1), -1);
     ASSERT_TRUE(store.WriteInt(u"NonAffichage\\LEN", u"Count", 7));
 

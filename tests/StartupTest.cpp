@@ -25,23 +25,23 @@ public:
     std::function<void(RecordingApp&)> onPick;
 
 protected:
-    void RunConnectUpdate() override { record("connect update"); }
+    void RunConnectUpdate() override { Record("connect update"); }
     void InstallLanguageFiles() override {
-        record("install languages");
+        Record("install languages");
         if (onInstall)
             onInstall(*this);
     }
     void RunLanguagePicker() override {
-        record("pick language");
+        Record("pick language");
         if (onPick)
             onPick(*this);
     }
-    void RunMainWindow() override { record("main window"); }
+    void RunMainWindow() override { Record("main window"); }
 
 private:
-    void record(const char* step) {
+    void Record(const char* step) {
         steps.push_back(std::string(step) +
-                        (Language().module() ? " (language loaded)" : " (no language)"));
+                        (Language().GetModule() ? " (language loaded)" : " (no language)"));
     }
 };
 
@@ -49,14 +49,14 @@ class StartupTest : public ::testing::Test {
 protected:
     void TearDown() override { Language().Release(); }
 
-    StartupPaths paths(const std::filesystem::path& programFolder = KVX_PROGRAM_DIR) const {
+    StartupPaths Paths(const std::filesystem::path& programFolder = KVX_PROGRAM_DIR) const {
         return {programFolder, folder / "user.sqlite", folder / "local-machine.sqlite"};
     }
-    void setMarker(int32_t value) const {
+    void SetMarker(int32_t value) const {
         Registry hive(folder / "local-machine.sqlite");
         hive.WriteInt(kProgramKey, u"NewInstall", value);
     }
-    std::optional<int32_t> marker() const {
+    std::optional<int32_t> Marker() const {
         Registry hive(folder / "local-machine.sqlite");
         return hive.ReadInt(kProgramKey, u"NewInstall");
     }
@@ -68,15 +68,15 @@ protected:
 // as damaged) is no damage: this user picks a language, and the program starts.
 TEST_F(StartupTest, AnEmptyStoreAsksThisUserForALanguage) {
     test::MessageBoxScript boxes;
-    RecordingApp app(u"", paths());
+    RecordingApp app(u"", Paths());
     app.onPick = [](RecordingApp& self) {
-        self.settings().WriteString(u"Settings", u"LanguageDLLName", u"english.so");
+        self.Settings().WriteString(u"Settings", u"LanguageDLLName", u"english.so");
     };
 
     EXPECT_FALSE(app.InitInstance());
 
-    EXPECT_EQ(app.exitStatus(), 0);
-    EXPECT_TRUE(boxes.shown().empty());
+    EXPECT_EQ(app.ExitStatus(), 0);
+    EXPECT_TRUE(boxes.Shown().empty());
     EXPECT_EQ(app.steps, (std::vector<std::string>{"pick language (no language)",
                                                    "main window (language loaded)"}));
 }
@@ -84,16 +84,16 @@ TEST_F(StartupTest, AnEmptyStoreAsksThisUserForALanguage) {
 TEST_F(StartupTest, WithoutAnyUsableModuleOnlyTheDamagedMessageShowsAndStartUpFails) {
     test::TempFolder emptyProgram;
     test::MessageBoxScript boxes;
-    boxes.setNextAnswer(MessageAnswer::Ok);
-    RecordingApp app(u"", paths(emptyProgram.path() / ""));
-    app.settings().WriteString(u"Settings", u"LanguageDLLName", u"english.so");
+    boxes.SetNextAnswer(MessageAnswer::Ok);
+    RecordingApp app(u"", Paths(emptyProgram.Path() / ""));
+    app.Settings().WriteString(u"Settings", u"LanguageDLLName", u"english.so");
 
     EXPECT_FALSE(app.InitInstance());
 
-    EXPECT_NE(app.exitStatus(), 0);
-    ASSERT_EQ(boxes.shown().size(), 1u);
-    EXPECT_EQ(boxes.shown()[0].text, kDamagedMessage);
-    EXPECT_EQ(boxes.shown()[0].icon, MessageIcon::Error);
+    EXPECT_NE(app.ExitStatus(), 0);
+    ASSERT_EQ(boxes.Shown().size(), 1u);
+    EXPECT_EQ(boxes.Shown()[0].text, kDamagedMessage);
+    EXPECT_EQ(boxes.Shown()[0].icon, MessageIcon::Error);
     // The picker (replaced here) finds nothing to offer; no main window.
     EXPECT_EQ(app.steps, std::vector<std::string>{"pick language (no language)"});
 }
@@ -117,13 +117,13 @@ TEST_F(StartupTest, TheConnectArgumentAloneSelectsTheSilentUpdateRun) {
         Registry(where.localMachineHiveFile).WriteInt(kProgramKey, u"NewInstall", 1);
         test::MessageBoxScript boxes;
         RecordingApp app(c.commandLine, where);
-        app.settings().WriteString(u"Settings", u"LanguageDLLName", u"english.so");
+        app.Settings().WriteString(u"Settings", u"LanguageDLLName", u"english.so");
 
         EXPECT_FALSE(app.InitInstance());
 
-        EXPECT_EQ(app.exitStatus(), 0);
+        EXPECT_EQ(app.ExitStatus(), 0);
         EXPECT_EQ(app.steps, c.steps);
-        EXPECT_TRUE(boxes.shown().empty());
+        EXPECT_TRUE(boxes.Shown().empty());
         // The silent run does no first-start work: the marker waits for a normal start.
         const bool silent = c.steps.size() == 1;
         EXPECT_EQ(Registry(where.localMachineHiveFile).ReadInt(kProgramKey, u"NewInstall"),
@@ -133,19 +133,19 @@ TEST_F(StartupTest, TheConnectArgumentAloneSelectsTheSilentUpdateRun) {
 }
 
 TEST_F(StartupTest, TheFirstStartMarkerRunsTheInstallationOnceBeforeTheLanguageLoads) {
-    setMarker(1);
-    RecordingApp app(u"", paths());
+    SetMarker(1);
+    RecordingApp app(u"", Paths());
     // The picker records the choice that the start-up then loads.
     app.onInstall = [](RecordingApp& self) {
-        self.settings().WriteString(u"Settings", u"LanguageDLLName", u"english.so");
+        self.Settings().WriteString(u"Settings", u"LanguageDLLName", u"english.so");
     };
 
     app.InitInstance();
 
     EXPECT_EQ(app.steps, (std::vector<std::string>{"install languages (no language)",
                                                    "main window (language loaded)"}));
-    EXPECT_EQ(app.exitStatus(), 0);
-    EXPECT_EQ(marker(), std::nullopt);
+    EXPECT_EQ(app.ExitStatus(), 0);
+    EXPECT_EQ(Marker(), std::nullopt);
 }
 
 TEST_F(StartupTest, AZeroOrAbsentMarkerRunsNoInstallation) {
@@ -155,7 +155,7 @@ TEST_F(StartupTest, AZeroOrAbsentMarkerRunsNoInstallation) {
         if (value)
             Registry(where.localMachineHiveFile).WriteInt(kProgramKey, u"NewInstall", *value);
         RecordingApp app(u"", where);
-        app.settings().WriteString(u"Settings", u"LanguageDLLName", u"english.so");
+        app.Settings().WriteString(u"Settings", u"LanguageDLLName", u"english.so");
 
         app.InitInstance();
 
@@ -165,32 +165,32 @@ TEST_F(StartupTest, AZeroOrAbsentMarkerRunsNoInstallation) {
 }
 
 TEST_F(StartupTest, HelpOpensTheLanguagesPageInTheBrowserAtItsAnchor) {
-    RecordingApp loader(u"", paths());
-    loader.settings().WriteString(u"Settings", u"LanguageDLLName", u"english.so");
-    ASSERT_TRUE(Language().LoadLanguage(loader.settings(), KVX_PROGRAM_DIR));
+    RecordingApp loader(u"", Paths());
+    loader.Settings().WriteString(u"Settings", u"LanguageDLLName", u"english.so");
+    ASSERT_TRUE(Language().LoadLanguage(loader.Settings(), KVX_PROGRAM_DIR));
 
-    RecordingApp app(u"", paths("/opt/KVX Divaderar/Unités #1/"));
+    RecordingApp app(u"", Paths("/opt/KVX Divaderar/Unités #1/"));
     test::ShellRecorder shell;
     app.ShowHelp(u"EditCustomUnits");
     app.ShowHelp();
 
-    ASSERT_EQ(shell.requests().size(), 2u);
+    ASSERT_EQ(shell.Requests().size(), 2u);
     const std::u16string page = u"file:///opt/KVX%20Divaderar/Unit%C3%A9s%20%231/Help/"
                                 u"KVX%20Divaderar%20English.html";
-    EXPECT_EQ(shell.requests()[0].kind, ShellRequest::Kind::OpenInBrowser);
-    EXPECT_EQ(shell.requests()[0].target, page + u"#EditCustomUnits");
-    EXPECT_EQ(shell.requests()[1].target, page);
+    EXPECT_EQ(shell.Requests()[0].kind, ShellRequest::Kind::OpenInBrowser);
+    EXPECT_EQ(shell.Requests()[0].target, page + u"#EditCustomUnits");
+    EXPECT_EQ(shell.Requests()[1].target, page);
 }
 
 TEST_F(StartupTest, OpenWithShellHandsTheTargetToTheDesktopAsItStands) {
-    RecordingApp app(u"", paths());
+    RecordingApp app(u"", Paths());
     test::ShellRecorder shell(false);
 
     EXPECT_FALSE(app.OpenWithShell(u"mailto:author@example.org"));
 
-    ASSERT_EQ(shell.requests().size(), 1u);
-    EXPECT_EQ(shell.requests()[0].kind, ShellRequest::Kind::OpenTarget);
-    EXPECT_EQ(shell.requests()[0].target, u"mailto:author@example.org");
+    ASSERT_EQ(shell.Requests().size(), 1u);
+    EXPECT_EQ(shell.Requests()[0].kind, ShellRequest::Kind::OpenTarget);
+    EXPECT_EQ(shell.Requests()[0].target, u"mailto:author@example.org");
 }
 
 TEST(CommandLine, JoinsTheArgumentsWithoutTheProgramsOwnName) {

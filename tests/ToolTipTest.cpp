@@ -53,20 +53,20 @@ protected:
 TEST_F(ToolTipTest, ShowsAfterTheInitialDelayAndGoesAfterTheDisplayTime) {
     tip.SetText(u"Length");
     tip.RelayEvent(StylusMessage::Down, QPoint(10, 10), owner);
-    ASSERT_NE(tip.window(), nullptr);
-    EXPECT_EQ(tip.state(), CPPCToolTips::Pending);
-    EXPECT_FALSE(tip.isShowing());
-    EXPECT_EQ(tip.timers().interval(CPPCToolTips::kTimerId), 300);
+    ASSERT_NE(tip.Window(), nullptr);
+    EXPECT_EQ(tip.GetState(), CPPCToolTips::Pending);
+    EXPECT_FALSE(tip.IsShowing());
+    EXPECT_EQ(tip.Timers().Interval(CPPCToolTips::kTimerId), 300);
 
     tip.OnTimer(CPPCToolTips::kTimerId);
-    EXPECT_EQ(tip.state(), CPPCToolTips::Shown);
-    EXPECT_TRUE(tip.window()->isVisibleTo(tip.window()->parentWidget()));
-    EXPECT_EQ(tip.timers().interval(CPPCToolTips::kTimerId), 2000);
+    EXPECT_EQ(tip.GetState(), CPPCToolTips::Shown);
+    EXPECT_TRUE(tip.Window()->isVisibleTo(tip.Window()->parentWidget()));
+    EXPECT_EQ(tip.Timers().Interval(CPPCToolTips::kTimerId), 2000);
 
     tip.OnTimer(CPPCToolTips::kTimerId);
-    EXPECT_EQ(tip.state(), CPPCToolTips::Idle);
-    EXPECT_EQ(tip.window(), nullptr);
-    EXPECT_FALSE(tip.timers().isActive(CPPCToolTips::kTimerId));
+    EXPECT_EQ(tip.GetState(), CPPCToolTips::Idle);
+    EXPECT_EQ(tip.Window(), nullptr);
+    EXPECT_FALSE(tip.Timers().IsActive(CPPCToolTips::kTimerId));
 }
 
 TEST_F(ToolTipTest, LiftingOrMovingTheStylusHidesAtOnceAndAQuickTapShowsNothing) {
@@ -76,16 +76,16 @@ TEST_F(ToolTipTest, LiftingOrMovingTheStylusHidesAtOnceAndAQuickTapShowsNothing)
         tip.RelayEvent(StylusMessage::Down, QPoint(10, 10), owner);
         tip.OnTimer(CPPCToolTips::kTimerId);
         tip.RelayEvent(release, QPoint(10, 10), owner);
-        EXPECT_EQ(tip.window(), nullptr);
-        EXPECT_EQ(tip.state(), CPPCToolTips::Idle);
-        EXPECT_FALSE(tip.timers().isActive(CPPCToolTips::kTimerId));
+        EXPECT_EQ(tip.Window(), nullptr);
+        EXPECT_EQ(tip.GetState(), CPPCToolTips::Idle);
+        EXPECT_FALSE(tip.Timers().IsActive(CPPCToolTips::kTimerId));
         // Released before the initial delay: never shown.
         tip.RelayEvent(StylusMessage::Down, QPoint(10, 10), owner);
         tip.RelayEvent(release, QPoint(10, 10), owner);
-        EXPECT_EQ(tip.window(), nullptr);
+        EXPECT_EQ(tip.Window(), nullptr);
         tip.OnTimer(CPPCToolTips::kTimerId); // a late tick changes nothing
-        EXPECT_EQ(tip.state(), CPPCToolTips::Idle);
-        EXPECT_EQ(tip.window(), nullptr);
+        EXPECT_EQ(tip.GetState(), CPPCToolTips::Idle);
+        EXPECT_EQ(tip.Window(), nullptr);
     }
 }
 
@@ -98,46 +98,46 @@ TEST_F(ToolTipTest, ARestingMouseShowsTheTipBelowThePointerUntilItLeaves) {
     tip.SetHoverDelay(700);
     for (StylusMessage end : {StylusMessage::Leave, StylusMessage::Up}) {
         tip.RelayEvent(StylusMessage::Enter, QPoint(30, 20), owner);
-        ASSERT_NE(tip.window(), nullptr);
-        EXPECT_EQ(tip.timers().interval(CPPCToolTips::kTimerId), 700);
-        EXPECT_GT(tip.window()->geometry().top(),
-                  owner.mapTo(tip.window()->parentWidget(), QPoint(30, 20)).y());
+        ASSERT_NE(tip.Window(), nullptr);
+        EXPECT_EQ(tip.Timers().Interval(CPPCToolTips::kTimerId), 700);
+        EXPECT_GT(tip.Window()->geometry().top(),
+                  owner.mapTo(tip.Window()->parentWidget(), QPoint(30, 20)).y());
         tip.OnTimer(CPPCToolTips::kTimerId);
-        EXPECT_EQ(tip.state(), CPPCToolTips::Shown);
-        EXPECT_FALSE(tip.timers().isActive(CPPCToolTips::kTimerId));
+        EXPECT_EQ(tip.GetState(), CPPCToolTips::Shown);
+        EXPECT_FALSE(tip.Timers().IsActive(CPPCToolTips::kTimerId));
         // A press on the shown tip's owner keeps that one tip.
         tip.RelayEvent(StylusMessage::Down, QPoint(30, 20), owner);
-        EXPECT_EQ(tip.state(), CPPCToolTips::Shown);
+        EXPECT_EQ(tip.GetState(), CPPCToolTips::Shown);
         tip.RelayEvent(end, QPoint(30, 20), owner);
-        EXPECT_EQ(tip.window(), nullptr);
-        EXPECT_EQ(tip.state(), CPPCToolTips::Idle);
+        EXPECT_EQ(tip.Window(), nullptr);
+        EXPECT_EQ(tip.GetState(), CPPCToolTips::Idle);
     }
     tip.SetText(u"");
     tip.RelayEvent(StylusMessage::Enter, QPoint(30, 20), owner);
-    EXPECT_EQ(tip.window(), nullptr);
+    EXPECT_EQ(tip.Window(), nullptr);
     owner.setParent(nullptr);
 }
 
 TEST_F(ToolTipTest, EmptyTextNeverMakesAWindow) {
     tip.RelayEvent(StylusMessage::Down, QPoint(10, 10), owner);
-    EXPECT_EQ(tip.window(), nullptr);
-    EXPECT_EQ(tip.state(), CPPCToolTips::Idle);
-    EXPECT_FALSE(tip.timers().isActive(CPPCToolTips::kTimerId));
+    EXPECT_EQ(tip.Window(), nullptr);
+    EXPECT_EQ(tip.GetState(), CPPCToolTips::Idle);
+    EXPECT_FALSE(tip.Timers().IsActive(CPPCToolTips::kTimerId));
 }
 
 TEST_F(ToolTipTest, TapAndHoldEndsAPendingTipAfterTheHoldDelayUnshown) {
     tip.SetText(u"Length");
     tip.SetDelays(-1, 1200, -1);
-    EXPECT_EQ(tip.initialDelay(), 300);
-    EXPECT_EQ(tip.displayTime(), 2000);
+    EXPECT_EQ(tip.InitialDelay(), 300);
+    EXPECT_EQ(tip.DisplayTime(), 2000);
     tip.RelayEvent(StylusMessage::Down, QPoint(10, 10), owner);
     tip.RelayEvent(StylusMessage::ContextMenu, QPoint(10, 10), owner);
-    EXPECT_EQ(tip.state(), CPPCToolTips::Shown);
-    EXPECT_EQ(tip.timers().interval(CPPCToolTips::kTimerId), 1200);
-    EXPECT_FALSE(tip.isShowing());
+    EXPECT_EQ(tip.GetState(), CPPCToolTips::Shown);
+    EXPECT_EQ(tip.Timers().Interval(CPPCToolTips::kTimerId), 1200);
+    EXPECT_FALSE(tip.IsShowing());
     tip.OnTimer(CPPCToolTips::kTimerId);
-    EXPECT_EQ(tip.window(), nullptr);
-    EXPECT_EQ(tip.state(), CPPCToolTips::Idle);
+    EXPECT_EQ(tip.Window(), nullptr);
+    EXPECT_EQ(tip.GetState(), CPPCToolTips::Idle);
 }
 
 TEST_F(ToolTipTest, RunsOnItsOwnTimerAndPaintsTheTipOnItsBackground) {
@@ -145,20 +145,20 @@ TEST_F(ToolTipTest, RunsOnItsOwnTimerAndPaintsTheTipOnItsBackground) {
     tip.SetDelays(0, 0, 0);
     owner.setParent(&DeviceScreen::Instance());
     tip.RelayEvent(StylusMessage::Down, QPoint(10, 10), owner);
-    ASSERT_NE(tip.window(), nullptr);
-    QWidget* window = tip.window();
-    for (int round = 0; round < 50 && tip.state() == CPPCToolTips::Pending; ++round)
+    ASSERT_NE(tip.Window(), nullptr);
+    QWidget* window = tip.Window();
+    for (int round = 0; round < 50 && tip.GetState() == CPPCToolTips::Pending; ++round)
         QCoreApplication::processEvents();
-    ASSERT_EQ(tip.state(), CPPCToolTips::Shown);
+    ASSERT_EQ(tip.GetState(), CPPCToolTips::Shown);
     // The ampersand is measured as a character, not taken for an access key.
     const QFontMetrics metrics(owner.font());
     EXPECT_EQ(window->width(), metrics.horizontalAdvance(QStringLiteral("A&B")) + 4);
     const QImage drawn = window->grab().toImage();
     EXPECT_EQ(QColor(drawn.pixel(drawn.width() - 2, drawn.height() - 2)), QColor(255, 255, 177));
     EXPECT_EQ(QColor(drawn.pixel(0, 0)), QColor(0, 0, 0));
-    for (int round = 0; round < 50 && tip.state() == CPPCToolTips::Shown; ++round)
+    for (int round = 0; round < 50 && tip.GetState() == CPPCToolTips::Shown; ++round)
         QCoreApplication::processEvents();
-    EXPECT_EQ(tip.state(), CPPCToolTips::Idle);
+    EXPECT_EQ(tip.GetState(), CPPCToolTips::Idle);
     owner.setParent(nullptr);
 }
 
@@ -221,29 +221,29 @@ TEST_F(BitmapButtonTest, EveryStylusMessageOfTheButtonReachesItsTipAndStillTheBu
     ASSERT_TRUE(button.Bind(kPictureButton, dialog));
     button.SetToolTipText(u"Next page");
     int clicks = 0;
-    QObject::connect(button.button(), &QAbstractButton::clicked, [&] { ++clicks; });
+    QObject::connect(button.Button(), &QAbstractButton::clicked, [&] { ++clicks; });
     ModalScript script;
     script.Then([&](Dialog&) {
-        OwnerDrawButton& widget = *button.button();
+        OwnerDrawButton& widget = *button.Button();
         const QPointF centre = QRectF(widget.rect()).center();
         QMouseEvent press(QEvent::MouseButtonPress, centre, widget.mapToGlobal(centre),
                           Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
         QApplication::sendEvent(&widget, &press);
-        EXPECT_EQ(button.toolTip().state(), CPPCToolTips::Pending);
+        EXPECT_EQ(button.ToolTip().GetState(), CPPCToolTips::Pending);
         EXPECT_TRUE(widget.isDown());
         // Centred above the stylus on the device screen.
         const QPoint onScreen = widget.mapTo(&DeviceScreen::Instance(), centre.toPoint());
-        EXPECT_EQ(button.toolTip().window()->geometry().bottom() + 1, onScreen.y());
+        EXPECT_EQ(button.ToolTip().Window()->geometry().bottom() + 1, onScreen.y());
 
         QContextMenuEvent hold(QContextMenuEvent::Mouse, centre.toPoint(),
                                widget.mapToGlobal(centre.toPoint()));
         QApplication::sendEvent(&widget, &hold);
-        EXPECT_EQ(button.toolTip().state(), CPPCToolTips::Shown);
+        EXPECT_EQ(button.ToolTip().GetState(), CPPCToolTips::Shown);
 
         QMouseEvent release(QEvent::MouseButtonRelease, centre, widget.mapToGlobal(centre),
                             Qt::LeftButton, Qt::NoButton, Qt::NoModifier);
         QApplication::sendEvent(&widget, &release);
-        EXPECT_EQ(button.toolTip().window(), nullptr);
+        EXPECT_EQ(button.ToolTip().Window(), nullptr);
     });
     dialog.DoModal();
     EXPECT_EQ(clicks, 1);

@@ -37,7 +37,7 @@ TEST(RubricCodeTest, CatalogueCarriesTheCodesInIndexOrder) {
     const UnitCatalogue catalogue;
     for (int index = 0; index < kRubricCount; ++index) {
         EXPECT_EQ(catalogue[index].code, RubricCode[index]);
-        EXPECT_EQ(catalogue.indexOf(RubricCode[index]), index);
+        EXPECT_EQ(catalogue.IndexOf(RubricCode[index]), index);
     }
     EXPECT_EQ(catalogue[kCurrencyRubric].code, u"CNY");
     EXPECT_EQ(catalogue[kCustomRubric].code, u"CUS");
@@ -47,46 +47,46 @@ TEST(RubricCodeTest, CatalogueCarriesTheCodesInIndexOrder) {
 
 TEST(UnitDefTest, CutsOverlongTextsSoThatTheTerminatorFits) {
     UnitDef unit;
-    unit.setName(Repeat(u'n', 70));
-    unit.setFromBase(Repeat(u'f', 64));
-    unit.setToBase(Repeat(u't', 63));
-    unit.setExtra(u"ABCDEFG");
-    EXPECT_EQ(unit.name(), Repeat(u'n', 63));
-    EXPECT_EQ(unit.fromBase(), Repeat(u'f', 63));
-    EXPECT_EQ(unit.toBase(), Repeat(u't', 63));
-    EXPECT_EQ(unit.extra(), u"ABCDE");
-    EXPECT_EQ(unit.hidden(), 0);
+    unit.SetName(Repeat(u'n', 70));
+    unit.SetFromBase(Repeat(u'f', 64));
+    unit.SetToBase(Repeat(u't', 63));
+    unit.SetExtra(u"ABCDEFG");
+    EXPECT_EQ(unit.Name(), Repeat(u'n', 63));
+    EXPECT_EQ(unit.FromBase(), Repeat(u'f', 63));
+    EXPECT_EQ(unit.ToBase(), Repeat(u't', 63));
+    EXPECT_EQ(unit.Extra(), u"ABCDE");
+    EXPECT_EQ(unit.Hidden(), 0);
 }
 
 TEST(UnitDefTest, CountsUtf16CodeUnitsAndLeavesNothingOfAnEarlierText) {
     UnitDef unit;
     // 62 letters and a character outside the basic plane (two code units): the
     // field keeps 63 code units, the first half of the pair included.
-    unit.setName(Repeat(u'a', 62) + u"\U0001F600");
-    EXPECT_EQ(unit.name().size(), 63u);
-    EXPECT_EQ(unit.name().back(), u'\xD83D');
+    unit.SetName(Repeat(u'a', 62) + u"\U0001F600");
+    EXPECT_EQ(unit.Name().size(), 63u);
+    EXPECT_EQ(unit.Name().back(), u'\xD83D');
 
-    unit.setName(u"Foot");
-    EXPECT_EQ(unit.name(), u"Foot");
-    unit.setName(u"");
-    EXPECT_TRUE(unit.name().empty());
+    unit.SetName(u"Foot");
+    EXPECT_EQ(unit.Name(), u"Foot");
+    unit.SetName(u"");
+    EXPECT_TRUE(unit.Name().empty());
     EXPECT_EQ(unit, UnitDef{});
 }
 
 TEST(UnitDefTest, FirstCharacterOfExtraNamesTheSubRubric) {
     UnitDef unit;
-    EXPECT_EQ(unit.subRubricIndex(), std::nullopt);
-    unit.setExtra(u"1");
-    EXPECT_EQ(unit.subRubricIndex(), 1);
-    unit.setExtra(u"0x");
-    EXPECT_EQ(unit.subRubricIndex(), 0);
+    EXPECT_EQ(unit.SubRubricIndex(), std::nullopt);
+    unit.SetExtra(u"1");
+    EXPECT_EQ(unit.SubRubricIndex(), 1);
+    unit.SetExtra(u"0x");
+    EXPECT_EQ(unit.SubRubricIndex(), 0);
 }
 
 UnitDef MakeUnit(std::u16string_view name) {
     UnitDef unit;
-    unit.setName(name);
-    unit.setFromBase(u"$/2");
-    unit.setToBase(u"$*2");
+    unit.SetName(name);
+    unit.SetFromBase(u"$/2");
+    unit.SetToBase(u"$*2");
     return unit;
 }
 
@@ -96,15 +96,15 @@ TEST(RubricTest, CopyIsDeepAndIndependent) {
     rubric.code = u"LEN";
     rubric.subRubrics = {u"Metric", u"Imperial"};
     for (int i = 0; i < 40; ++i)
-        rubric.appendUnit(MakeUnit(u"Unit" + std::u16string(1, char16_t(u'A' + i % 26))));
+        rubric.AppendUnit(MakeUnit(u"Unit" + std::u16string(1, char16_t(u'A' + i % 26))));
 
     Rubric copy = rubric;
-    ASSERT_EQ(copy.unitCount(), 40);
+    ASSERT_EQ(copy.UnitCount(), 40);
     EXPECT_EQ(copy, rubric);
-    copy.unitAt(5).setHidden(1);
+    copy.UnitAt(5).SetHidden(1);
     copy.subRubrics[0] = u"Changed";
-    EXPECT_EQ(rubric.unitAt(5).hidden(), 0);
-    EXPECT_EQ(rubric.subRubricAt(0), u"Metric");
+    EXPECT_EQ(rubric.UnitAt(5).Hidden(), 0);
+    EXPECT_EQ(rubric.SubRubricAt(0), u"Metric");
 }
 
 TEST(RubricTest, ClearKeepsTheCodeAndAppendingCopiesTheRecord) {
@@ -113,29 +113,29 @@ TEST(RubricTest, ClearKeepsTheCodeAndAppendingCopiesTheRecord) {
     rubric.name = u"Temperature";
     rubric.subRubrics = {u"A"};
     UnitDef unit = MakeUnit(u"Kelvin");
-    rubric.appendUnit(unit);
-    unit.setName(u"Changed after appending");
-    EXPECT_EQ(rubric.unitAt(0).name(), u"Kelvin");
+    rubric.AppendUnit(unit);
+    unit.SetName(u"Changed after appending");
+    EXPECT_EQ(rubric.UnitAt(0).Name(), u"Kelvin");
 
-    rubric.clear();
+    rubric.Clear();
     EXPECT_EQ(rubric.code, u"TMP");
     EXPECT_TRUE(rubric.name.empty());
-    EXPECT_EQ(rubric.subRubricCount(), 0);
-    EXPECT_EQ(rubric.unitCount(), 0);
-    rubric.appendUnit(unit);
-    EXPECT_EQ(rubric.unitCount(), 1);
+    EXPECT_EQ(rubric.SubRubricCount(), 0);
+    EXPECT_EQ(rubric.UnitCount(), 0);
+    rubric.AppendUnit(unit);
+    EXPECT_EQ(rubric.UnitCount(), 1);
 }
 
 TEST(RubricTest, PositionsOutsideTheListThrow) {
     Rubric rubric;
-    rubric.appendUnit(MakeUnit(u"Only"));
+    rubric.AppendUnit(MakeUnit(u"Only"));
     rubric.subRubrics = {u"Only"};
-    EXPECT_NO_THROW(rubric.unitAt(0));
-    EXPECT_THROW(rubric.unitAt(1), std::out_of_range);
-    EXPECT_THROW(rubric.unitAt(-1), std::out_of_range);
-    EXPECT_THROW(rubric.subRubricAt(1), std::out_of_range);
+    EXPECT_NO_THROW(rubric.UnitAt(0));
+    EXPECT_THROW(rubric.UnitAt(1), std::out_of_range);
+    EXPECT_THROW(rubric.UnitAt(-1), std::out_of_range);
+    EXPECT_THROW(rubric.SubRubricAt(1), std::out_of_range);
     const Rubric& constant = rubric;
-    EXPECT_THROW(constant.unitAt(2), std::out_of_range);
+    EXPECT_THROW(constant.UnitAt(2), std::out_of_range);
 }
 
 } // namespace

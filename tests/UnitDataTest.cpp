@@ -61,12 +61,12 @@ double Apply(std::u16string_view formula, double value) {
 }
 
 bool IsBaseUnit(const UnitDef& unit) {
-    return unit.fromBase() == u"$" && unit.toBase() == u"$";
+    return unit.FromBase() == u"$" && unit.ToBase() == u"$";
 }
 
 const UnitDef* FindUnit(const Rubric& rubric, std::u16string_view name) {
     for (const UnitDef& unit : rubric.units) {
-        if (unit.name() == name)
+        if (unit.Name() == name)
             return &unit;
     }
     return nullptr;
@@ -100,10 +100,10 @@ protected:
             ASSERT_TRUE(data.loaded) << data.language << ": " << data.file;
     }
 
-    static const std::vector<LanguageData>& languages() { return languages_; }
-    static const LanguageData& english() { return languages_.front(); }
-    static const Rubric& englishRubric(std::u16string_view code) {
-        return english().catalogue[FindRubricIndex(code).value()];
+    static const std::vector<LanguageData>& Languages() { return languages_; }
+    static const LanguageData& English() { return languages_.front(); }
+    static const Rubric& EnglishRubric(std::u16string_view code) {
+        return English().catalogue[FindRubricIndex(code).value()];
     }
 
 private:
@@ -609,7 +609,7 @@ TEST_F(UnitDataTest, EveryFactorAndOffsetMatchesItsLegalDefinition) {
     std::set<std::pair<std::u16string, std::u16string>> referenced;
     for (const Reference& reference : References()) {
         referenced.emplace(reference.rubric, reference.name);
-        const UnitDef* unit = FindUnit(englishRubric(reference.rubric), reference.name);
+        const UnitDef* unit = FindUnit(EnglishRubric(reference.rubric), reference.name);
         if (!unit) {
             ADD_FAILURE() << "no unit " << ToUtf8(reference.name);
             continue;
@@ -626,19 +626,19 @@ TEST_F(UnitDataTest, EveryFactorAndOffsetMatchesItsLegalDefinition) {
                                                 std::fabs(reference.offset));
             const double fromTolerance =
                 reciprocal ? 1e-14 * std::fabs(x) : toTolerance / reference.scale;
-            EXPECT_NEAR(Apply(unit->toBase(), x), base, toTolerance)
+            EXPECT_NEAR(Apply(unit->ToBase(), x), base, toTolerance)
                 << ToUtf8(reference.name) << " toBase at " << x;
-            EXPECT_NEAR(Apply(unit->fromBase(), base), x, fromTolerance)
+            EXPECT_NEAR(Apply(unit->FromBase(), base), x, fromTolerance)
                 << ToUtf8(reference.name) << " fromBase at " << base;
         }
     }
     for (int r = 0; r < kRubricCount; ++r) {
         if (r == kCurrencyRubric)
             continue;
-        for (const UnitDef& unit : english().catalogue[r].units) {
+        for (const UnitDef& unit : English().catalogue[r].units) {
             EXPECT_TRUE(
-                referenced.count({std::u16string(RubricCode[r]), std::u16string(unit.name())}))
-                << "no reference for " << ToUtf8(RubricCode[r]) << " " << ToUtf8(unit.name());
+                referenced.count({std::u16string(RubricCode[r]), std::u16string(unit.Name())}))
+                << "no reference for " << ToUtf8(RubricCode[r]) << " " << ToUtf8(unit.Name());
         }
     }
 }
@@ -665,7 +665,7 @@ TEST_F(UnitDataTest, TemperaturesMeetTheirFixedPoints) {
         {u"Degree Réaumur", u"80", u"Degree Fahrenheit", 212},
         {u"Degree Rankine", u"671.67", u"Degree Celsius", 100},
     };
-    const Rubric& temperature = englishRubric(u"TMP");
+    const Rubric& temperature = EnglishRubric(u"TMP");
     for (const Point& point : points) {
         const UnitDef* from = FindUnit(temperature, point.from);
         const UnitDef* to = FindUnit(temperature, point.to);
@@ -678,7 +678,7 @@ TEST_F(UnitDataTest, TemperaturesMeetTheirFixedPoints) {
 
 TEST_F(UnitDataTest, EveryValueComesBackThroughTheBaseUnit) {
     const char16_t* const entries[] = {u"-1234.5", u"-1", u"0", u"1e-9", u"1", u"42", u"1e12"};
-    for (const LanguageData& data : languages()) {
+    for (const LanguageData& data : Languages()) {
         for (int r = 0; r < kRubricCount; ++r) {
             // The reciprocal fuel-consumption units are defined for positive values only.
             const bool positiveOnly = RubricCode[r] == u"CON";
@@ -689,7 +689,7 @@ TEST_F(UnitDataTest, EveryValueComesBackThroughTheBaseUnit) {
                         continue;
                     EXPECT_NEAR(ConvertEntry(entry, unit, unit).value_or(kNoResult), x,
                                 1e-12 * std::max(std::fabs(x), 1.0))
-                        << data.language << " " << ToUtf8(unit.name()) << " at " << ToUtf8(entry);
+                        << data.language << " " << ToUtf8(unit.Name()) << " at " << ToUtf8(entry);
                 }
             }
         }
@@ -697,22 +697,22 @@ TEST_F(UnitDataTest, EveryValueComesBackThroughTheBaseUnit) {
 }
 
 TEST_F(UnitDataTest, LanguagesShareUnitsFormulasAndOrder) {
-    for (const LanguageData& data : languages()) {
+    for (const LanguageData& data : Languages()) {
         for (int r = 0; r < kRubricCount; ++r) {
-            const Rubric& expected = english().catalogue[r];
+            const Rubric& expected = English().catalogue[r];
             const Rubric& actual = data.catalogue[r];
-            ASSERT_EQ(actual.unitCount(), expected.unitCount())
+            ASSERT_EQ(actual.UnitCount(), expected.UnitCount())
                 << data.language << " " << ToUtf8(RubricCode[r]);
-            for (int i = 0; i < actual.unitCount(); ++i) {
-                const UnitDef& a = actual.unitAt(i);
-                const UnitDef& e = expected.unitAt(i);
-                EXPECT_TRUE(a.fromBase() == e.fromBase() && a.toBase() == e.toBase() &&
-                            a.extra() == e.extra())
-                    << data.language << " " << ToUtf8(a.name()) << " differs from "
-                    << ToUtf8(e.name());
+            for (int i = 0; i < actual.UnitCount(); ++i) {
+                const UnitDef& a = actual.UnitAt(i);
+                const UnitDef& e = expected.UnitAt(i);
+                EXPECT_TRUE(a.FromBase() == e.FromBase() && a.ToBase() == e.ToBase() &&
+                            a.Extra() == e.Extra())
+                    << data.language << " " << ToUtf8(a.Name()) << " differs from "
+                    << ToUtf8(e.Name());
             }
         }
-        EXPECT_EQ(data.catalogue[kCustomRubric].unitCount(), 0) << data.language;
+        EXPECT_EQ(data.catalogue[kCustomRubric].UnitCount(), 0) << data.language;
     }
 }
 
@@ -799,12 +799,12 @@ TEST_F(UnitDataTest, TranslatedNamesBelongToTheirUnits) {
     };
     for (const Pair& pair : pairs) {
         const auto language =
-            std::find_if(languages().begin(), languages().end(),
+            std::find_if(Languages().begin(), Languages().end(),
                          [&](const auto& d) { return d.language == pair.language; });
-        ASSERT_NE(language, languages().end());
+        ASSERT_NE(language, Languages().end());
         const int r = FindRubricIndex(pair.rubric).value();
         const Rubric& local = language->catalogue[r];
-        const Rubric& reference = english().catalogue[r];
+        const Rubric& reference = English().catalogue[r];
         const UnitDef* unit = FindUnit(local, pair.name);
         const UnitDef* englishUnit = FindUnit(reference, pair.english);
         ASSERT_TRUE(unit && englishUnit) << ToUtf8(pair.name) << " / " << ToUtf8(pair.english);
@@ -814,14 +814,14 @@ TEST_F(UnitDataTest, TranslatedNamesBelongToTheirUnits) {
 }
 
 TEST_F(UnitDataTest, NamesAreUniqueWithinARubricWhateverTheirCase) {
-    for (const LanguageData& data : languages()) {
+    for (const LanguageData& data : Languages()) {
         for (int r = 0; r < kRubricCount; ++r) {
             std::map<std::u16string, std::u16string> seen;
             for (const UnitDef& unit : data.catalogue[r].units) {
-                EXPECT_FALSE(unit.name().empty()) << data.language;
+                EXPECT_FALSE(unit.Name().empty()) << data.language;
                 const auto [earlier, inserted] =
-                    seen.emplace(FoldUnicodeCase(unit.name()), unit.name());
-                EXPECT_TRUE(inserted) << data.language << " " << ToUtf8(unit.name()) << " and "
+                    seen.emplace(FoldUnicodeCase(unit.Name()), unit.Name());
+                EXPECT_TRUE(inserted) << data.language << " " << ToUtf8(unit.Name()) << " and "
                                       << ToUtf8(earlier->second);
             }
         }
@@ -842,7 +842,7 @@ std::vector<std::string> SplitRubricText(const std::string& text) {
 }
 
 TEST_F(UnitDataTest, EverySubRubricHasItsUnitsAndOneBaseUnit) {
-    for (const LanguageData& data : languages()) {
+    for (const LanguageData& data : Languages()) {
         for (int r = 0; r < kRubricCount; ++r) {
             const auto fields =
                 SplitRubricText(defgen::FindLanguageText(data.texts, 5100 + r).value_or(""));
@@ -856,15 +856,15 @@ TEST_F(UnitDataTest, EverySubRubricHasItsUnitsAndOneBaseUnit) {
             for (const UnitDef& unit : rubric.units) {
                 int group = -1;
                 if (subRubrics > 0) {
-                    const auto index = unit.subRubricIndex();
+                    const auto index = unit.SubRubricIndex();
                     const bool valid =
-                        unit.extra().size() == 1 && index && *index >= 0 && *index < subRubrics;
-                    EXPECT_TRUE(valid) << data.language << " " << ToUtf8(unit.name()) << " extra \""
-                                       << ToUtf8(unit.extra()) << "\"";
+                        unit.Extra().size() == 1 && index && *index >= 0 && *index < subRubrics;
+                    EXPECT_TRUE(valid) << data.language << " " << ToUtf8(unit.Name()) << " extra \""
+                                       << ToUtf8(unit.Extra()) << "\"";
                     group = index.value_or(-1);
                 } else if (r != kCurrencyRubric) {
-                    EXPECT_TRUE(unit.extra().empty())
-                        << data.language << " " << ToUtf8(unit.name());
+                    EXPECT_TRUE(unit.Extra().empty())
+                        << data.language << " " << ToUtf8(unit.Name());
                 }
                 ++unitsAndBases[group].first;
                 unitsAndBases[group].second += IsBaseUnit(unit);
@@ -880,14 +880,14 @@ TEST_F(UnitDataTest, EverySubRubricHasItsUnitsAndOneBaseUnit) {
 }
 
 TEST_F(UnitDataTest, CurrenciesCarryTheirCodeAndADefaultRate) {
-    const Rubric& currencies = english().catalogue[kCurrencyRubric];
+    const Rubric& currencies = English().catalogue[kCurrencyRubric];
     std::set<std::u16string> codes;
     for (const UnitDef& unit : currencies.units) {
-        const std::u16string code(unit.extra());
+        const std::u16string code(unit.Extra());
         const bool upperCase =
             code.size() == 3 && std::all_of(code.begin(), code.end(),
                                             [](char16_t c) { return c >= u'A' && c <= u'Z'; });
-        EXPECT_TRUE(upperCase) << ToUtf8(unit.name()) << " code \"" << ToUtf8(code) << "\"";
+        EXPECT_TRUE(upperCase) << ToUtf8(unit.Name()) << " code \"" << ToUtf8(code) << "\"";
         EXPECT_TRUE(codes.insert(code).second) << "code used twice: " << ToUtf8(code);
         if (code == u"EUR") {
             EXPECT_TRUE(IsBaseUnit(unit));
@@ -896,14 +896,14 @@ TEST_F(UnitDataTest, CurrenciesCarryTheirCodeAndADefaultRate) {
         }
         // The manual rates dialog reads the default rate from the third character
         // of toBase; applying a stored rate writes both formulas in this shape.
-        const std::string toBase = ToUtf8(unit.toBase());
+        const std::string toBase = ToUtf8(unit.ToBase());
         const std::string rate = toBase.substr(std::min<size_t>(2, toBase.size()));
-        EXPECT_EQ(toBase, "$*" + rate) << ToUtf8(unit.name());
-        EXPECT_EQ(ToUtf8(unit.fromBase()), "$/" + rate) << ToUtf8(unit.name());
+        EXPECT_EQ(toBase, "$*" + rate) << ToUtf8(unit.Name());
+        EXPECT_EQ(ToUtf8(unit.FromBase()), "$/" + rate) << ToUtf8(unit.Name());
         double value = 0;
         const auto [end, error] = std::from_chars(rate.data(), rate.data() + rate.size(), value);
         EXPECT_TRUE(error == std::errc() && end == rate.data() + rate.size() && value > 0)
-            << ToUtf8(unit.name()) << " rate \"" << rate << "\"";
+            << ToUtf8(unit.Name()) << " rate \"" << rate << "\"";
     }
     for (const char16_t* code :
          {u"EUR", u"USD", u"JPY", u"BGN", u"CZK", u"DKK", u"GBP", u"HUF", u"PLN", u"RON", u"SEK",
@@ -913,7 +913,7 @@ TEST_F(UnitDataTest, CurrenciesCarryTheirCodeAndADefaultRate) {
 }
 
 TEST_F(UnitDataTest, TheLoaderReadsEveryLineWhole) {
-    for (const LanguageData& data : languages()) {
+    for (const LanguageData& data : Languages()) {
         const std::string bytes = ReadBytes(data.file);
         ASSERT_EQ(bytes.size() % 2, 0u) << data.language;
         ASSERT_GE(bytes.size(), 2u);
@@ -932,8 +932,8 @@ TEST_F(UnitDataTest, TheLoaderReadsEveryLineWhole) {
             start = end + 1;
         }
         int units = 0;
-        for (const Rubric& rubric : data.catalogue.rubrics())
-            units += rubric.unitCount();
+        for (const Rubric& rubric : data.catalogue.Rubrics())
+            units += rubric.UnitCount();
         EXPECT_EQ(units, unitLines) << data.language;
     }
 }

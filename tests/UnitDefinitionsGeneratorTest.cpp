@@ -38,7 +38,7 @@ TEST(UnitDefinitionsGeneratorTest, WritesOneLinePerUnitInTableOrder) {
                               "usd\tDollar américain\n"
                               "degree\tDegré\n";
     const auto result = Generate(formulas, names);
-    ASSERT_TRUE(result.succeeded()) << result.errors.front();
+    ASSERT_TRUE(result.Succeeded()) << result.errors.front();
     EXPECT_EQ(result.text, u"* KVX Divaderar units, generated from the formulas and names tables.\n"
                            u"LEN;Pied;$/0.3048;$*0.3048\n"
                            u"CNY;Dollar américain;$/0.9;$*0.9;USD\n"
@@ -51,7 +51,7 @@ TEST(UnitDefinitionsGeneratorTest, AcceptsFieldsUpToTheRecordWidths) {
     const std::string name = Repeat("é", 61) + "\xF0\x9D\x84\x9E"; // 61 + a surrogate pair
     const auto result =
         Generate("LEN\tlong\t" + formula + "\t" + formula + "\tABCDE\n", "long\t" + name + "\n");
-    ASSERT_TRUE(result.succeeded()) << result.errors.front();
+    ASSERT_TRUE(result.Succeeded()) << result.errors.front();
     EXPECT_NE(result.text.find(u";ABCDE\n"), std::u16string::npos);
 }
 
@@ -111,7 +111,7 @@ TEST(UnitDefinitionsGeneratorTest, RejectsWhatTheLoaderWouldCutOrMisread) {
     };
     for (const Case& c : cases) {
         const auto result = Generate(c.formulas, c.names);
-        ASSERT_FALSE(result.succeeded()) << c.what;
+        ASSERT_FALSE(result.Succeeded()) << c.what;
         EXPECT_TRUE(result.text.empty()) << c.what;
         EXPECT_EQ(result.errors.front().substr(0, c.message.size()), c.message) << c.what;
     }
@@ -120,7 +120,7 @@ TEST(UnitDefinitionsGeneratorTest, RejectsWhatTheLoaderWouldCutOrMisread) {
 TEST(UnitDefinitionsGeneratorTest, TheSameNameMayServeTwoRubrics) {
     const auto result =
         Generate("ANG\tdeg\t$\t$\nTMP\tdegc\t$\t$\n", "deg\tDegree\ndegc\tdegree\n");
-    EXPECT_TRUE(result.succeeded());
+    EXPECT_TRUE(result.Succeeded());
 }
 
 TEST(UnitDefinitionsGeneratorTest, FindsTheDefinitionsFileName) {
@@ -145,10 +145,10 @@ TEST(UnitDefinitionsGeneratorTest, EncodesLittleEndianWithoutByteOrderMark) {
 // behind that a later build would take as up to date.
 class DefgenProgramTest : public ::testing::Test {
 protected:
-    void write(const std::string& file, const std::string& text) {
+    void Write(const std::string& file, const std::string& text) {
         std::ofstream(folder_ / file, std::ios::binary) << text;
     }
-    int run() {
+    int Run() {
         const std::string command =
             std::string("\"") + KVX_DEFGEN + "\" \"" + (folder_ / "formulas.tsv").string() +
             "\" \"" + (folder_ / "names.tsv").string() + "\" \"" +
@@ -156,7 +156,7 @@ protected:
             "\" 2>\"" + (folder_ / "stderr.txt").string() + "\"";
         return std::system(command.c_str());
     }
-    std::string read(const std::filesystem::path& file) {
+    std::string Read(const std::filesystem::path& file) {
         std::ifstream in(folder_ / file, std::ios::binary);
         std::ostringstream content;
         content << in.rdbuf();
@@ -167,30 +167,30 @@ protected:
 };
 
 TEST_F(DefgenProgramTest, WritesTheFileNamedByText5004) {
-    write("formulas.tsv", "LEN\tfoot\t$/0.3048\t$*0.3048\n");
-    write("names.tsv", "foot\tFoot\n");
-    write("texts.txt", "5004\tKVX Test.dat\n");
-    ASSERT_EQ(run(), 0) << read("stderr.txt");
-    const std::string bytes = read("program/KVX Test.dat");
+    Write("formulas.tsv", "LEN\tfoot\t$/0.3048\t$*0.3048\n");
+    Write("names.tsv", "foot\tFoot\n");
+    Write("texts.txt", "5004\tKVX Test.dat\n");
+    ASSERT_EQ(Run(), 0) << Read("stderr.txt");
+    const std::string bytes = Read("program/KVX Test.dat");
     ASSERT_GE(bytes.size(), 2u);
     EXPECT_EQ(bytes.substr(0, 2), std::string("*\0", 2));
     EXPECT_NE(bytes.find(std::string("L\0E\0N\0;\0F\0", 10)), std::string::npos);
 }
 
 TEST_F(DefgenProgramTest, FailsWithTheFaultAndWritesNothing) {
-    write("formulas.tsv", "LEN\tfoot\t$/0.3048\t$*0.3048\nLEN\tinch\t$/0.0254\t$*0.0254\n");
-    write("names.tsv", "foot\tFoot\n");
-    write("texts.txt", "5004\tKVX Test.dat\n");
-    EXPECT_NE(run(), 0);
-    EXPECT_NE(read("stderr.txt").find("formulas.tsv:2: the key \"inch\" has no name"),
+    Write("formulas.tsv", "LEN\tfoot\t$/0.3048\t$*0.3048\nLEN\tinch\t$/0.0254\t$*0.0254\n");
+    Write("names.tsv", "foot\tFoot\n");
+    Write("texts.txt", "5004\tKVX Test.dat\n");
+    EXPECT_NE(Run(), 0);
+    EXPECT_NE(Read("stderr.txt").find("formulas.tsv:2: the key \"inch\" has no name"),
               std::string::npos)
-        << read("stderr.txt");
+        << Read("stderr.txt");
     EXPECT_FALSE(std::filesystem::exists(folder_ / "program" / "KVX Test.dat"));
 
-    write("names.tsv", "foot\tFoot\ninch\tInch\n");
-    write("texts.txt", "1\tEnglish\n");
-    EXPECT_NE(run(), 0);
-    EXPECT_NE(read("stderr.txt").find("text 5004"), std::string::npos) << read("stderr.txt");
+    Write("names.tsv", "foot\tFoot\ninch\tInch\n");
+    Write("texts.txt", "1\tEnglish\n");
+    EXPECT_NE(Run(), 0);
+    EXPECT_NE(Read("stderr.txt").find("text 5004"), std::string::npos) << Read("stderr.txt");
 }
 
 } // namespace

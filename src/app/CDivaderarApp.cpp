@@ -124,7 +124,7 @@ bool CDivaderarApp::TakeFirstStartMarker() {
     // root installed for every user keeps all languages, and its marker.
     if (!IsWritableFolder(paths_.programFolder))
         return false;
-    Registry& hive = localMachine();
+    Registry& hive = LocalMachine();
     const auto marker = hive.ReadInt(stored::ProgramKey(), kFirstStartMarker);
     if (!marker || *marker == 0)
         return false;
@@ -133,7 +133,7 @@ bool CDivaderarApp::TakeFirstStartMarker() {
     return hive.DeleteValue(stored::ProgramKey(), kFirstStartMarker);
 }
 
-Registry& CDivaderarApp::localMachine() {
+Registry& CDivaderarApp::LocalMachine() {
     if (!localMachine_)
         localMachine_ = std::make_unique<Registry>(paths_.localMachineHiveFile);
     return *localMachine_;
@@ -161,7 +161,7 @@ bool CDivaderarApp::IsDesktopPeerPresent() {
     std::error_code ec;
     if (localMachine_ || std::filesystem::exists(paths_.localMachineHiveFile, ec)) {
         for (const std::u16string_view key : kPeerKeys) {
-            const auto address = localMachine().ReadBinary(key, kPeerAddress);
+            const auto address = LocalMachine().ReadBinary(key, kPeerAddress);
             if (address && address->size() <= 8 &&
                 std::any_of(address->begin(), address->end(), [](uint8_t b) { return b != 0; }))
                 return true;
@@ -208,11 +208,11 @@ void CDivaderarApp::RestoreWindowPlacement() {
 }
 
 void CDivaderarApp::SaveWindowPlacement() {
-    const DeviceScreen* screen = DeviceScreen::existing();
+    const DeviceScreen* screen = DeviceScreen::Existing();
     if (!screen)
         return;
-    const WindowPlacement placement = screen->placement();
-    settings_.registry().WriteInOneTransaction([&] {
+    const WindowPlacement placement = screen->Placement();
+    settings_.GetRegistry().WriteInOneTransaction([&] {
         return settings_.WriteInt(stored::kSettings, stored::kWindowLeft,
                                   placement.normal.left()) &&
                settings_.WriteInt(stored::kSettings, stored::kWindowTop, placement.normal.top()) &&
@@ -269,7 +269,7 @@ KvxWatchReachabilityFunction LoadReachabilityWatch(std::unique_ptr<Module>& modu
     for (const auto& file : candidates) {
         if ((module = Module::Load(file)))
             return reinterpret_cast<KvxWatchReachabilityFunction>(
-                module->findExport(kKvxWatchReachabilityExport));
+                module->FindExport(kKvxWatchReachabilityExport));
     }
     return nullptr;
 }

@@ -38,9 +38,9 @@ public:
     CDivaderarApp& operator=(const CDivaderarApp&) = delete;
 
     // The start-up sequence. Always false: the program ends when it returns,
-    // with exitStatus().
+    // with ExitStatus().
     bool InitInstance();
-    int exitStatus() const { return exitStatus_; }
+    int ExitStatus() const { return exitStatus_; }
 
     // Opens the help page of the language in the web browser, at the anchor
     // when one is given.
@@ -51,14 +51,14 @@ public:
     // and the time; false, with nothing changed, when that fails.
     virtual bool UpdateCurrencyRates();
 
-    SettingsStore& settings() { return settings_; }
+    SettingsStore& Settings() { return settings_; }
     // The local-machine hive, opened at its first use.
-    Registry& localMachine();
-    const StartupPaths& paths() const { return paths_; }
-    const std::filesystem::path& programFolder() const { return paths_.programFolder; }
-    const std::u16string& commandLine() const { return commandLine_; }
+    Registry& LocalMachine();
+    const StartupPaths& Paths() const { return paths_; }
+    const std::filesystem::path& ProgramFolder() const { return paths_.programFolder; }
+    const std::u16string& CommandLine() const { return commandLine_; }
     // The grid window while it runs, null otherwise.
-    Dialog* mainWindow() const { return mainWindow_; }
+    Dialog* MainWindow() const { return mainWindow_; }
 
 protected:
     // The steps that other parts of the program fill in. The silent currency

@@ -101,7 +101,7 @@ bool CRubricsDlg::OnInitDialog() {
     BuildCatalogue();
     for (int i = 0; i < kButtonsPerPage; ++i)
         rubricButtons_[static_cast<size_t>(i)].Attach(kFirstRubricButton + i, *this);
-    order_ = LoadRubricOrder(app_.settings());
+    order_ = LoadRubricOrder(app_.Settings());
     FillPage();
     return true;
 }
@@ -132,27 +132,27 @@ bool CRubricsDlg::HandleEvent(const Event& event) {
 void CRubricsDlg::BuildCatalogue() {
     const CatalogueSources sources{
         [](uint16_t id) { return Language().GetText(id); },
-        app_.programFolder(),
+        app_.ProgramFolder(),
         UserDocumentsFolder(),
     };
-    if (kvx::BuildCatalogue(catalogue_, sources, app_.settings()))
+    if (kvx::BuildCatalogue(catalogue_, sources, app_.Settings()))
         PostEvent(Event{EventKind::Message, kApplyRatesMessage});
 }
 
 void CRubricsDlg::ApplyCurrencyRates() {
     WaitCursor wait;
-    kvx::ApplyCurrencyRates(catalogue_[kCurrencyRubric], app_.settings());
+    kvx::ApplyCurrencyRates(catalogue_[kCurrencyRubric], app_.Settings());
 }
 
 void CRubricsDlg::ReadRubricOrderAgain() {
-    order_ = ReadRubricOrder(app_.settings());
+    order_ = ReadRubricOrder(app_.Settings());
     FillPage();
 }
 
 void CRubricsDlg::FillPage() {
     for (int i = 0; i < kButtonsPerPage; ++i) {
         CToolTipBitmapButton& button = rubricButtons_[static_cast<size_t>(i)];
-        OwnerDrawButton* widget = button.button();
+        OwnerDrawButton* widget = button.Button();
         if (!widget)
             continue;
         const int position = pageStart_ + i;
@@ -179,17 +179,17 @@ void CRubricsDlg::FillRubricMenu(Menu& popup) {
     if (menuRebuildPending_) {
         // The bar's other popups begin with Exit and with the rates update; any
         // other popup is the rubric popup.
-        const MenuItem* first = popup.itemAt(0);
+        const MenuItem* first = popup.ItemAt(0);
         const bool isExitPopup = first && !first->popup && first->command == kExit;
-        if (!isExitPopup && popup.commandAt(0) != kUpdateRates) {
-            while (popup.itemCount() > 0)
+        if (!isExitPopup && popup.CommandAt(0) != kUpdateRates) {
+            while (popup.ItemCount() > 0)
                 popup.DeleteAt(0);
             popup.AppendItem(u"#", kRubricPlaceholder);
             menuRebuildPending_ = false;
         }
     }
 
-    const MenuItem* first = popup.itemAt(0);
+    const MenuItem* first = popup.ItemAt(0);
     if (!first || first->popup || first->command != kRubricPlaceholder)
         return;
     popup.DeleteCommand(kRubricPlaceholder);
@@ -209,8 +209,8 @@ void CRubricsDlg::ApplyGridLayout(int screenWidth, int screenHeight) {
 
     std::vector<QWidget*> buttons;
     for (int id = kFirstRubricButton; id <= kLastRubricButton; ++id)
-        buttons.push_back(control(id));
-    buttons.push_back(control(kNextPageButton));
+        buttons.push_back(Control(id));
+    buttons.push_back(Control(kNextPageButton));
     std::erase(buttons, nullptr);
 
     // The re-layout above has put every button back at its template position, so
@@ -232,7 +232,7 @@ void CRubricsDlg::ApplyGridLayout(int screenWidth, int screenHeight) {
 }
 
 void CRubricsDlg::OpenConversion(int rubricIndex) {
-    CConvertDlg convert(catalogue_[rubricIndex], app_.settings());
+    CConvertDlg convert(catalogue_[rubricIndex], app_.Settings());
     convert.DoModal();
 }
 
@@ -268,7 +268,7 @@ void CRubricsDlg::OnAbout() {
 void CRubricsDlg::OnUpdateRates() {
     FileNotificationService notifications(DefaultNotificationFile());
     CCurrenciesUpdateDlg update(
-        app_.settings(), notifications, [this] { return app_.UpdateCurrencyRates(); },
+        app_.Settings(), notifications, [this] { return app_.UpdateCurrencyRates(); },
         RunningProgramFile());
     update.DoModal();
     // Whatever closed the dialog, an update may have stored new rates.
@@ -276,31 +276,31 @@ void CRubricsDlg::OnUpdateRates() {
 }
 
 void CRubricsDlg::OnManualRates() {
-    CManualCurrenciesDlg rates(catalogue_[kCurrencyRubric], app_.settings());
+    CManualCurrenciesDlg rates(catalogue_[kCurrencyRubric], app_.Settings());
     if (rates.DoModal() == kIdOk)
         ApplyCurrencyRates();
 }
 
 void CRubricsDlg::OnCheckVersion() {
-    CCheckVersionDlg check(VersionCheckUrl(ServerAddressInForce(app_.settings())));
+    CCheckVersionDlg check(VersionCheckUrl(ServerAddressInForce(app_.Settings())));
     check.DoModal();
 }
 
 void CRubricsDlg::OnEditCustomUnits() {
     CEditCustomUnitsDlg editor;
-    editor.setHelpOpener([this](std::u16string_view anchor) { app_.ShowHelp(anchor); });
+    editor.SetHelpOpener([this](std::u16string_view anchor) { app_.ShowHelp(anchor); });
     if (editor.DoModal() == kIdOk)
         BuildCatalogue();
 }
 
 void CRubricsDlg::OnHideUnits() {
-    COptionsDlg options(catalogue_, app_.settings());
+    COptionsDlg options(catalogue_, app_.Settings());
     if (options.DoModal() == kIdOk)
         BuildCatalogue();
 }
 
 void CRubricsDlg::OnSortRubrics() {
-    CSortRubDlg sort(catalogue_, order_, app_.settings());
+    CSortRubDlg sort(catalogue_, order_, app_.Settings());
     if (sort.DoModal() == kIdOk)
         ReadRubricOrderAgain();
     RequestRubricMenuRebuild();

@@ -96,13 +96,13 @@ public:
     // screen longer than 3:4, never so far that a button leaves the dialog.
     void ApplyGridLayout(int screenWidth, int screenHeight);
 
-    UnitCatalogue& catalogue() { return catalogue_; }
-    const UnitCatalogue& catalogue() const { return catalogue_; }
-    const RubricOrder& rubricOrder() const { return order_; }
-    int pageStart() const { return pageStart_; }
-    bool isRubricMenuRebuildPending() const { return menuRebuildPending_; }
-    CToolTipBitmapButton& rubricButton(int index) { return rubricButtons_.at(index); }
-    CToolTipBitmapButton& nextPageButton() { return nextPage_; }
+    UnitCatalogue& Catalogue() { return catalogue_; }
+    const UnitCatalogue& Catalogue() const { return catalogue_; }
+    const RubricOrder& GetRubricOrder() const { return order_; }
+    int PageStart() const { return pageStart_; }
+    bool IsRubricMenuRebuildPending() const { return menuRebuildPending_; }
+    CToolTipBitmapButton& RubricButton(int index) { return rubricButtons_.at(index); }
+    CToolTipBitmapButton& NextPageButton() { return nextPage_; }
 
 protected:
     // Runs the conversion screen of the rubric with that index.

@@ -14,7 +14,7 @@ void ParseDefinitionLine(UnitCatalogue& catalogue, std::u16string_view line) {
         return;
 
     FieldSplitter fields(line);
-    const auto code = fields.next();
+    const auto code = fields.Next();
     if (!code)
         return;
     const auto index = FindRubricIndex(*code);
@@ -24,9 +24,9 @@ void ParseDefinitionLine(UnitCatalogue& catalogue, std::u16string_view line) {
     // The record starts zeroed and is filled where it is appended.
     UnitDef& unit = catalogue[*index].units.emplace_back();
     void (UnitDef::*const setters[])(std::u16string_view) = {
-        &UnitDef::setName, &UnitDef::setFromBase, &UnitDef::setToBase, &UnitDef::setExtra};
+        &UnitDef::SetName, &UnitDef::SetFromBase, &UnitDef::SetToBase, &UnitDef::SetExtra};
     for (const auto setter : setters) {
-        const auto field = fields.next();
+        const auto field = fields.Next();
         if (!field)
             break;
         (unit.*setter)(*field);
@@ -39,11 +39,11 @@ bool ParseDefinitionsFile(UnitCatalogue& catalogue, const std::filesystem::path&
     if (std::filesystem::is_directory(file, error))
         return false;
     Utf16LineReader reader(file);
-    if (!reader.isOpen())
+    if (!reader.IsOpen())
         return false;
     std::u16string line;
     line.reserve(kDefinitionLineUnits);
-    while (reader.readLine(line, kDefinitionLineUnits))
+    while (reader.ReadLine(line, kDefinitionLineUnits))
         ParseDefinitionLine(catalogue, line);
     return true;
 }

@@ -16,7 +16,7 @@ public:
     static bool IsSeparator(char16_t ch) { return ch == u';' || ch == u'\n' || ch == u'\r'; }
 
     // The next field, or nothing when the text is used up.
-    std::optional<std::u16string_view> next() {
+    std::optional<std::u16string_view> Next() {
         size_t start = 0;
         while (start < rest_.size() && IsSeparator(rest_[start]))
             ++start;

@@ -20,13 +20,13 @@ std::optional<int> FindRubricIndex(std::u16string_view code) {
     return std::nullopt;
 }
 
-std::optional<int> UnitDef::subRubricIndex() const {
+std::optional<int> UnitDef::SubRubricIndex() const {
     if (extra_[0] == u'\0')
         return std::nullopt;
     return static_cast<int>(extra_[0]) - static_cast<int>(u'0');
 }
 
-void Rubric::clear() {
+void Rubric::Clear() {
     name.clear();
     subRubrics.clear();
     units.clear();

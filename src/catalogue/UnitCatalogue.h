@@ -39,30 +39,30 @@ public:
     static constexpr size_t kFormulaWidth = 64;
     static constexpr size_t kExtraWidth = 6;
 
-    std::u16string_view name() const { return textOf(name_); }
-    std::u16string_view fromBase() const { return textOf(fromBase_); }
-    std::u16string_view toBase() const { return textOf(toBase_); }
-    std::u16string_view extra() const { return textOf(extra_); }
-    int32_t hidden() const { return hidden_; }
+    std::u16string_view Name() const { return TextOf(name_); }
+    std::u16string_view FromBase() const { return TextOf(fromBase_); }
+    std::u16string_view ToBase() const { return TextOf(toBase_); }
+    std::u16string_view Extra() const { return TextOf(extra_); }
+    int32_t Hidden() const { return hidden_; }
 
-    void setName(std::u16string_view text) { store(name_, text); }
-    void setFromBase(std::u16string_view text) { store(fromBase_, text); }
-    void setToBase(std::u16string_view text) { store(toBase_, text); }
-    void setExtra(std::u16string_view text) { store(extra_, text); }
-    void setHidden(int32_t hidden) { hidden_ = hidden; }
+    void SetName(std::u16string_view text) { StoreField(name_, text); }
+    void SetFromBase(std::u16string_view text) { StoreField(fromBase_, text); }
+    void SetToBase(std::u16string_view text) { StoreField(toBase_, text); }
+    void SetExtra(std::u16string_view text) { StoreField(extra_, text); }
+    void SetHidden(int32_t hidden) { hidden_ = hidden; }
 
     // The sub-rubric the unit belongs to: the first character of extra minus '0'.
     // Nothing when extra is empty.
-    std::optional<int> subRubricIndex() const;
+    std::optional<int> SubRubricIndex() const;
 
     bool operator==(const UnitDef& other) const = default;
 
 private:
-    template <size_t N> static std::u16string_view textOf(const char16_t (&field)[N]) {
+    template <size_t N> static std::u16string_view TextOf(const char16_t (&field)[N]) {
         const char16_t* end = std::char_traits<char16_t>::find(field, N, u'\0');
         return std::u16string_view(field, end ? static_cast<size_t>(end - field) : N);
     }
-    template <size_t N> static void store(char16_t (&field)[N], std::u16string_view text) {
+    template <size_t N> static void StoreField(char16_t (&field)[N], std::u16string_view text) {
         const size_t length = text.size() < N - 1 ? text.size() : N - 1;
         text.copy(field, length);
         std::fill(field + length, field + N, u'\0');
@@ -86,24 +86,24 @@ struct Rubric {
     std::vector<UnitDef> units;
 
     // Drops the name, the sub-rubric names and the units; the code stays.
-    void clear();
-    void appendUnit(const UnitDef& unit) { units.push_back(unit); }
+    void Clear();
+    void AppendUnit(const UnitDef& unit) { units.push_back(unit); }
 
-    int unitCount() const { return static_cast<int>(units.size()); }
+    int UnitCount() const { return static_cast<int>(units.size()); }
     // A position outside the list is a programming error: std::out_of_range.
-    const UnitDef& unitAt(int position) const { return units.at(checked(position)); }
-    UnitDef& unitAt(int position) { return units.at(checked(position)); }
+    const UnitDef& UnitAt(int position) const { return units.at(Checked(position)); }
+    UnitDef& UnitAt(int position) { return units.at(Checked(position)); }
 
-    int subRubricCount() const { return static_cast<int>(subRubrics.size()); }
-    const std::u16string& subRubricAt(int position) const {
-        return subRubrics.at(checked(position));
+    int SubRubricCount() const { return static_cast<int>(subRubrics.size()); }
+    const std::u16string& SubRubricAt(int position) const {
+        return subRubrics.at(Checked(position));
     }
 
     bool operator==(const Rubric& other) const = default;
 
 private:
     // A negative position becomes a huge one, which at() rejects.
-    static size_t checked(int position) { return static_cast<size_t>(position); }
+    static size_t Checked(int position) { return static_cast<size_t>(position); }
 };
 
 // The 23 rubrics in index order; element i carries the code of row i of RubricCode.
@@ -115,10 +115,10 @@ public:
     Rubric& operator[](int index) { return rubrics_.at(static_cast<size_t>(index)); }
     const Rubric& operator[](int index) const { return rubrics_.at(static_cast<size_t>(index)); }
 
-    std::optional<int> indexOf(std::u16string_view code) const { return FindRubricIndex(code); }
+    std::optional<int> IndexOf(std::u16string_view code) const { return FindRubricIndex(code); }
 
-    std::array<Rubric, kRubricCount>& rubrics() { return rubrics_; }
-    const std::array<Rubric, kRubricCount>& rubrics() const { return rubrics_; }
+    std::array<Rubric, kRubricCount>& Rubrics() { return rubrics_; }
+    const std::array<Rubric, kRubricCount>& Rubrics() const { return rubrics_; }
 
 private:
     std::array<Rubric, kRubricCount> rubrics_;

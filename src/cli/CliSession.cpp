@@ -32,7 +32,7 @@ bool CliSession::LoadLanguage() {
     // Before the first start every language is in the program folder; without
     // the English module the rubrics go by their codes.
     Language().Adopt(LoadLanguageModuleFile(FileInFolder(programFolder_, kEnglishModuleFile)));
-    englishFallback_ = Language().module() == nullptr;
+    englishFallback_ = Language().GetModule() == nullptr;
     return true;
 }
 

@@ -36,7 +36,7 @@ public:
     CliSession(const std::filesystem::path& programFolder, const std::filesystem::path& userHive,
                bool writable);
 
-    SettingsStore& settings() { return settings_; }
+    SettingsStore& Settings() { return settings_; }
 
     // Loads the language chosen at the first start, or the English module of the
     // program folder when none is chosen yet. False, with the message written,
@@ -50,7 +50,7 @@ public:
     // written, when the definitions file cannot be read.
     bool BuildCatalogue();
 
-    const UnitCatalogue& catalogue() const { return catalogue_; }
+    const UnitCatalogue& Catalogue() const { return catalogue_; }
 
     // The rubric's stored notation and precision, read once per rubric.
     const ResultFormat& StoredFormat(int rubric);

@@ -60,7 +60,7 @@ bool IsUsableEntry(std::u16string_view entry) {
 }
 
 Converter::Converter(CliSession& session, FormatChoice choice)
-    : session_(session), choice_(choice), names_(session.catalogue()) {}
+    : session_(session), choice_(choice), names_(session.Catalogue()) {}
 
 bool Converter::Convert(std::u16string_view entry, std::u16string_view from, std::u16string_view to,
                         Conversion& result, std::u16string& error) {
@@ -83,7 +83,7 @@ bool Converter::Convert(std::u16string_view entry, std::string_view from, std::s
 
 bool Converter::Finish(std::u16string_view entry, const UnitPair& pair, Conversion& result,
                        std::u16string& error) {
-    if (!pair.found()) {
+    if (!pair.Found()) {
         error = pair.error;
         return false;
     }
@@ -93,9 +93,9 @@ bool Converter::Finish(std::u16string_view entry, const UnitPair& pair, Conversi
     }
     result.from = *pair.from;
     result.to = *pair.to;
-    const Rubric& rubric = session_.catalogue()[result.from.rubric];
+    const Rubric& rubric = session_.Catalogue()[result.from.rubric];
     const std::optional<double> value =
-        ConvertEntry(entry, rubric.unitAt(result.from.unit), rubric.unitAt(result.to.unit));
+        ConvertEntry(entry, rubric.UnitAt(result.from.unit), rubric.UnitAt(result.to.unit));
     // A negative value where a formula divides by it has no result, as on the
     // conversion screen, whose result then stays empty.
     if (!value) {
@@ -112,7 +112,7 @@ bool Converter::Finish(std::u16string_view entry, const UnitPair& pair, Conversi
 
 void Converter::AppendJson(std::string& out, std::u16string_view entry,
                            const Conversion& result) const {
-    const Rubric& rubric = session_.catalogue()[result.from.rubric];
+    const Rubric& rubric = session_.Catalogue()[result.from.rubric];
     out += "{\"entry\":";
     AppendJsonString(out, entry);
     out += ",\"value\":";
@@ -124,18 +124,18 @@ void Converter::AppendJson(std::string& out, std::u16string_view entry,
         out += "null";
     }
     out += ",\"from\":";
-    AppendJsonString(out, rubric.unitAt(result.from.unit).name());
+    AppendJsonString(out, rubric.UnitAt(result.from.unit).Name());
     out += ",\"to\":";
-    AppendJsonString(out, rubric.unitAt(result.to.unit).name());
+    AppendJsonString(out, rubric.UnitAt(result.to.unit).Name());
     out += ",\"rubric\":{\"code\":";
     AppendJsonString(out, rubric.code);
     out += ",\"name\":";
     AppendJsonString(out, rubric.name);
     if (!rubric.subRubrics.empty()) {
-        const auto index = rubric.unitAt(result.from.unit).subRubricIndex();
-        if (index && *index >= 0 && *index < rubric.subRubricCount()) {
+        const auto index = rubric.UnitAt(result.from.unit).SubRubricIndex();
+        if (index && *index >= 0 && *index < rubric.SubRubricCount()) {
             out += ",\"subRubric\":";
-            AppendJsonString(out, rubric.subRubricAt(*index));
+            AppendJsonString(out, rubric.SubRubricAt(*index));
         }
     }
     out += "},\"text\":";

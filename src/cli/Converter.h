@@ -40,8 +40,8 @@ class Converter {
 public:
     Converter(CliSession& session, FormatChoice choice);
 
-    const UnitNames& names() const { return names_; }
-    const UnitCatalogue& catalogue() const { return session_.catalogue(); }
+    const UnitNames& Names() const { return names_; }
+    const UnitCatalogue& Catalogue() const { return session_.Catalogue(); }
 
     // False with the message in `error` when a unit or the entry is not usable.
     bool Convert(std::u16string_view entry, std::u16string_view from, std::u16string_view to,

@@ -106,8 +106,8 @@ public:
         return written;
     }
 
-    bool failed() const { return failed_; }
-    bool open() const { return open_; }
+    bool Failed() const { return failed_; }
+    bool Open() const { return open_; }
 
 private:
     void Report(std::u16string_view message) {
@@ -179,7 +179,7 @@ int ConvertLines(int input, int output, Converter& converter, bool json) {
         if (got <= 0)
             break;
         std::string_view data(block.data(), static_cast<size_t>(got));
-        while (!data.empty() && lines.open()) {
+        while (!data.empty() && lines.Open()) {
             const size_t end = data.find('\n');
             if (end == std::string_view::npos) {
                 if (!skipping && pending.size() + data.size() > kLongestLine) {
@@ -202,13 +202,13 @@ int ConvertLines(int input, int output, Converter& converter, bool json) {
             }
             data.remove_prefix(end + 1);
         }
-        if (!lines.open())
+        if (!lines.Open())
             break;
     }
     if (!pending.empty() && !skipping)
         lines.Line(pending);
     const bool written = lines.Flush();
-    return lines.failed() || !written ? kExitFailed : kExitSuccess;
+    return lines.Failed() || !written ? kExitFailed : kExitSuccess;
 }
 
 } // namespace kvx

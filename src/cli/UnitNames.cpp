@@ -52,12 +52,12 @@ std::u16string Quoted(std::u16string_view name) {
 UnitNames::UnitNames(const UnitCatalogue& catalogue) : catalogue_(catalogue) {
     for (int rubric = 0; rubric < kRubricCount; ++rubric) {
         const Rubric& units = catalogue[rubric];
-        for (int unit = 0; unit < units.unitCount(); ++unit) {
-            const UnitDef& def = units.unitAt(unit);
-            entries_.push_back({FoldUnicodeCase(def.name()), {rubric, unit}, def.hidden() != 0});
-            if (rubric == kCurrencyRubric && !def.extra().empty())
+        for (int unit = 0; unit < units.UnitCount(); ++unit) {
+            const UnitDef& def = units.UnitAt(unit);
+            entries_.push_back({FoldUnicodeCase(def.Name()), {rubric, unit}, def.Hidden() != 0});
+            if (rubric == kCurrencyRubric && !def.Extra().empty())
                 entries_.push_back(
-                    {FoldUnicodeCase(def.extra()), {rubric, unit}, def.hidden() != 0, true});
+                    {FoldUnicodeCase(def.Extra()), {rubric, unit}, def.Hidden() != 0, true});
         }
     }
     std::stable_sort(entries_.begin(), entries_.end(),
@@ -129,9 +129,9 @@ int UnitNames::GroupOf(const UnitRef& unit) const {
     const Rubric& rubric = catalogue_[unit.rubric];
     int subRubric = 0;
     if (!rubric.subRubrics.empty()) {
-        const auto index = rubric.unitAt(unit.unit).subRubricIndex();
+        const auto index = rubric.UnitAt(unit.unit).SubRubricIndex();
         // A unit that names no sub-rubric of its rubric stands alone.
-        subRubric = index && *index >= 0 && *index < rubric.subRubricCount()
+        subRubric = index && *index >= 0 && *index < rubric.SubRubricCount()
                         ? *index
                         : kGroupsPerRubric - 1 - (unit.unit % (kGroupsPerRubric / 2));
     }
@@ -147,9 +147,9 @@ std::u16string UnitNames::PlaceOf(const UnitRef& unit) const {
     const Rubric& rubric = catalogue_[unit.rubric];
     std::u16string place = RubricName(unit.rubric);
     if (!rubric.subRubrics.empty()) {
-        const auto index = rubric.unitAt(unit.unit).subRubricIndex();
-        if (index && *index >= 0 && *index < rubric.subRubricCount())
-            place += u": " + rubric.subRubricAt(*index);
+        const auto index = rubric.UnitAt(unit.unit).SubRubricIndex();
+        if (index && *index >= 0 && *index < rubric.SubRubricCount())
+            place += u": " + rubric.SubRubricAt(*index);
     }
     return place;
 }
@@ -166,7 +166,7 @@ std::u16string UnitNames::Described(const std::vector<UnitRef>& units) const {
             text += u", ";
         if (rubrics.size() > 1)
             text += std::u16string(RubricCode[units[i].rubric]) + u":";
-        text += catalogue_[units[i].rubric].unitAt(units[i].unit).name();
+        text += catalogue_[units[i].rubric].UnitAt(units[i].unit).Name();
     }
     if (units.size() > kMostNearMatches)
         text += u", …";
@@ -206,7 +206,7 @@ std::vector<std::u16string> UnitNames::NearMatches(std::u16string_view typed) co
                      [](const auto& a, const auto& b) { return std::get<0>(a) < std::get<0>(b); });
     std::vector<std::u16string> names;
     for (const auto& [score, name, unit] : scored) {
-        const std::u16string shown(catalogue_[unit.rubric].unitAt(unit.unit).name());
+        const std::u16string shown(catalogue_[unit.rubric].UnitAt(unit.unit).Name());
         if (std::find(names.begin(), names.end(), shown) == names.end())
             names.push_back(shown);
         if (names.size() == kMostNearMatches)

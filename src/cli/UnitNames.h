@@ -24,7 +24,7 @@ struct UnitPair {
     std::optional<UnitRef> to;
     std::u16string error;
 
-    bool found() const { return from && to; }
+    bool Found() const { return from && to; }
 };
 
 inline constexpr size_t kMostNearMatches = 5;

@@ -54,12 +54,12 @@ std::u16string LocalTimeText(int64_t seconds, const char* format) {
 int UpdateRates(CliSession& session) {
     if (!session.LoadLanguage())
         return kExitInstallation;
-    if (!UpdateCurrencyRates(session.settings())) {
+    if (!UpdateCurrencyRates(session.Settings())) {
         Complain(session.Text(kUpdateFailedText, u"The currency rates could not be updated."));
         return kExitFailed;
     }
     std::u16string text = session.Text(kUpdatedText, u"The currency rates have been updated.");
-    if (const auto when = ReadLastCurrencyUpdate(session.settings())) {
+    if (const auto when = ReadLastCurrencyUpdate(session.Settings())) {
         // Dates and times in the user's way of writing them; numbers stay in "C".
         std::setlocale(LC_TIME, "");
         std::u16string line = session.Text(kLastUpdateText, u"Last update: %D% at %T%");
@@ -74,15 +74,15 @@ int UpdateRates(CliSession& session) {
 size_t ListedUnits(const Rubric& rubric) {
     size_t count = 0;
     for (const UnitDef& unit : rubric.units)
-        count += unit.hidden() == 0;
+        count += unit.Hidden() == 0;
     return count;
 }
 
 int List(CliSession& session, const UnitNames& names, const std::optional<std::string>& which) {
-    const UnitCatalogue& catalogue = session.catalogue();
+    const UnitCatalogue& catalogue = session.Catalogue();
     std::string out;
     if (!which) {
-        for (const int index : LoadRubricOrder(session.settings())) {
+        for (const int index : LoadRubricOrder(session.Settings())) {
             const Rubric& rubric = catalogue[index];
             out += ToUtf8(rubric.code) + "\t" + ToUtf8(rubric.name) + "\t" +
                    std::to_string(ListedUnits(rubric)) + "\n";
@@ -97,15 +97,15 @@ int List(CliSession& session, const UnitNames& names, const std::optional<std::s
     }
     const Rubric& rubric = catalogue[*index];
     for (const UnitDef& unit : rubric.units) {
-        if (unit.hidden() != 0)
+        if (unit.Hidden() != 0)
             continue;
-        out += ToUtf8(unit.name());
-        if (*index == kCurrencyRubric && !unit.extra().empty()) {
-            out += "\t" + ToUtf8(unit.extra());
+        out += ToUtf8(unit.Name());
+        if (*index == kCurrencyRubric && !unit.Extra().empty()) {
+            out += "\t" + ToUtf8(unit.Extra());
         } else if (!rubric.subRubrics.empty()) {
-            const auto sub = unit.subRubricIndex();
-            if (sub && *sub >= 0 && *sub < rubric.subRubricCount())
-                out += "\t" + ToUtf8(rubric.subRubricAt(*sub));
+            const auto sub = unit.SubRubricIndex();
+            if (sub && *sub >= 0 && *sub < rubric.SubRubricCount())
+                out += "\t" + ToUtf8(rubric.SubRubricAt(*sub));
         }
         out += "\n";
     }
@@ -121,13 +121,13 @@ int Names(CliSession& session) {
         if (listed.insert(name).second)
             out += ToUtf8(name) + "\n";
     };
-    for (const Rubric& rubric : session.catalogue().rubrics()) {
+    for (const Rubric& rubric : session.Catalogue().Rubrics()) {
         for (const UnitDef& unit : rubric.units) {
-            if (unit.hidden() != 0)
+            if (unit.Hidden() != 0)
                 continue;
-            add(unit.name());
-            if (rubric.code == RubricCode[kCurrencyRubric] && !unit.extra().empty())
-                add(unit.extra());
+            add(unit.Name());
+            if (rubric.code == RubricCode[kCurrencyRubric] && !unit.Extra().empty())
+                add(unit.Extra());
         }
     }
     Print(out);
@@ -177,7 +177,7 @@ int Run(int argc, const char* const* argv) {
 
     Converter converter(session, options->format);
     if (options->action == Options::Action::List)
-        return List(session, converter.names(), options->listRubric);
+        return List(session, converter.Names(), options->listRubric);
     if (options->action == Options::Action::Names)
         return Names(session);
     if (stream)

@@ -27,10 +27,10 @@ public:
 protected:
     void paintEvent(QPaintEvent*) override {
         QPainter painter(this);
-        painter.fillRect(rect(), tip_.backgroundColour());
+        painter.fillRect(rect(), tip_.BackgroundColour());
         painter.setPen(QColor(0, 0, 0));
         painter.drawRect(rect().adjusted(0, 0, -1, -1));
-        painter.setPen(tip_.textColour());
+        painter.setPen(tip_.TextColour());
         painter.drawText(rect().adjusted(1, 1, -1, -1),
                          Qt::AlignHCenter | Qt::AlignTop | Qt::TextSingleLine | Qt::TextDontClip,
                          text_);
@@ -166,7 +166,7 @@ void CPPCToolTips::Create(QPoint point, QWidget& owner, QSize textSize) {
     const QString shown = ToQString(text_);
 
     // The screen is the device screen when the owner is on it, else its window.
-    QWidget* screen = DeviceScreen::existing();
+    QWidget* screen = DeviceScreen::Existing();
     if (!screen || !screen->isAncestorOf(&owner))
         screen = owner.window();
     const QPoint origin = owner.mapTo(screen, QPoint(0, 0));
@@ -215,7 +215,7 @@ void CPPCToolTips::OnTimer(int id) {
     }
 }
 
-bool CPPCToolTips::isShowing() const {
+bool CPPCToolTips::IsShowing() const {
     return window_ && window_->isVisible();
 }
 

@@ -49,18 +49,18 @@ public:
     CPPCToolTips& operator=(const CPPCToolTips&) = delete;
 
     void SetText(std::u16string_view text) { text_ = text; }
-    const std::u16string& text() const { return text_; }
+    const std::u16string& Text() const { return text_; }
 
     // Each −1 leaves that delay as it is.
     void SetDelays(int initial, int hold, int display);
-    int initialDelay() const { return initialDelay_; }
-    int holdDelay() const { return holdDelay_; }
-    int displayTime() const { return displayTime_; }
+    int InitialDelay() const { return initialDelay_; }
+    int HoldDelay() const { return holdDelay_; }
+    int DisplayTime() const { return displayTime_; }
 
     void SetBackgroundColour(const QColor& colour);
     void SetTextColour(const QColor& colour);
-    QColor backgroundColour() const { return background_; }
-    QColor textColour() const { return ink_; }
+    QColor BackgroundColour() const { return background_; }
+    QColor TextColour() const { return ink_; }
 
     // Every message that reaches the owner goes through here first; the tip never
     // takes a message from the owner. `point` is in the owner's coordinates.
@@ -70,18 +70,18 @@ public:
     // tooltips are, shown after the hover delay and kept until the mouse leaves.
     void ShowForHover(QPoint point, QWidget& owner);
     // The desktop's tooltip delay, which the hover waits for.
-    int hoverDelay() const { return hoverDelay_; }
+    int HoverDelay() const { return hoverDelay_; }
     void SetHoverDelay(int milliseconds) { hoverDelay_ = milliseconds; }
-    bool isHover() const { return hover_; }
+    bool IsHover() const { return hover_; }
     void Hide();
     // The tip's timer fired.
     void OnTimer(int id);
 
-    State state() const { return state_; }
+    State GetState() const { return state_; }
     // The tip window exists while a tip is pending or shown.
-    QWidget* window() const { return window_; }
-    bool isShowing() const;
-    const WindowTimers& timers() const { return timers_; }
+    QWidget* Window() const { return window_; }
+    bool IsShowing() const;
+    const WindowTimers& Timers() const { return timers_; }
 
 private:
     // The hidden tip window for a point in the owner's coordinates.

@@ -25,14 +25,14 @@ CToolTipBitmapButton::~CToolTipBitmapButton() {
 }
 
 bool CToolTipBitmapButton::Attach(int id, Dialog& parent) {
-    auto* button = parent.controlAs<OwnerDrawButton>(id);
+    auto* button = parent.ControlAs<OwnerDrawButton>(id);
     if (!button)
         return false;
     Detach();
     button_ = button;
     button->installEventFilter(&relay_);
-    if (!toolTip_.text().empty())
-        button->setAccessibleName(ToQString(toolTip_.text()));
+    if (!toolTip_.Text().empty())
+        button->setAccessibleName(ToQString(toolTip_.Text()));
     button->SetItemDrawer([this](QPainter& painter, const QRect& item,
                                  const ButtonDrawState& state) { DrawItem(painter, item, state); });
     return true;
@@ -59,7 +59,7 @@ bool CToolTipBitmapButton::LoadImages(std::u16string_view normal, std::u16string
     disabled_ = LoadNamed(disabled);
     if (button_)
         button_->update();
-    return hasNormalImage();
+    return HasNormalImage();
 }
 
 void CToolTipBitmapButton::DrawItem(QPainter& painter, const QRect& item,

@@ -41,9 +41,9 @@ public:
     // name the button by it rather than as a mere "button".
     void SetToolTipText(std::u16string_view text);
 
-    CPPCToolTips& toolTip() { return toolTip_; }
-    OwnerDrawButton* button() const { return button_; }
-    bool hasNormalImage() const { return static_cast<bool>(normal_); }
+    CPPCToolTips& ToolTip() { return toolTip_; }
+    OwnerDrawButton* Button() const { return button_; }
+    bool HasNormalImage() const { return static_cast<bool>(normal_); }
 
     void DrawItem(QPainter& painter, const QRect& item, const ButtonDrawState& state) const;
 

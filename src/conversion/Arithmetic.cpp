@@ -18,7 +18,7 @@ namespace {
 // longer number moves to the heap rather than being cut.
 class NumberBuffer {
 public:
-    void push(char ch) {
+    void Push(char ch) {
         if (heap_.empty() && size_ < sizeof(local_)) {
             local_[size_++] = ch;
             return;
@@ -29,7 +29,7 @@ public:
     }
 
     // The value of the longest leading part that forms a decimal number, then empty.
-    double take();
+    double Take();
 
 private:
     char local_[64];
@@ -84,7 +84,7 @@ double ParseLeadingNumber(const char* first, const char* last) {
     return 0.0;
 }
 
-double NumberBuffer::take() {
+double NumberBuffer::Take() {
     double value = 0;
     if (heap_.empty()) {
         value = ParseLeadingNumber(local_, local_ + size_);
@@ -200,16 +200,16 @@ double EvaluateExpression(std::u16string_view text) {
         case u'.':
         case u'e':
         case u'E':
-            number.push(static_cast<char>(ch));
+            number.Push(static_cast<char>(ch));
             break;
         case u',':
-            number.push('.');
+            number.Push('.');
             break;
         case u'-':
         case u'+':
             // A sign right after an exponent letter belongs to the number.
             if (i > 0 && (text[i - 1] == u'e' || text[i - 1] == u'E'))
-                number.push(static_cast<char>(ch));
+                number.Push(static_cast<char>(ch));
             else
                 current = ch;
             break;
@@ -225,7 +225,7 @@ double EvaluateExpression(std::u16string_view text) {
         if (i == last)
             current = kEndMarker;
         if (current != kNoOperator) {
-            accumulator = Combine(accumulator, pending, number.take());
+            accumulator = Combine(accumulator, pending, number.Take());
             pending = current;
         }
     }
@@ -268,10 +268,10 @@ std::optional<double> CarryInto(std::u16string_view formula, double value) {
 
 std::optional<double> ConvertEntry(std::u16string_view entry, const UnitDef& source,
                                    const UnitDef& target) {
-    const std::optional<double> base = CarryInto(source.toBase(), EvaluateExpression(entry));
+    const std::optional<double> base = CarryInto(source.ToBase(), EvaluateExpression(entry));
     if (!base)
         return std::nullopt;
-    return CarryInto(target.fromBase(), *base);
+    return CarryInto(target.FromBase(), *base);
 }
 
 std::u16string FormatResult(double value, ResultNotation notation, int precision) {

@@ -59,25 +59,25 @@ CConvertDlg::CConvertDlg(Rubric& rubric, SettingsStore& settings)
     // The keys must not take the focus from the entry: a key types at the entry's
     // caret and replaces its selection, which the entry would drop on losing it.
     for (int id = kFirstKey; id <= kLastKey; ++id)
-        if (QWidget* key = control(id))
+        if (QWidget* key = Control(id))
             key->setFocusPolicy(Qt::NoFocus);
     for (int id : {kBackspaceKey, kClearKey, kSwapKey})
-        if (QWidget* key = control(id))
+        if (QWidget* key = Control(id))
             key->setFocusPolicy(Qt::NoFocus);
 }
 
 bool CConvertDlg::OnInitDialog() {
     LocaliseWindow(*this, true, nullptr);
     Dialog::OnInitDialog();
-    CreateMenuBar(*this, 0, hasSubRubrics() ? kMenuWithSubRubrics : kMenuPlain);
+    CreateMenuBar(*this, 0, HasSubRubrics() ? kMenuWithSubRubrics : kMenuPlain);
     SetControlFontWeight(kTitle, kBoldWeight);
     SetControlFontWeight(kResult, kBoldWeight);
-    if (auto* title = controlAs<StaticControl>(kTitle))
+    if (auto* title = ControlAs<StaticControl>(kTitle))
         title->SetTextColour(kTitleColour);
-    if (auto* result = controlAs<StaticControl>(kResult)) {
+    if (auto* result = ControlAs<StaticControl>(kResult)) {
         result->SetTextColour(kResultColour);
         // The copy command's own wording names the context menu's item.
-        const MenuItem* copy = menuBar() ? menuBar()->findCommand(kCopy) : nullptr;
+        const MenuItem* copy = MenuBar() ? MenuBar()->FindCommand(kCopy) : nullptr;
         QString copyLabel = copy ? ToQString(copy->text) : QString();
         copyLabel.remove(u'&');
         result->SetCopyable(copyLabel.isEmpty() ? QStringLiteral("Copy") : copyLabel);
@@ -89,7 +89,7 @@ bool CConvertDlg::OnInitDialog() {
     // The first layout came before the stored sub-rubric was read.
     SetTitle();
     Recompute();
-    if (QWidget* field = control(kEntry))
+    if (QWidget* field = Control(kEntry))
         field->setFocus();
     return true;
 }
@@ -137,19 +137,19 @@ void CConvertDlg::ApplyLayout() {
 void CConvertDlg::FillUnitLists(bool storeFirst, int previousSubRubric) {
     if (storeFirst)
         StoreUnitChoices(previousSubRubric);
-    DropDownList& from = fromList();
-    DropDownList& to = toList();
+    DropDownList& from = FromList();
+    DropDownList& to = ToList();
     from.RemoveAllEntries();
     to.RemoveAllEntries();
-    const bool filtered = hasSubRubrics();
-    for (int index = 0; index < rubric_.unitCount(); ++index) {
-        const UnitDef& unit = rubric_.unitAt(index);
-        if (unit.hidden())
+    const bool filtered = HasSubRubrics();
+    for (int index = 0; index < rubric_.UnitCount(); ++index) {
+        const UnitDef& unit = rubric_.UnitAt(index);
+        if (unit.Hidden())
             continue;
-        if (filtered && unit.subRubricIndex() != currentSubRubric_)
+        if (filtered && unit.SubRubricIndex() != currentSubRubric_)
             continue;
         for (DropDownList* list : {&from, &to}) {
-            const int position = list->AddEntry(unit.name());
+            const int position = list->AddEntry(unit.Name());
             if (position >= 0)
                 list->SetEntryData(position, index);
         }
@@ -166,13 +166,13 @@ void CConvertDlg::FillUnitLists(bool storeFirst, int previousSubRubric) {
 
 void CConvertDlg::Recompute() {
     ShowResult(u"");
-    const std::u16string text = entry().text16();
+    const std::u16string text = GetEntry().Text16();
     if (text.empty())
         return;
-    const UnitDef* source = selectedUnit(fromList());
+    const UnitDef* source = SelectedUnit(FromList());
     if (!source)
         return;
-    const UnitDef* target = selectedUnit(toList());
+    const UnitDef* target = SelectedUnit(ToList());
     if (!target)
         return;
     const std::optional<double> result = ConvertEntry(text, *source, *target);
@@ -181,14 +181,14 @@ void CConvertDlg::Recompute() {
 }
 
 void CConvertDlg::ShowResult(std::u16string_view text) {
-    auto* result = controlAs<StaticControl>(kResult);
+    auto* result = ControlAs<StaticControl>(kResult);
     if (!result) {
         SetControlText(kResult, text);
         return;
     }
-    const DialogTemplate* layout = FindDialogTemplate(templateId());
-    const ControlTemplate* place = layout ? layout->findControl(kResult) : nullptr;
-    QFont font = dialogFont();
+    const DialogTemplate* layout = FindDialogTemplate(TemplateId());
+    const ControlTemplate* place = layout ? layout->FindControl(kResult) : nullptr;
+    QFont font = DialogFont();
     font.setWeight(static_cast<QFont::Weight>(kBoldWeight));
     const int width = result->width();
     const QString whole = ToQString(text);
@@ -220,7 +220,7 @@ void CConvertDlg::ShowResult(std::u16string_view text) {
     // The control grows downwards for the lines it needs; the layout's height is
     // the least it keeps.
     if (place) {
-        const QRect laidOut = MapDialogRect(scale(), place->x, place->y, place->cx, place->cy);
+        const QRect laidOut = MapDialogRect(Scale(), place->x, place->y, place->cx, place->cy);
         const int needed = lines > 1 ? lines * metrics.lineSpacing() : laidOut.height();
         result->setGeometry(laidOut.left(), laidOut.top(), laidOut.width(),
                             std::max(laidOut.height(), needed));
@@ -230,14 +230,14 @@ void CConvertDlg::ShowResult(std::u16string_view text) {
 
 bool CConvertDlg::PreTranslateKey(const QKeyEvent& key) {
     if (key.matches(QKeySequence::Copy)) {
-        const auto* field = dynamic_cast<const QLineEdit*>(control(kEntry));
+        const auto* field = dynamic_cast<const QLineEdit*>(Control(kEntry));
         // The key reaches the control with the window's focus.
         if (field && field == focusWidget() && field->hasSelectedText())
             return false;
-        const auto* result = controlAs<StaticControl>(kResult);
+        const auto* result = ControlAs<StaticControl>(kResult);
         if (result && result->hasSelectedText())
-            WriteClipboardText(result->copiedText());
-        else if (!controlText(kResult).value_or(u"").empty())
+            WriteClipboardText(result->CopiedText());
+        else if (!ControlText(kResult).value_or(u"").empty())
             OnCopy();
         return true;
     }
@@ -249,29 +249,29 @@ void CConvertDlg::SaveSettings() {
     settings_.WriteInt(kSection, rubric_.code + std::u16string(kNotationSuffix),
                        static_cast<int32_t>(notation_));
     settings_.WriteInt(kSection, rubric_.code + std::u16string(kPrecisionSuffix), precision_);
-    if (hasSubRubrics())
+    if (HasSubRubrics())
         settings_.WriteInt(kSection, rubric_.code + std::u16string(kSubRubricSuffix),
                            currentSubRubric_);
 }
 
-bool CConvertDlg::hasSubRubrics() const {
+bool CConvertDlg::HasSubRubrics() const {
     return !rubric_.subRubrics.empty();
 }
 
 std::u16string CConvertDlg::ChoiceName(std::u16string_view suffix, int subRubric) const {
     std::u16string name = rubric_.code + std::u16string(suffix);
-    if (hasSubRubrics())
+    if (HasSubRubrics())
         name += u'.' + FromUtf8(std::to_string(subRubric));
     return name;
 }
 
 void CConvertDlg::StoreUnitChoices(int subRubric) {
-    const DropDownList& from = fromList();
-    const DropDownList& to = toList();
+    const DropDownList& from = FromList();
+    const DropDownList& to = ToList();
     settings_.WriteString(kSection, ChoiceName(kFromSuffix, subRubric),
-                          from.entryText(from.selectedIndex()));
+                          from.EntryText(from.SelectedIndex()));
     settings_.WriteString(kSection, ChoiceName(kToSuffix, subRubric),
-                          to.entryText(to.selectedIndex()));
+                          to.EntryText(to.SelectedIndex()));
 }
 
 // A stored value out of range (the settings were edited, or the definitions or the
@@ -282,11 +282,11 @@ void CConvertDlg::ReadStoredChoices() {
     notation_ = format.notation;
     precision_ = format.precision;
     currentSubRubric_ = 0;
-    if (!hasSubRubrics())
+    if (!HasSubRubrics())
         return;
     const int32_t subRubric =
         settings_.ReadInt(kSection, rubric_.code + std::u16string(kSubRubricSuffix), 0);
-    const int choosable = std::min(rubric_.subRubricCount(), kMaxSubRubrics);
+    const int choosable = std::min(rubric_.SubRubricCount(), kMaxSubRubrics);
     currentSubRubric_ = subRubric >= 0 && subRubric < choosable ? subRubric : 0;
 }
 
@@ -294,20 +294,20 @@ void CConvertDlg::ReadStoredChoices() {
 // line only (the square one) gets "name (sub-rubric)" on one line instead, in a
 // smaller font when it would not fit, so that the sub-rubric stays in sight.
 void CConvertDlg::SetTitle() {
-    if (!hasSubRubrics()) {
+    if (!HasSubRubrics()) {
         SetControlText(kTitle, rubric_.name);
         return;
     }
-    const std::u16string& subRubric = rubric_.subRubricAt(currentSubRubric_);
-    auto* title = controlAs<StaticControl>(kTitle);
-    const DialogTemplate* layout = FindDialogTemplate(templateId());
-    const ControlTemplate* place = layout ? layout->findControl(kTitle) : nullptr;
+    const std::u16string& subRubric = rubric_.SubRubricAt(currentSubRubric_);
+    auto* title = ControlAs<StaticControl>(kTitle);
+    const DialogTemplate* layout = FindDialogTemplate(TemplateId());
+    const ControlTemplate* place = layout ? layout->FindControl(kTitle) : nullptr;
     if (!title || !place || place->cy >= 2 * kDialogUnitsPerLine) {
         SetControlText(kTitle, rubric_.name + u"\n(" + subRubric + u")");
         return;
     }
     const std::u16string line = rubric_.name + u" (" + subRubric + u")";
-    QFont font = dialogFont();
+    QFont font = DialogFont();
     font.setWeight(static_cast<QFont::Weight>(kBoldWeight));
     const QString shown = ToQString(line);
     const int smallest = std::max(1, font.pixelSize() * kSmallestTitlePercent / 100);
@@ -318,22 +318,22 @@ void CConvertDlg::SetTitle() {
     SetControlText(kTitle, line);
 }
 
-const UnitDef* CConvertDlg::selectedUnit(const DropDownList& list) const {
-    const int position = list.selectedIndex();
+const UnitDef* CConvertDlg::SelectedUnit(const DropDownList& list) const {
+    const int position = list.SelectedIndex();
     if (position < 0)
         return nullptr;
-    const intptr_t index = list.entryData(position);
-    if (index < 0 || index >= rubric_.unitCount())
+    const intptr_t index = list.EntryData(position);
+    if (index < 0 || index >= rubric_.UnitCount())
         return nullptr;
-    return &rubric_.unitAt(static_cast<int>(index));
+    return &rubric_.UnitAt(static_cast<int>(index));
 }
 
 void CConvertDlg::OnKey(int id) {
-    entry().TypeCharacter(kKeyCharacters[static_cast<size_t>(id - kFirstKey)]);
+    GetEntry().TypeCharacter(kKeyCharacters[static_cast<size_t>(id - kFirstKey)]);
 }
 
 void CConvertDlg::OnBackspace() {
-    entry().TypeCharacter(kBackspace);
+    GetEntry().TypeCharacter(kBackspace);
 }
 
 void CConvertDlg::OnClear() {
@@ -342,10 +342,10 @@ void CConvertDlg::OnClear() {
 }
 
 void CConvertDlg::OnSwap() {
-    DropDownList& from = fromList();
-    DropDownList& to = toList();
-    const int source = from.selectedIndex();
-    const int target = to.selectedIndex();
+    DropDownList& from = FromList();
+    DropDownList& to = ToList();
+    const int source = from.SelectedIndex();
+    const int target = to.SelectedIndex();
     if (source < 0 || target < 0)
         return;
     from.SelectIndex(target);
@@ -355,11 +355,11 @@ void CConvertDlg::OnSwap() {
 
 void CConvertDlg::OnPaste() {
     SetControlText(kEntry, u"");
-    entry().Paste();
+    GetEntry().Paste();
 }
 
 void CConvertDlg::OnCopy() {
-    WriteClipboardText(controlText(kResult).value_or(u""));
+    WriteClipboardText(ControlText(kResult).value_or(u""));
 }
 
 void CConvertDlg::OnNotation(int id) {
@@ -374,7 +374,7 @@ void CConvertDlg::OnPrecision(int id) {
 
 void CConvertDlg::OnSubRubric(int id) {
     const int chosen = id - kFirstSubRubric;
-    if (chosen >= std::min(rubric_.subRubricCount(), kMaxSubRubrics))
+    if (chosen >= std::min(rubric_.SubRubricCount(), kMaxSubRubrics))
         return;
     const int previous = currentSubRubric_;
     currentSubRubric_ = chosen;
@@ -387,15 +387,15 @@ void CConvertDlg::OnPopupOpening(const Event& event) {
     Menu* popup = event.popup;
     if (!popup)
         return;
-    if (popup->commandAt(0) == kSubRubricPlaceholder)
+    if (popup->CommandAt(0) == kSubRubricPlaceholder)
         FillSubRubricPopup(*popup);
-    popup->EnableCommand(kCopy, !controlText(kResult).value_or(u"").empty());
+    popup->EnableCommand(kCopy, !ControlText(kResult).value_or(u"").empty());
     popup->EnableCommand(kPaste, ClipboardHasText());
     popup->CheckRadio(kFirstNotation, kLastNotation,
                       static_cast<uint16_t>(kFirstNotation + static_cast<int>(notation_)));
     popup->CheckRadio(kFirstPrecision, kLastPrecision,
                       static_cast<uint16_t>(kFirstPrecision + precision_));
-    if (hasSubRubrics())
+    if (HasSubRubrics())
         popup->CheckRadio(kFirstSubRubric, kFirstSubRubric + kMaxSubRubrics - 1,
                           static_cast<uint16_t>(kFirstSubRubric + currentSubRubric_));
 }
@@ -404,22 +404,22 @@ void CConvertDlg::OnPopupOpening(const Event& event) {
 // rubric's sub-rubrics in its place, so later openings find them.
 void CConvertDlg::FillSubRubricPopup(Menu& popup) {
     popup.DeleteAt(0);
-    const int count = std::min(rubric_.subRubricCount(), kMaxSubRubrics);
+    const int count = std::min(rubric_.SubRubricCount(), kMaxSubRubrics);
     for (int index = 0; index < count; ++index)
-        popup.AppendItem(rubric_.subRubricAt(index),
+        popup.AppendItem(rubric_.SubRubricAt(index),
                          static_cast<uint16_t>(kFirstSubRubric + index));
 }
 
-EditControl& CConvertDlg::entry() const {
-    return *dynamic_cast<EditControl*>(control(kEntry));
+EditControl& CConvertDlg::GetEntry() const {
+    return *dynamic_cast<EditControl*>(Control(kEntry));
 }
 
-DropDownList& CConvertDlg::fromList() const {
-    return *controlAs<DropDownList>(kFromList);
+DropDownList& CConvertDlg::FromList() const {
+    return *ControlAs<DropDownList>(kFromList);
 }
 
-DropDownList& CConvertDlg::toList() const {
-    return *controlAs<DropDownList>(kToList);
+DropDownList& CConvertDlg::ToList() const {
+    return *ControlAs<DropDownList>(kToList);
 }
 
 } // namespace kvx

@@ -57,9 +57,9 @@ public:
     void OnSize(int screenWidth, int screenHeight) override;
     bool HandleEvent(const Event& event) override;
 
-    ResultNotation notation() const { return notation_; }
-    int precision() const { return precision_; }
-    int currentSubRubric() const { return currentSubRubric_; }
+    ResultNotation Notation() const { return notation_; }
+    int Precision() const { return precision_; }
+    int CurrentSubRubric() const { return currentSubRubric_; }
 
     // Re-lays the screen out from the template of the screen's shape, relabels it
     // and shows the title and the result again.
@@ -76,7 +76,7 @@ public:
     bool PreTranslateKey(const QKeyEvent& key) override;
 
 private:
-    bool hasSubRubrics() const;
+    bool HasSubRubrics() const;
     // The value name of a unit choice: code + suffix, and ".<index>" in a rubric
     // with sub-rubrics.
     std::u16string ChoiceName(std::u16string_view suffix, int subRubric) const;
@@ -86,7 +86,7 @@ private:
     // Shows the result whole: in a smaller font when it is wider than its
     // control, and on further lines when even that is too wide.
     void ShowResult(std::u16string_view text);
-    const UnitDef* selectedUnit(const DropDownList& list) const;
+    const UnitDef* SelectedUnit(const DropDownList& list) const;
 
     void OnKey(int id);
     void OnBackspace();
@@ -100,9 +100,9 @@ private:
     void OnPopupOpening(const Event& event);
     void FillSubRubricPopup(Menu& popup);
 
-    EditControl& entry() const;
-    DropDownList& fromList() const;
-    DropDownList& toList() const;
+    EditControl& GetEntry() const;
+    DropDownList& FromList() const;
+    DropDownList& ToList() const;
 
     ResultNotation notation_ = ResultNotation::General;
     int precision_ = kDefaultPrecision;

@@ -99,7 +99,7 @@ bool CCurrenciesUpdateDlg::OnInitDialog() {
         text = FormatLastUpdateText(*last);
     lastUpdateText_ = text ? *text : Language().GetText(kNeverUpdatedText);
 
-    if (auto* box = controlAs<CheckBox>(kAutoUpdateBox))
+    if (auto* box = ControlAs<CheckBox>(kAutoUpdateBox))
         box->setChecked(IsAutoUpdateOn(settings_));
     purgeButton_.Bind(kPurgeButton, *this);
     // The first layout ran before the text existed.
@@ -110,7 +110,7 @@ bool CCurrenciesUpdateDlg::OnInitDialog() {
 void CCurrenciesUpdateDlg::OnSize(int, int) {
     ApplyTemplateForScreen(kPortraitTemplate, kLandscapeTemplate, kSquareTemplate);
     LocaliseWindow(*this, false, kRelayoutList);
-    if (auto* box = controlAs<CheckBox>(kAutoUpdateBox))
+    if (auto* box = ControlAs<CheckBox>(kAutoUpdateBox))
         WrapCheckBoxLabel(*box);
     SetControlText(kLastUpdate, lastUpdateText_);
 }
@@ -154,7 +154,7 @@ void CCurrenciesUpdateDlg::OnPurge() {
 }
 
 void CCurrenciesUpdateDlg::OnOK() {
-    const auto* box = controlAs<CheckBox>(kAutoUpdateBox);
+    const auto* box = ControlAs<CheckBox>(kAutoUpdateBox);
     const bool wanted = box && box->isChecked();
     const bool on = IsAutoUpdateOn(settings_);
     // The desktop has no service that starts the program at a connection: the

@@ -45,8 +45,8 @@ public:
     // Switches the automatic update on or off as the check box says.
     void OnOK() override;
 
-    const std::u16string& lastUpdateText() const { return lastUpdateText_; }
-    CToolTipBitmapButton& purgeButton() { return purgeButton_; }
+    const std::u16string& LastUpdateText() const { return lastUpdateText_; }
+    CToolTipBitmapButton& PurgeButton() { return purgeButton_; }
 
 private:
     void OnUpdateNow();

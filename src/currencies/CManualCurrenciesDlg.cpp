@@ -78,9 +78,9 @@ bool CManualCurrenciesDlg::OnInitDialog() {
 }
 
 void CManualCurrenciesDlg::LoadRows() {
-    auto* list = controlAs<ListBox>(kCodeList);
+    auto* list = ControlAs<ListBox>(kCodeList);
     for (const UnitDef& unit : currencies_.units) {
-        const std::u16string_view code = unit.extra();
+        const std::u16string_view code = unit.Extra();
         const bool listed = std::any_of(rows_.begin(), rows_.end(),
                                         [&](const auto& row) { return row.code == code; });
         if (code == kBaseCurrency || listed)
@@ -92,7 +92,7 @@ void CManualCurrenciesDlg::LoadRows() {
             CutTo(settings_.ReadString(stored::kCurrencies, code), kStoredWidth);
         std::u16string_view rate = stored;
         if (stored.empty()) {
-            const std::u16string_view formula = unit.toBase();
+            const std::u16string_view formula = unit.ToBase();
             rate = formula.size() > kFormulaRateStart ? formula.substr(kFormulaRateStart) : u"";
         } else if (stored.front() == kManualRateMark) {
             rate.remove_prefix(1);
@@ -111,7 +111,7 @@ void CManualCurrenciesDlg::LoadRows() {
 
 void CManualCurrenciesDlg::OnSize(int, int) {
     LocaliseWindow(*this, false, kRelayoutList);
-    if (auto* box = controlAs<CheckBox>(kManualBox))
+    if (auto* box = ControlAs<CheckBox>(kManualBox))
         WrapCheckBoxLabel(*box);
 }
 
@@ -124,24 +124,24 @@ bool CManualCurrenciesDlg::HandleEvent(const Event& event) {
     return table.Dispatch(*this, event) || Dialog::HandleEvent(event);
 }
 
-CurrencyRateEntry* CManualCurrenciesDlg::selectedRow() {
-    auto* list = controlAs<ListBox>(kCodeList);
+CurrencyRateEntry* CManualCurrenciesDlg::SelectedRow() {
+    auto* list = ControlAs<ListBox>(kCodeList);
     if (!list)
         return nullptr;
-    const int line = list->selectedIndex();
+    const int line = list->SelectedIndex();
     if (line < 0)
         return nullptr;
-    const intptr_t index = list->entryData(line);
+    const intptr_t index = list->EntryData(line);
     if (index < 0 || static_cast<size_t>(index) >= rows_.size())
         return nullptr;
     return &rows_[static_cast<size_t>(index)];
 }
 
 void CManualCurrenciesDlg::OnSelectionChange() {
-    const CurrencyRateEntry* row = selectedRow();
+    const CurrencyRateEntry* row = SelectedRow();
     if (!row)
         return;
-    if (auto* box = controlAs<CheckBox>(kManualBox))
+    if (auto* box = ControlAs<CheckBox>(kManualBox))
         box->setChecked(row->manual);
     loading_ = true;
     SetControlText(kRateEdit, row->rateText);
@@ -149,8 +149,8 @@ void CManualCurrenciesDlg::OnSelectionChange() {
 }
 
 void CManualCurrenciesDlg::OnManualClick() {
-    CurrencyRateEntry* row = selectedRow();
-    const auto* box = controlAs<CheckBox>(kManualBox);
+    CurrencyRateEntry* row = SelectedRow();
+    const auto* box = ControlAs<CheckBox>(kManualBox);
     if (!row || !box)
         return;
     row->manual = box->isChecked();
@@ -160,10 +160,10 @@ void CManualCurrenciesDlg::OnManualClick() {
 void CManualCurrenciesDlg::OnRateChange() {
     if (loading_)
         return;
-    CurrencyRateEntry* row = selectedRow();
+    CurrencyRateEntry* row = SelectedRow();
     if (!row)
         return;
-    const std::u16string typed = controlText(kRateEdit).value_or(u"");
+    const std::u16string typed = ControlText(kRateEdit).value_or(u"");
     KeepOnlyRateCharacters(typed);
     row->rateText = CutTo(CleanRateInput(typed), CurrencyRateEntry::kRateWidth);
     row->modified = true;
@@ -172,7 +172,7 @@ void CManualCurrenciesDlg::OnRateChange() {
 void CManualCurrenciesDlg::KeepOnlyRateCharacters(std::u16string_view typed) {
     // The edit shows only what the rate keeps (digits, '.' and ','), so what the
     // user sees is what is stored: "1e5" once showed while "15" was stored.
-    auto* edit = controlAs<LineEdit>(kRateEdit);
+    auto* edit = ControlAs<LineEdit>(kRateEdit);
     if (!edit || std::all_of(typed.begin(), typed.end(), IsRateCharacter))
         return;
     const auto caret = static_cast<size_t>(std::max(edit->cursorPosition(), 0));

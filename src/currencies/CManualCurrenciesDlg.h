@@ -47,7 +47,7 @@ public:
     bool HandleEvent(const Event& event) override;
     void OnOK() override;
 
-    const std::vector<CurrencyRateEntry>& rows() const { return rows_; }
+    const std::vector<CurrencyRateEntry>& Rows() const { return rows_; }
 
 private:
     void LoadRows();
@@ -57,7 +57,7 @@ private:
     void KeepOnlyRateCharacters(std::u16string_view typed);
     // The row of the selected line; null with no selection or a line that names
     // no row.
-    CurrencyRateEntry* selectedRow();
+    CurrencyRateEntry* SelectedRow();
 
     const Rubric& currencies_;
     SettingsStore& settings_;

@@ -86,12 +86,12 @@ std::optional<std::u16string> UsableRateText(std::u16string_view stored) {
 
 void ApplyCurrencyRates(Rubric& currencies, const SettingsStore& settings) {
     for (UnitDef& unit : currencies.units) {
-        const std::u16string stored = settings.ReadString(stored::kCurrencies, unit.extra());
+        const std::u16string stored = settings.ReadString(stored::kCurrencies, unit.Extra());
         const auto rate = UsableRateText(stored);
         if (!rate)
             continue;
-        unit.setFromBase(u"$/" + *rate);
-        unit.setToBase(u"$*" + *rate);
+        unit.SetFromBase(u"$/" + *rate);
+        unit.SetToBase(u"$*" + *rate);
     }
 }
 

@@ -55,7 +55,7 @@ public:
     std::optional<std::vector<int32_t>> ListHandles() override;
     std::optional<NotificationRegistration> Read(int32_t handle) override;
 
-    const std::filesystem::path& file() const { return file_; }
+    const std::filesystem::path& File() const { return file_; }
 
 private:
     std::optional<std::vector<NotificationRegistration>> Load() const;

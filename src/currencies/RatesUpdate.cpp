@@ -226,7 +226,7 @@ std::optional<std::vector<RateLine>> ReadEcbFeed(std::string_view document) {
 bool StoreRates(SettingsStore& settings, const std::vector<RateLine>& lines, int64_t now) {
     // One transaction: an update is stored whole or not at all, and a large file
     // costs one commit instead of one per line.
-    return settings.registry().WriteInOneTransaction([&] {
+    return settings.GetRegistry().WriteInOneTransaction([&] {
         for (const RateLine& line : lines) {
             const std::u16string stored = settings.ReadString(stored::kCurrencies, line.code);
             if (!stored.empty() && stored.front() == kManualRateMark)

@@ -43,8 +43,8 @@ CEditCustomUnitsDlg::CEditCustomUnitsDlg(std::optional<std::filesystem::path> do
     : Dialog(RegisteredTemplate()), documentsFolder_(std::move(documentsFolder)),
       editableUnits_(editableUnits) {}
 
-EditControl* CEditCustomUnitsDlg::textBox() const {
-    return controlAs<EditControl>(kTextBox);
+EditControl* CEditCustomUnitsDlg::TextBox() const {
+    return ControlAs<EditControl>(kTextBox);
 }
 
 bool CEditCustomUnitsDlg::OnInitDialog() {
@@ -53,7 +53,7 @@ bool CEditCustomUnitsDlg::OnInitDialog() {
     CreateMenuBar(*this, kMenuBarFromMenuResource, kMenuBar);
     filePath_ = CustomUnitsFilePath(documentsFolder_);
 
-    EditControl* box = textBox();
+    EditControl* box = TextBox();
     if (!box)
         return true;
     if (const auto content = ReadCustomUnitsFile(filePath_, editableUnits_)) {
@@ -61,19 +61,19 @@ bool CEditCustomUnitsDlg::OnInitDialog() {
         original_ = content->text;
         editable_ = content->complete;
         if (!editable_)
-            if (auto* plain = controlAs<QPlainTextEdit>(kTextBox))
+            if (auto* plain = ControlAs<QPlainTextEdit>(kTextBox))
                 plain->setReadOnly(true);
     }
-    shownAtLoad_ = rawText();
+    shownAtLoad_ = RawText();
     box->SetModified(false);
     box->SetSelection(0, 0);
     return true;
 }
 
-std::u16string CEditCustomUnitsDlg::rawText() const {
+std::u16string CEditCustomUnitsDlg::RawText() const {
     // The raw text, not the plain one: that would turn no-break spaces into
     // spaces and U+2028 into line feeds.
-    const auto* plain = controlAs<QPlainTextEdit>(kTextBox);
+    const auto* plain = ControlAs<QPlainTextEdit>(kTextBox);
     return plain ? ToU16String(plain->document()->toRawText()) : std::u16string();
 }
 
@@ -103,7 +103,7 @@ void CEditCustomUnitsDlg::OnOK() {
     if (Ask(kSaveQuestionText, MessageIcon::Question, MessageButtons::OkCancel) !=
         MessageAnswer::Ok)
         return;
-    const std::u16string text = MergeEditedText(original_, shownAtLoad_, rawText());
+    const std::u16string text = MergeEditedText(original_, shownAtLoad_, RawText());
     if (!WriteCustomUnitsFile(filePath_, text)) {
         Ask(kSaveFailedText, MessageIcon::Warning, MessageButtons::Ok);
         return;
@@ -112,8 +112,8 @@ void CEditCustomUnitsDlg::OnOK() {
 }
 
 void CEditCustomUnitsDlg::OnCancel() {
-    const EditControl* box = textBox();
-    if (box && box->isModified() &&
+    const EditControl* box = TextBox();
+    if (box && box->IsModified() &&
         Ask(kDiscardQuestionText, MessageIcon::Question, MessageButtons::OkCancel) !=
             MessageAnswer::Ok)
         return;

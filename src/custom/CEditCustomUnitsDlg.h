@@ -34,7 +34,7 @@ public:
 
     // Opens the help page at an anchor; the grid window hands in the application's.
     using HelpOpener = std::function<void(std::u16string_view anchor)>;
-    void setHelpOpener(HelpOpener opener) { openHelp_ = std::move(opener); }
+    void SetHelpOpener(HelpOpener opener) { openHelp_ = std::move(opener); }
 
     bool OnInitDialog() override;
     void OnSize(int screenWidth, int screenHeight) override;
@@ -42,15 +42,15 @@ public:
     void OnOK() override;
     void OnCancel() override;
 
-    const std::filesystem::path& filePath() const { return filePath_; }
+    const std::filesystem::path& FilePath() const { return filePath_; }
     // False when the file was too large to be edited whole: it is then shown in
     // part, read-only, and never written.
-    bool isEditable() const { return editable_; }
+    bool IsEditable() const { return editable_; }
 
 private:
-    std::u16string rawText() const;
+    std::u16string RawText() const;
     void OnHelp();
-    EditControl* textBox() const;
+    EditControl* TextBox() const;
 
     std::optional<std::filesystem::path> documentsFolder_;
     size_t editableUnits_;

@@ -65,9 +65,9 @@ int main(int argc, char** argv) {
 
     kvx::ScreenshotNextDialog(kProgram, options, [](kvx::Dialog& shown) {
         // The pound, with its manual rate.
-        if (auto* list = shown.controlAs<kvx::ListBox>(kvx::CManualCurrenciesDlg::kCodeList))
-            for (int i = 0; i < list->entryCount(); ++i)
-                if (list->entryText(i) == u"GBP")
+        if (auto* list = shown.ControlAs<kvx::ListBox>(kvx::CManualCurrenciesDlg::kCodeList))
+            for (int i = 0; i < list->EntryCount(); ++i)
+                if (list->EntryText(i) == u"GBP")
                     kvx::PickEntry(shown, kvx::CManualCurrenciesDlg::kCodeList, i);
     });
     dialog->DoModal();

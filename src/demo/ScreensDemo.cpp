@@ -42,14 +42,14 @@ constexpr const char* kArguments = "picker|grid|convert|message";
 
 // The tip of a mouse resting on the button, shown at once.
 void ShowRestingTip(kvx::CToolTipBitmapButton& button) {
-    kvx::OwnerDrawButton* widget = button.button();
+    kvx::OwnerDrawButton* widget = button.Button();
     if (!widget)
         return;
-    button.toolTip().Hide();
+    button.ToolTip().Hide();
     const QPointF point(widget->width() * 0.6, widget->height() * 0.5);
     QEnterEvent enter(point, widget->mapTo(widget->window(), point), widget->mapToGlobal(point));
     QApplication::sendEvent(widget, &enter);
-    button.toolTip().OnTimer(kvx::CPPCToolTips::kTimerId);
+    button.ToolTip().OnTimer(kvx::CPPCToolTips::kTimerId);
 }
 
 void Pause(int milliseconds) {
@@ -105,7 +105,7 @@ int main(int argc, char** argv) {
         u"", kvx::StartupPaths{programFolder, root / "user.sqlite", root / "local-machine.sqlite"});
 
     if (which == "picker") {
-        kvx::CLangueDlg picker(app.settings(), programFolder);
+        kvx::CLangueDlg picker(app.Settings(), programFolder);
         kvx::ScreenshotNextDialog(kProgram, options, [](kvx::Dialog& shown) {
             kvx::TapControl(shown, kvx::CLangueDlg::kFirstSlot + 1);
         });
@@ -113,19 +113,19 @@ int main(int argc, char** argv) {
     } else if (which == "grid") {
         kvx::CRubricsDlg grid(app);
         kvx::ScreenshotNextDialog(kProgram, options,
-                                  [&grid](kvx::Dialog&) { ShowRestingTip(grid.rubricButton(2)); });
+                                  [&grid](kvx::Dialog&) { ShowRestingTip(grid.RubricButton(2)); });
         grid.DoModal();
     } else if (which == "convert") {
-        kvx::SettingsStore& settings = app.settings();
+        kvx::SettingsStore& settings = app.Settings();
         settings.WriteString(kvx::stored::kSettings, u"LEN.From", u"Metre");
         settings.WriteString(kvx::stored::kSettings, u"LEN.To", u"Metre");
         settings.WriteInt(kvx::stored::kSettings, u"LEN.ViewResult", 2);
         settings.WriteInt(kvx::stored::kSettings, u"LEN.PrecisionResult", 10);
         kvx::CRubricsDlg grid(app);
         grid.BuildCatalogue();
-        kvx::CConvertDlg convert(grid.catalogue()[*kvx::FindRubricIndex(u"LEN")], settings);
+        kvx::CConvertDlg convert(grid.Catalogue()[*kvx::FindRubricIndex(u"LEN")], settings);
         kvx::ScreenshotNextDialog(kProgram, options, [](kvx::Dialog& shown) {
-            if (shown.controlText(kvx::CConvertDlg::kEntry).value_or(u"").empty())
+            if (shown.ControlText(kvx::CConvertDlg::kEntry).value_or(u"").empty())
                 kvx::TypeText(shown, kvx::CConvertDlg::kEntry, u"-1e45/7");
         });
         convert.DoModal();

@@ -25,7 +25,7 @@ void SendMouse(QWidget& widget, QEvent::Type type, QPoint at, Qt::MouseButtons b
 } // namespace
 
 bool TapControl(Dialog& dialog, int id) {
-    QWidget* widget = dialog.control(id);
+    QWidget* widget = dialog.Control(id);
     if (!widget)
         return false;
     if (widget->rect().isEmpty()) {
@@ -41,7 +41,7 @@ bool TapControl(Dialog& dialog, int id) {
 }
 
 bool TypeText(Dialog& dialog, int id, std::u16string_view text) {
-    auto* edit = dynamic_cast<EditControl*>(dialog.control(id));
+    auto* edit = dynamic_cast<EditControl*>(dialog.Control(id));
     if (!edit)
         return false;
     for (char16_t character : text)
@@ -50,14 +50,14 @@ bool TypeText(Dialog& dialog, int id, std::u16string_view text) {
 }
 
 bool PickEntry(Dialog& dialog, int id, int position) {
-    QWidget* widget = dialog.control(id);
+    QWidget* widget = dialog.Control(id);
     if (auto* list = dynamic_cast<DropDownList*>(widget)) {
         list->PickEntry(position);
-        return position >= 0 && position < list->entryCount();
+        return position >= 0 && position < list->EntryCount();
     }
     if (auto* list = dynamic_cast<ListBox*>(widget)) {
         list->PickEntry(position);
-        return position >= 0 && position < list->entryCount();
+        return position >= 0 && position < list->EntryCount();
     }
     if (auto* list = dynamic_cast<ListView*>(widget))
         return list->SelectRow(position) && position >= 0;
@@ -65,7 +65,7 @@ bool PickEntry(Dialog& dialog, int id, int position) {
 }
 
 MenuPopupPanel* OpenMenuPopup(int index) {
-    return DeviceScreen::Instance().menuBarWidget().OpenPopup(index);
+    return DeviceScreen::Instance().GetMenuBarWidget().OpenPopup(index);
 }
 
 bool ChooseMenuItem(int popupIndex, int itemPosition) {
@@ -89,9 +89,9 @@ ModalScript::ModalScript() {
             actions_.pop_front();
             action(dialog);
         }
-        if (dialog.isRunning() && !dialog.hasEnded())
+        if (dialog.IsRunning() && !dialog.HasEnded())
             dialog.SendCommand(kIdCancel);
-        if (dialog.isRunning() && !dialog.hasEnded())
+        if (dialog.IsRunning() && !dialog.HasEnded())
             dialog.EndDialog(kIdCancel);
     });
 }

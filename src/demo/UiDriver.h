@@ -45,7 +45,7 @@ public:
 
     void Then(std::function<void(Dialog&)> action) { actions_.push_back(std::move(action)); }
     // Dialogs that found no action waiting.
-    int unscripted() const { return unscripted_; }
+    int Unscripted() const { return unscripted_; }
 
 private:
     std::deque<std::function<void(Dialog&)>> actions_;

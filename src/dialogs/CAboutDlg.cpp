@@ -36,14 +36,14 @@ std::u16string FillPlaceholder(std::u16string_view format, std::u16string_view v
 CAboutDlg::CAboutDlg() : Dialog(kPortraitTemplate) {
     // The links keep their colour through every re-layout, which only resets texts.
     for (int link : {kAuthorLink, kWebLink})
-        if (auto* label = controlAs<StaticControl>(link))
+        if (auto* label = ControlAs<StaticControl>(link))
             label->SetTextColour(kLinkColour);
 }
 
 bool CAboutDlg::OnInitDialog() {
     LocaliseWindow(*this, true, kInitialisationList);
-    versionLine_ = FillPlaceholder(controlText(kVersionLine).value_or(u""), kProgramVersion);
-    yearLine_ = FillPlaceholder(controlText(kYearLine).value_or(u""), kProgramYear);
+    versionLine_ = FillPlaceholder(ControlText(kVersionLine).value_or(u""), kProgramVersion);
+    yearLine_ = FillPlaceholder(ControlText(kYearLine).value_or(u""), kProgramYear);
     Dialog::OnInitDialog();
     return true;
 }
@@ -66,11 +66,11 @@ bool CAboutDlg::HandleEvent(const Event& event) {
 }
 
 void CAboutDlg::OnTapAuthor() {
-    OpenWithShell(u"mailto:" + controlText(kAuthorLink).value_or(u""));
+    OpenWithShell(u"mailto:" + ControlText(kAuthorLink).value_or(u""));
 }
 
 void CAboutDlg::OnTapWeb() {
-    OpenWithShell(controlText(kWebLink).value_or(u""));
+    OpenWithShell(ControlText(kWebLink).value_or(u""));
 }
 
 } // namespace kvx

@@ -25,8 +25,8 @@ public:
     void OnSize(int screenWidth, int screenHeight) override;
     bool HandleEvent(const Event& event) override;
 
-    const std::u16string& versionLine() const { return versionLine_; }
-    const std::u16string& yearLine() const { return yearLine_; }
+    const std::u16string& VersionLine() const { return versionLine_; }
+    const std::u16string& YearLine() const { return yearLine_; }
 
 private:
     void OnTapAuthor();

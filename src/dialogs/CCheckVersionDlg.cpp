@@ -130,7 +130,7 @@ CCheckVersionDlg::CCheckVersionDlg(std::optional<std::string> url)
 
 bool CCheckVersionDlg::OnInitDialog() {
     LocaliseWindow(*this, true, kInitialisationList);
-    versionLine_ = FillPlaceholder(controlText(kVersionLine).value_or(u""), kProgramVersion);
+    versionLine_ = FillPlaceholder(ControlText(kVersionLine).value_or(u""), kProgramVersion);
     Dialog::OnInitDialog();
     status_ = Language().GetText(kCheckingText);
     ShowTexts();
@@ -178,11 +178,11 @@ void CCheckVersionDlg::ShowTexts() {
 
 // A file that ends before a link gives no button for it.
 void CCheckVersionDlg::ShowLinkButtons() {
-    if (QWidget* button = control(kFirstLinkButton); button && !firstLink_.empty())
+    if (QWidget* button = Control(kFirstLinkButton); button && !firstLink_.empty())
         button->show();
-    if (QWidget* button = control(kSecondLinkButton); button && !secondLink_.empty())
+    if (QWidget* button = Control(kSecondLinkButton); button && !secondLink_.empty())
         button->show();
-    if (QWidget* note = control(kLinkNote); note && !(firstLink_.empty() && secondLink_.empty()))
+    if (QWidget* note = Control(kLinkNote); note && !(firstLink_.empty() && secondLink_.empty()))
         note->show();
 }
 

@@ -58,10 +58,10 @@ public:
     void OnSize(int screenWidth, int screenHeight) override;
     bool HandleEvent(const Event& event) override;
 
-    const std::u16string& versionLine() const { return versionLine_; }
-    const std::u16string& status() const { return status_; }
-    const std::u16string& firstLink() const { return firstLink_; }
-    const std::u16string& secondLink() const { return secondLink_; }
+    const std::u16string& VersionLine() const { return versionLine_; }
+    const std::u16string& Status() const { return status_; }
+    const std::u16string& FirstLink() const { return firstLink_; }
+    const std::u16string& SecondLink() const { return secondLink_; }
 
 private:
     void RunCheck();

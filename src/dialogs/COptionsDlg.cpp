@@ -29,14 +29,14 @@ uint16_t RegisteredTemplate() {
 } // namespace
 
 COptionsDlg::COptionsDlg(const UnitCatalogue& catalogue, SettingsStore& settings)
-    : Dialog(RegisteredTemplate()), rubrics_(catalogue.rubrics()), settings_(settings) {}
+    : Dialog(RegisteredTemplate()), rubrics_(catalogue.Rubrics()), settings_(settings) {}
 
 bool COptionsDlg::OnInitDialog() {
     LocaliseWindow(*this, true, nullptr);
     Dialog::OnInitDialog();
     CreateMenuBar(*this, 0, kMenuBar);
 
-    DropDownList& rubricNames = rubricList();
+    DropDownList& rubricNames = RubricList();
     for (const Rubric& rubric : rubrics_)
         rubricNames.AddEntry(rubric.name);
     rubricNames.SelectIndex(0);
@@ -66,15 +66,15 @@ bool COptionsDlg::HandleEvent(const Event& event) {
 
 void COptionsDlg::FillUnitList() {
     filling_ = true;
-    ListView& units = unitList();
+    ListView& units = UnitList();
     units.RemoveAllRows();
-    if (const Rubric* rubric = selectedRubric()) {
-        for (int i = 0; i < rubric->unitCount(); ++i) {
-            const UnitDef& unit = rubric->unitAt(i);
+    if (const Rubric* rubric = SelectedRubric()) {
+        for (int i = 0; i < rubric->UnitCount(); ++i) {
+            const UnitDef& unit = rubric->UnitAt(i);
             // The list puts each row in its place in text order.
-            const int row = units.InsertRow(unit.name());
+            const int row = units.InsertRow(unit.Name());
             units.SetRowData(row, i);
-            units.SetRowChecked(row, unit.hidden() == 0);
+            units.SetRowChecked(row, unit.Hidden() == 0);
         }
     }
     filling_ = false;
@@ -84,16 +84,16 @@ void COptionsDlg::OnUnitChange(const Event& event) {
     if (filling_)
         return;
     const int row = event.value;
-    Rubric* rubric = selectedRubric();
-    const ListView& units = unitList();
-    if (!rubric || row < 0 || row >= units.rowCount())
+    Rubric* rubric = SelectedRubric();
+    const ListView& units = UnitList();
+    if (!rubric || row < 0 || row >= units.RowCount())
         return;
     // The row's datum is the unit's place in the rubric: the rows are in name
     // order, the units in the order they were read.
-    const intptr_t index = units.rowData(row);
-    if (index < 0 || index >= rubric->unitCount())
+    const intptr_t index = units.RowData(row);
+    if (index < 0 || index >= rubric->UnitCount())
         return;
-    rubric->unitAt(static_cast<int>(index)).setHidden(units.isRowChecked(row) ? 0 : 1);
+    rubric->UnitAt(static_cast<int>(index)).SetHidden(units.IsRowChecked(row) ? 0 : 1);
 }
 
 void COptionsDlg::OnShowAll() {
@@ -105,25 +105,25 @@ void COptionsDlg::OnHideAll() {
 }
 
 void COptionsDlg::SetWholeRubricHidden(int32_t hidden) {
-    if (Rubric* rubric = selectedRubric())
+    if (Rubric* rubric = SelectedRubric())
         for (UnitDef& unit : rubric->units)
-            unit.setHidden(hidden);
+            unit.SetHidden(hidden);
     FillUnitList();
 }
 
-Rubric* COptionsDlg::selectedRubric() {
-    const int index = rubricList().selectedIndex();
+Rubric* COptionsDlg::SelectedRubric() {
+    const int index = RubricList().SelectedIndex();
     if (index < 0 || index >= kRubricCount)
         return nullptr;
     return &rubrics_[static_cast<size_t>(index)];
 }
 
-DropDownList& COptionsDlg::rubricList() const {
-    return *controlAs<DropDownList>(kRubricList);
+DropDownList& COptionsDlg::RubricList() const {
+    return *ControlAs<DropDownList>(kRubricList);
 }
 
-ListView& COptionsDlg::unitList() const {
-    return *controlAs<ListView>(kUnitList);
+ListView& COptionsDlg::UnitList() const {
+    return *ControlAs<ListView>(kUnitList);
 }
 
 } // namespace kvx

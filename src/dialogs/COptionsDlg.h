@@ -31,7 +31,7 @@ public:
     bool HandleEvent(const Event& event) override;
 
     // The dialog's copy, with the hidden flags as the user has set them so far.
-    const std::array<Rubric, kRubricCount>& rubrics() const { return rubrics_; }
+    const std::array<Rubric, kRubricCount>& Rubrics() const { return rubrics_; }
 
 private:
     void FillUnitList();
@@ -41,10 +41,10 @@ private:
     void OnHideAll();
     void SetWholeRubricHidden(int32_t hidden);
     // The rubric chosen in the drop-down list; nothing while none is.
-    Rubric* selectedRubric();
+    Rubric* SelectedRubric();
 
-    DropDownList& rubricList() const;
-    ListView& unitList() const;
+    DropDownList& RubricList() const;
+    ListView& UnitList() const;
 
     std::array<Rubric, kRubricCount> rubrics_;
     SettingsStore& settings_;

@@ -35,7 +35,7 @@ RubricOrder CatalogueOrder() {
 
 CSortRubDlg::CSortRubDlg(const UnitCatalogue& catalogue, const RubricOrder& order,
                          SettingsStore& settings)
-    : Dialog(RegisteredTemplate()), rubrics_(catalogue.rubrics()), order_(order),
+    : Dialog(RegisteredTemplate()), rubrics_(catalogue.Rubrics()), order_(order),
       settings_(settings) {}
 
 bool CSortRubDlg::OnInitDialog() {
@@ -50,7 +50,7 @@ bool CSortRubDlg::OnInitDialog() {
 }
 
 void CSortRubDlg::OnOK() {
-    WriteRubricOrder(settings_, listedOrder());
+    WriteRubricOrder(settings_, ListedOrder());
     Dialog::OnOK();
 }
 
@@ -63,23 +63,23 @@ bool CSortRubDlg::HandleEvent(const Event& event) {
     return table.Dispatch(*this, event) || Dialog::HandleEvent(event);
 }
 
-RubricOrder CSortRubDlg::listedOrder() const {
-    const ListBox& list = rubricList();
+RubricOrder CSortRubDlg::ListedOrder() const {
+    const ListBox& list = RubricList();
     RubricOrder order{};
-    for (int row = 0; row < kRubricCount && row < list.entryCount(); ++row)
-        order[static_cast<size_t>(row)] = static_cast<int>(list.entryData(row));
+    for (int row = 0; row < kRubricCount && row < list.EntryCount(); ++row)
+        order[static_cast<size_t>(row)] = static_cast<int>(list.EntryData(row));
     return order;
 }
 
 void CSortRubDlg::OnUp() {
-    const int selected = rubricList().selectedIndex();
+    const int selected = RubricList().SelectedIndex();
     if (selected > 0)
         MoveRow(selected, -1);
 }
 
 void CSortRubDlg::OnDown() {
-    const int selected = rubricList().selectedIndex();
-    if (selected >= 0 && selected < rubricList().entryCount() - 1)
+    const int selected = RubricList().SelectedIndex();
+    if (selected >= 0 && selected < RubricList().EntryCount() - 1)
         MoveRow(selected, +1);
 }
 
@@ -95,9 +95,9 @@ void CSortRubDlg::OnRestore() {
 }
 
 void CSortRubDlg::MoveRow(int row, int by) {
-    ListBox& list = rubricList();
-    const std::u16string text = list.entryText(row);
-    const intptr_t rowData = list.entryData(row);
+    ListBox& list = RubricList();
+    const std::u16string text = list.EntryText(row);
+    const intptr_t rowData = list.EntryData(row);
     list.DeleteEntry(row);
     const int target = list.InsertEntry(row + by, text);
     list.SetEntryData(target, rowData);
@@ -105,7 +105,7 @@ void CSortRubDlg::MoveRow(int row, int by) {
 }
 
 void CSortRubDlg::FillList(const RubricOrder& order) {
-    ListBox& list = rubricList();
+    ListBox& list = RubricList();
     list.RemoveAllEntries();
     for (const int index : order) {
         const int row = list.AddEntry(rubrics_.at(static_cast<size_t>(index)).name);
@@ -114,8 +114,8 @@ void CSortRubDlg::FillList(const RubricOrder& order) {
     list.SelectIndex(-1);
 }
 
-ListBox& CSortRubDlg::rubricList() const {
-    return *controlAs<ListBox>(kRubricList);
+ListBox& CSortRubDlg::RubricList() const {
+    return *ControlAs<ListBox>(kRubricList);
 }
 
 } // namespace kvx

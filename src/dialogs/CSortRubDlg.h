@@ -31,10 +31,10 @@ public:
     bool HandleEvent(const Event& event) override;
 
     // The rubric index of each row, top row first.
-    RubricOrder listedOrder() const;
-    CToolTipBitmapButton& upButton() { return up_; }
-    CToolTipBitmapButton& downButton() { return down_; }
-    CToolTipBitmapButton& restoreButton() { return restore_; }
+    RubricOrder ListedOrder() const;
+    CToolTipBitmapButton& UpButton() { return up_; }
+    CToolTipBitmapButton& DownButton() { return down_; }
+    CToolTipBitmapButton& RestoreButton() { return restore_; }
 
 private:
     void OnUp();
@@ -45,7 +45,7 @@ private:
     void MoveRow(int row, int by);
     void FillList(const RubricOrder& order);
 
-    ListBox& rubricList() const;
+    ListBox& RubricList() const;
 
     std::array<Rubric, kRubricCount> rubrics_;
     RubricOrder order_;

@@ -53,7 +53,7 @@ CLangueDlg::CLangueDlg(SettingsStore& settings, std::filesystem::path programFol
     : Dialog(RegisteredTemplate()), settings_(settings), programFolder_(std::move(programFolder)),
       languages_(std::move(languages)) {
     for (int k = 0; k < kSlotCount; ++k) {
-        if (auto* slot = controlAs<OwnerDrawButton>(kFirstSlot + k))
+        if (auto* slot = ControlAs<OwnerDrawButton>(kFirstSlot + k))
             slot->SetItemDrawer([this, k](QPainter& painter, const QRect& item,
                                           const ButtonDrawState&) { DrawSlot(k, painter, item); });
     }
@@ -87,10 +87,10 @@ bool CLangueDlg::OnInitDialog() {
 
     const int count = static_cast<int>(entries_.size());
     for (int k = 0; k < std::min(count, kSlotCount); ++k)
-        if (QWidget* slot = control(kFirstSlot + k))
+        if (QWidget* slot = Control(kFirstSlot + k))
             slot->show();
     if (count > kSlotCount) {
-        if (auto* bar = controlAs<ScrollBar>(kScrollBar)) {
+        if (auto* bar = ControlAs<ScrollBar>(kScrollBar)) {
             bar->show();
             bar->SetScrollInfo(count, kSlotCount, 0);
         }
@@ -104,14 +104,14 @@ bool CLangueDlg::OnInitDialog() {
     selection_ = PreselectedLanguageEntry(entries_, language);
     // The preselected entry shows in the last slot.
     if (selection_ >= kSlotCount) {
-        if (auto* bar = controlAs<ScrollBar>(kScrollBar))
+        if (auto* bar = ControlAs<ScrollBar>(kScrollBar))
             bar->SetPosition(selection_ - (kSlotCount - 1));
     }
     return true;
 }
 
 void CLangueDlg::OnOK() {
-    if (hasEnded())
+    if (HasEnded())
         return;
     if (entries_.empty()) {
         settings_.DeleteValue(stored::kSettings, stored::kLanguageDllName);
@@ -148,20 +148,20 @@ bool CLangueDlg::HandleEvent(const Event& event) {
     return table.Dispatch(*this, event) || Dialog::HandleEvent(event);
 }
 
-std::vector<std::u16string> CLangueDlg::entryFileNames() const {
+std::vector<std::u16string> CLangueDlg::EntryFileNames() const {
     std::vector<std::u16string> names;
     for (const LanguageEntry& entry : entries_)
         names.push_back(entry.fileName);
     return names;
 }
 
-int CLangueDlg::topIndex() const {
-    const auto* bar = controlAs<ScrollBar>(kScrollBar);
-    return bar ? bar->position() : 0;
+int CLangueDlg::TopIndex() const {
+    const auto* bar = ControlAs<ScrollBar>(kScrollBar);
+    return bar ? bar->Position() : 0;
 }
 
 void CLangueDlg::OnSlot(int id) {
-    const int index = topIndex() + (id - kFirstSlot);
+    const int index = TopIndex() + (id - kFirstSlot);
     if (index < 0 || index >= static_cast<int>(entries_.size()))
         return;
     selection_ = index;
@@ -170,10 +170,10 @@ void CLangueDlg::OnSlot(int id) {
 }
 
 void CLangueDlg::OnVScroll(const Event& event) {
-    auto* bar = controlAs<ScrollBar>(kScrollBar);
+    auto* bar = ControlAs<ScrollBar>(kScrollBar);
     if (!bar)
         return;
-    int position = bar->position();
+    int position = bar->Position();
     switch (event.scroll) {
     case ScrollRequest::LineUp:
         position -= 1;
@@ -194,7 +194,7 @@ void CLangueDlg::OnVScroll(const Event& event) {
         position = 0;
         break;
     case ScrollRequest::Bottom:
-        position = bar->rangeMaximum();
+        position = bar->RangeMaximum();
         break;
     case ScrollRequest::ThumbTrack:
     case ScrollRequest::EndScroll:
@@ -202,19 +202,19 @@ void CLangueDlg::OnVScroll(const Event& event) {
         return;
     }
     // The bar keeps the position within 0 … count − 5 itself.
-    bar->SetPosition(std::clamp(position, 0, bar->rangeMaximum()));
+    bar->SetPosition(std::clamp(position, 0, bar->RangeMaximum()));
     RepaintSlots();
 }
 
 void CLangueDlg::DrawSlot(int k, QPainter& painter, const QRect& item) const {
     painter.fillRect(item, Qt::white);
-    const int index = topIndex() + k;
+    const int index = TopIndex() + k;
     if (index < 0 || index >= static_cast<int>(banners_.size()))
         return;
 
     QImage slot(item.size(), QImage::Format_RGB32);
     slot.fill(Qt::white);
-    const QRectF banner = bannerRect();
+    const QRectF banner = BannerRect();
     {
         QPainter canvas(&slot);
         // The whole bitmap, scaled to fill the slot as far as its shape allows; the
@@ -234,8 +234,8 @@ void CLangueDlg::DrawSlot(int k, QPainter& painter, const QRect& item) const {
     painter.drawImage(item.topLeft(), slot);
 }
 
-QRectF CLangueDlg::bannerRect() const {
-    const QWidget* slot = control(kFirstSlot);
+QRectF CLangueDlg::BannerRect() const {
+    const QWidget* slot = Control(kFirstSlot);
     const QSizeF area = slot ? QSizeF(slot->size()) : QSizeF(kBannerWidth, kBannerHeight);
     const QSizeF size(kBannerWidth * scale_, kBannerHeight * scale_);
     return QRectF(QPointF((area.width() - size.width()) / 2, (area.height() - size.height()) / 2),
@@ -244,7 +244,7 @@ QRectF CLangueDlg::bannerRect() const {
 
 void CLangueDlg::RepaintSlots() {
     for (int k = 0; k < kSlotCount; ++k)
-        if (QWidget* slot = control(kFirstSlot + k))
+        if (QWidget* slot = Control(kFirstSlot + k))
             slot->update();
 }
 
@@ -260,7 +260,7 @@ void CLangueDlg::ComputeBannerScale() {
     // The largest factor that keeps the whole banner inside the slot: the slots
     // are wider than 200:18 on every screen, so the height decides in general
     // and the banner fills most of the slot's width.
-    const QWidget* slot = control(kFirstSlot);
+    const QWidget* slot = Control(kFirstSlot);
     if (!slot || slot->width() <= 0 || slot->height() <= 0) {
         scale_ = 1.0;
         return;

@@ -45,15 +45,15 @@ public:
     bool HandleEvent(const Event& event) override;
 
     // The file names of the entries in list order; empty once OK released them.
-    std::vector<std::u16string> entryFileNames() const;
-    int selection() const { return selection_; }
+    std::vector<std::u16string> EntryFileNames() const;
+    int Selection() const { return selection_; }
     // The entry shown in the first slot.
-    int topIndex() const;
+    int TopIndex() const;
     // Pixels of the banner per pixel of its bitmap: the largest factor at which
     // the banner fits its slot, not a whole number in general.
-    double bannerScale() const { return scale_; }
+    double BannerScale() const { return scale_; }
     // Where the banner is drawn in a slot: centred, at the banner scale.
-    QRectF bannerRect() const;
+    QRectF BannerRect() const;
 
 private:
     void OnSlot(int id);

@@ -14,9 +14,9 @@ bool CreateMenuBar(Dialog& dialog, uint32_t, const KvxMenuResource* menu) {
 }
 
 bool CreateMenuBar(Dialog& dialog, uint32_t flags, uint16_t menuId) {
-    const Module* module = Language().module();
+    const Module* module = Language().GetModule();
     return CreateMenuBar(dialog, flags | kMenuBarFromMenuResource,
-                         module ? module->loadMenu(menuId) : nullptr);
+                         module ? module->LoadMenu(menuId) : nullptr);
 }
 
 } // namespace kvx

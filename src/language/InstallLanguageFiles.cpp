@@ -44,9 +44,9 @@ void InstallLanguageFiles(SettingsStore& settings, const std::filesystem::path& 
     const auto module = LoadLanguageModuleFile(*chosenFile);
     if (!module)
         return;
-    const std::u16string definitions = module->loadText(5004).value_or(std::u16string());
+    const std::u16string definitions = module->LoadText(5004).value_or(std::u16string());
     DeleteFilesExcept(programFolder, u"*.dat", definitions);
-    const std::u16string help = module->loadText(2).value_or(std::u16string());
+    const std::u16string help = module->LoadText(2).value_or(std::u16string());
     DeleteFilesExcept(programFolder / "Help", u"*.html", help);
 }
 

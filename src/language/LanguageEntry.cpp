@@ -14,7 +14,7 @@ constexpr uint16_t kBannerBitmap = 127;
 constexpr size_t kLanguageIdDigits = 15;
 
 std::u16string TextCutTo(const Module& module, uint16_t id, size_t capacity) {
-    std::u16string text = module.loadText(id).value_or(std::u16string());
+    std::u16string text = module.LoadText(id).value_or(std::u16string());
     if (text.size() > capacity)
         text.resize(capacity);
     return text;
@@ -51,10 +51,10 @@ std::vector<LanguageEntry> CollectLanguageEntries(const std::filesystem::path& p
         LanguageEntry entry;
         entry.name = TextCutTo(*module, 1, LanguageEntry::kNameCapacity);
         entry.fileName = fileName;
-        entry.banner = module->loadBitmap(kBannerBitmap);
+        entry.banner = module->LoadBitmap(kBannerBitmap);
         entry.header = TextCutTo(*module, 3, LanguageEntry::kTextCapacity);
         entry.footer = TextCutTo(*module, 4, LanguageEntry::kTextCapacity);
-        entry.languageId = LanguageIdOfText(module->loadText(5).value_or(std::u16string()));
+        entry.languageId = LanguageIdOfText(module->LoadText(5).value_or(std::u16string()));
         entry.module = std::move(module);
 
         const auto before =

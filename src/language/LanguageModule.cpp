@@ -22,13 +22,13 @@ void ShowDamagedMessage() {
 
 std::unique_ptr<Module> LoadModuleWithKeyExport(const std::filesystem::path& file) {
     auto module = Module::Load(file);
-    if (!module || !module->findExport(kKeyExport))
+    if (!module || !module->FindExport(kKeyExport))
         return nullptr;
     return module;
 }
 
 bool HasLanguageModuleKey(const Module& module) {
-    const auto getKey = reinterpret_cast<GetModuleKeyFunction>(module.findExport(kKeyExport));
+    const auto getKey = reinterpret_cast<GetModuleKeyFunction>(module.FindExport(kKeyExport));
     if (!getKey)
         return false;
     const char16_t* key = getKey();
@@ -84,7 +84,7 @@ bool LanguageModule::LoadLanguage(const SettingsStore& settings,
 const std::u16string& LanguageModule::GetText(uint16_t id) {
     text_.clear();
     if (module_) {
-        if (auto text = module_->loadText(id))
+        if (auto text = module_->LoadText(id))
             text_ = std::move(*text);
     }
     return text_;

@@ -27,7 +27,7 @@ public:
     // by the next lookup; copy it to keep it.
     const std::u16string& GetText(uint16_t id);
 
-    const Module* module() const { return module_.get(); }
+    const Module* GetModule() const { return module_.get(); }
     void Release();
 
     // For tests and tools that already hold a checked module.

@@ -82,7 +82,7 @@ void LocaliseWindow(Dialog& window, bool titleFlag, const uint16_t* list,
     if (!list)
         return;
     for (const uint16_t* id = list; *id != 0; ++id) {
-        const ControlTemplate* control = layout->findControl(*id);
+        const ControlTemplate* control = layout->FindControl(*id);
         const unsigned long long number = control ? ReadWholeNumber(TextOf(control->text)) : 0;
         if (number == 0)
             return;

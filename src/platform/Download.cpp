@@ -61,9 +61,9 @@ public:
     PartFile(const PartFile&) = delete;
     PartFile& operator=(const PartFile&) = delete;
 
-    std::FILE* file() const { return file_.get(); }
+    std::FILE* File() const { return file_.get(); }
 
-    bool commitTo(const std::filesystem::path& target) {
+    bool CommitTo(const std::filesystem::path& target) {
         const bool flushed = std::fflush(file_.get()) == 0 && !std::ferror(file_.get());
         const bool closed = std::fclose(file_.release()) == 0;
         if (!flushed || !closed)
@@ -108,14 +108,14 @@ bool DownloadToCacheFile(const std::string& url, std::filesystem::path& cacheFil
     std::filesystem::create_directories(folder, ec);
     const std::string name = CacheFileNameForUrl(url);
     PartFile part(folder, name);
-    if (part.file() == nullptr)
+    if (part.File() == nullptr)
         return false;
     if (download(url.c_str(), limits.connectSeconds, limits.totalSeconds, limits.maxBytes,
-                 ::fileno(part.file())) != 0)
+                 ::fileno(part.File())) != 0)
         return false;
 
     const std::filesystem::path target = folder / name;
-    if (!part.commitTo(target))
+    if (!part.CommitTo(target))
         return false;
     cacheFile = target;
     return true;

@@ -187,7 +187,7 @@ Utf16LineReader::~Utf16LineReader() {
         std::fclose(file_);
 }
 
-bool Utf16LineReader::refill() {
+bool Utf16LineReader::Refill() {
     // An odd byte left over from the last block is the first half of a unit.
     const size_t leftover = end_ - position_;
     if (buffer_.empty())
@@ -199,12 +199,12 @@ bool Utf16LineReader::refill() {
     return end_ >= 2;
 }
 
-bool Utf16LineReader::readLine(std::u16string& line, size_t maxUnits) {
+bool Utf16LineReader::ReadLine(std::u16string& line, size_t maxUnits) {
     line.clear();
     if (file_ == nullptr)
         return false;
     while (line.size() < maxUnits) {
-        if (end_ - position_ < 2 && !refill())
+        if (end_ - position_ < 2 && !Refill())
             break; // end of file; an odd last byte of a damaged file is dropped
         const auto unit = static_cast<char16_t>(buffer_[position_] | (buffer_[position_ + 1] << 8));
         position_ += 2;

@@ -38,14 +38,14 @@ public:
     Utf16LineReader(const Utf16LineReader&) = delete;
     Utf16LineReader& operator=(const Utf16LineReader&) = delete;
 
-    bool isOpen() const { return file_ != nullptr; }
+    bool IsOpen() const { return file_ != nullptr; }
 
     // Reads at most maxUnits code units, up to and including the next LF, into
     // line. False at end of file (nothing read). A trailing odd byte is dropped.
-    bool readLine(std::u16string& line, size_t maxUnits);
+    bool ReadLine(std::u16string& line, size_t maxUnits);
 
 private:
-    bool refill();
+    bool Refill();
 
     std::FILE* file_ = nullptr;
     // Read in blocks: a definitions file of 100,000 lines is read byte by byte

@@ -25,7 +25,7 @@ std::unique_ptr<Module> Module::Load(const std::filesystem::path& file) {
 }
 
 Module::Module(std::filesystem::path file, void* handle) : file_(std::move(file)), handle_(handle) {
-    resources_ = static_cast<const KvxResourceDirectory*>(findExport(kResourceDirectorySymbol));
+    resources_ = static_cast<const KvxResourceDirectory*>(FindExport(kResourceDirectorySymbol));
     if (resources_ != nullptr && resources_->texts != nullptr) {
         const std::span texts(resources_->texts, resources_->textCount);
         textsSorted_ = std::is_sorted(texts.begin(), texts.end(),
@@ -38,7 +38,7 @@ Module::~Module() {
         ::dlclose(handle_);
 }
 
-void* Module::findExport(const char* name) const {
+void* Module::FindExport(const char* name) const {
     if (handle_ == nullptr || name == nullptr)
         return nullptr;
     void* address = ::dlsym(handle_, name);
@@ -47,7 +47,7 @@ void* Module::findExport(const char* name) const {
     return address;
 }
 
-std::optional<std::u16string> Module::loadText(uint16_t id) const {
+std::optional<std::u16string> Module::LoadText(uint16_t id) const {
     if (resources_ == nullptr || resources_->texts == nullptr)
         return std::nullopt;
     const std::span texts(resources_->texts, resources_->textCount);
@@ -69,7 +69,7 @@ std::optional<std::u16string> Module::loadText(uint16_t id) const {
     return std::u16string(found->text);
 }
 
-const KvxMenuResource* Module::loadMenu(uint16_t id) const {
+const KvxMenuResource* Module::LoadMenu(uint16_t id) const {
     if (resources_ == nullptr || resources_->menus == nullptr)
         return nullptr;
     const std::span menus(resources_->menus, resources_->menuCount);
@@ -78,7 +78,7 @@ const KvxMenuResource* Module::loadMenu(uint16_t id) const {
     return it != menus.end() ? &*it : nullptr;
 }
 
-std::span<const unsigned char> Module::loadBitmap(uint16_t id) const {
+std::span<const unsigned char> Module::LoadBitmap(uint16_t id) const {
     if (resources_ == nullptr || resources_->bitmaps == nullptr)
         return {};
     const std::span bitmaps(resources_->bitmaps, resources_->bitmapCount);

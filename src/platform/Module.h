@@ -21,15 +21,15 @@ public:
     Module(const Module&) = delete;
     Module& operator=(const Module&) = delete;
 
-    const std::filesystem::path& file() const { return file_; }
+    const std::filesystem::path& File() const { return file_; }
 
     // Address of an exported symbol, or null.
-    void* findExport(const char* name) const;
+    void* FindExport(const char* name) const;
 
     // Resources by id; a module without a resource directory has none.
-    std::optional<std::u16string> loadText(uint16_t id) const;
-    const KvxMenuResource* loadMenu(uint16_t id) const;
-    std::span<const unsigned char> loadBitmap(uint16_t id) const;
+    std::optional<std::u16string> LoadText(uint16_t id) const;
+    const KvxMenuResource* LoadMenu(uint16_t id) const;
+    std::span<const unsigned char> LoadBitmap(uint16_t id) const;
 
 private:
     Module(std::filesystem::path file, void* handle);

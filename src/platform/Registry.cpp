@@ -83,32 +83,32 @@ public:
     Statement(const Statement&) = delete;
     Statement& operator=(const Statement&) = delete;
 
-    bool prepared() const { return rc_ == SQLITE_OK && stmt_ != nullptr; }
-    int prepareResult() const { return rc_ == SQLITE_OK ? SQLITE_ERROR : rc_; }
+    bool Prepared() const { return rc_ == SQLITE_OK && stmt_ != nullptr; }
+    int PrepareResult() const { return rc_ == SQLITE_OK ? SQLITE_ERROR : rc_; }
 
-    void bindText(int index, const std::string& text) {
+    void BindText(int index, const std::string& text) {
         sqlite3_bind_text(stmt_, index, text.data(), static_cast<int>(text.size()),
                           SQLITE_TRANSIENT);
     }
-    void bindInt(int index, int64_t value) { sqlite3_bind_int64(stmt_, index, value); }
-    void bindBlob(int index, const std::vector<uint8_t>& bytes) {
+    void BindInt(int index, int64_t value) { sqlite3_bind_int64(stmt_, index, value); }
+    void BindBlob(int index, const std::vector<uint8_t>& bytes) {
         // A null pointer would bind NULL; an empty value stays an empty blob.
         static const uint8_t kNothing = 0;
         const void* data = bytes.empty() ? &kNothing : bytes.data();
         sqlite3_bind_blob(stmt_, index, data, static_cast<int>(bytes.size()), SQLITE_TRANSIENT);
     }
 
-    int step() { return sqlite3_step(stmt_); }
+    int Step() { return sqlite3_step(stmt_); }
 
-    int64_t columnInt(int column) const { return sqlite3_column_int64(stmt_, column); }
-    std::vector<uint8_t> columnBlob(int column) const {
+    int64_t ColumnInt(int column) const { return sqlite3_column_int64(stmt_, column); }
+    std::vector<uint8_t> ColumnBlob(int column) const {
         const auto* data = static_cast<const uint8_t*>(sqlite3_column_blob(stmt_, column));
         const int size = sqlite3_column_bytes(stmt_, column);
         if (data == nullptr || size <= 0)
             return {};
         return std::vector<uint8_t>(data, data + size);
     }
-    std::string columnText(int column) const {
+    std::string ColumnText(int column) const {
         const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(stmt_, column));
         const int size = sqlite3_column_bytes(stmt_, column);
         if (text == nullptr || size <= 0)
@@ -123,11 +123,11 @@ private:
 
 int Execute(sqlite3* db, const char* sql) {
     Statement statement(db, sql);
-    if (!statement.prepared())
-        return statement.prepareResult();
+    if (!statement.Prepared())
+        return statement.PrepareResult();
     int rc = SQLITE_ROW;
     while (rc == SQLITE_ROW)
-        rc = statement.step();
+        rc = statement.Step();
     return rc == SQLITE_DONE ? SQLITE_OK : rc;
 }
 
@@ -177,15 +177,15 @@ struct Registry::Database {
 
     Database(std::filesystem::path databaseFile, std::chrono::milliseconds timeout)
         : file(std::move(databaseFile)), busyTimeout(timeout) {}
-    ~Database() { close(); }
+    ~Database() { Close(); }
 
-    void close() {
+    void Close() {
         if (db != nullptr)
             sqlite3_close_v2(db);
         db = nullptr;
     }
 
-    void reportOpenFailureOnce(const std::string& reason) {
+    void ReportOpenFailureOnce(const std::string& reason) {
         if (openFailureReported)
             return;
         openFailureReported = true;
@@ -195,36 +195,36 @@ struct Registry::Database {
 
     // A write that reached the database and was not stored: the caller learns it
     // from the result, the user from standard error.
-    void reportWriteFailure(int rc) const {
+    void ReportWriteFailure(int rc) const {
         std::fprintf(stderr, "%s: a setting could not be stored in %s (%s).\n", kProgramNameUtf8,
                      file.c_str(), sqlite3_errstr(rc));
     }
 
-    std::string lastError() const { return db != nullptr ? sqlite3_errmsg(db) : "out of memory"; }
+    std::string LastError() const { return db != nullptr ? sqlite3_errmsg(db) : "out of memory"; }
 
     // Runs the first statements on a fresh connection: they find out whether
     // SQLite takes the file for a sound database at all.
-    int initialise(std::string& reason) {
+    int Initialise(std::string& reason) {
         int rc = Execute(db, "SELECT count(*) FROM sqlite_master");
         if (rc != SQLITE_OK) {
-            reason = lastError();
+            reason = LastError();
             return rc;
         }
         {
             Statement check(db, "PRAGMA quick_check(1)");
-            if (!check.prepared()) {
-                reason = lastError();
-                return check.prepareResult();
+            if (!check.Prepared()) {
+                reason = LastError();
+                return check.PrepareResult();
             }
-            rc = check.step();
+            rc = check.Step();
             if (rc == SQLITE_ROW) {
-                const std::string verdict = check.columnText(0);
+                const std::string verdict = check.ColumnText(0);
                 if (verdict != "ok") {
                     reason = verdict;
                     return SQLITE_CORRUPT;
                 }
             } else if (rc != SQLITE_DONE) {
-                reason = lastError();
+                reason = LastError();
                 return rc;
             }
         }
@@ -238,16 +238,16 @@ struct Registry::Database {
             std::this_thread::sleep_for(std::chrono::milliseconds(10));
         }
         if (IsDamage(rc)) {
-            reason = lastError();
+            reason = LastError();
             return rc;
         }
         rc = Execute(db, kCreateSchema);
         if (rc != SQLITE_OK)
-            reason = lastError();
+            reason = LastError();
         return rc;
     }
 
-    bool ensureOpen() {
+    bool EnsureOpen() {
         if (db != nullptr)
             return true;
         // SQLite would take an empty name for a private temporary database.
@@ -260,28 +260,28 @@ struct Registry::Database {
             const int flags = SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX;
             int rc = sqlite3_open_v2(file.c_str(), &db, flags, nullptr);
             if (rc != SQLITE_OK) {
-                reportOpenFailureOnce(lastError());
-                close();
+                ReportOpenFailureOnce(LastError());
+                Close();
                 return false;
             }
             sqlite3_extended_result_codes(db, 1);
             sqlite3_busy_timeout(db, static_cast<int>(busyTimeout.count()));
             std::string reason;
-            rc = initialise(reason);
+            rc = Initialise(reason);
             if (rc == SQLITE_OK)
                 return true;
             if (!IsDamage(rc)) {
-                reportOpenFailureOnce(reason);
-                close();
+                ReportOpenFailureOnce(reason);
+                Close();
                 return false;
             }
-            if (!setAside(reason))
+            if (!SetAside(reason))
                 return false;
         }
         return false;
     }
 
-    std::filesystem::path unusedAsideName() const {
+    std::filesystem::path UnusedAsideName() const {
         const std::filesystem::path base = WithSuffix(file, ".damaged-" + TimestampForFileName());
         std::filesystem::path aside = base;
         for (int n = 1; Exists(aside) || Exists(WithSuffix(aside, "-wal")); ++n)
@@ -291,13 +291,13 @@ struct Registry::Database {
 
     // Moves a damaged file and its WAL companions out of the way, never deleting
     // them: the user's settings may still be recoverable from them.
-    bool setAside(const std::string& reason) {
+    bool SetAside(const std::string& reason) {
         if (db != nullptr) {
             // Closing would otherwise checkpoint the WAL into the damaged file.
             sqlite3_db_config(db, SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 1, nullptr);
-            close();
+            Close();
         }
-        const std::filesystem::path aside = unusedAsideName();
+        const std::filesystem::path aside = UnusedAsideName();
         std::error_code ec;
         std::filesystem::rename(file, aside, ec);
         bool moved = !ec;
@@ -327,15 +327,15 @@ struct Registry::Database {
 
     // Runs one operation; a damaged file found on the way is set aside and the
     // operation runs once more on the fresh database.
-    int run(const std::function<int(sqlite3*)>& operation) {
+    int Run(const std::function<int(sqlite3*)>& operation) {
         int rc = SQLITE_CANTOPEN;
         for (int attempt = 0; attempt < 2; ++attempt) {
-            if (!ensureOpen())
+            if (!EnsureOpen())
                 return SQLITE_CANTOPEN;
             rc = operation(db);
             if (!IsDamage(rc))
                 return rc;
-            if (!setAside(sqlite3_errstr(rc)))
+            if (!SetAside(sqlite3_errstr(rc)))
                 return rc;
         }
         return rc;
@@ -343,11 +343,11 @@ struct Registry::Database {
 
     // A write as a transaction of its own that holds the write lock from its
     // start, so that a writer in another process makes it wait, not fail.
-    bool write(const std::function<int(sqlite3*)>& change) {
+    bool Write(const std::function<int(sqlite3*)>& change) {
         if (inTransaction)
-            return joinTransaction(change);
+            return JoinTransaction(change);
         bool reached = false;
-        const int rc = run([&](sqlite3* connection) {
+        const int rc = Run([&](sqlite3* connection) {
             reached = true;
             int result = Execute(connection, "BEGIN IMMEDIATE");
             if (result != SQLITE_OK)
@@ -361,11 +361,11 @@ struct Registry::Database {
         });
         // A database that cannot be opened was reported once already.
         if (rc != SQLITE_OK && reached)
-            reportWriteFailure(rc);
+            ReportWriteFailure(rc);
         return rc == SQLITE_OK;
     }
 
-    bool joinTransaction(const std::function<int(sqlite3*)>& change) {
+    bool JoinTransaction(const std::function<int(sqlite3*)>& change) {
         if (transactionFailed || db == nullptr)
             return false;
         const int rc = change(db);
@@ -377,19 +377,19 @@ struct Registry::Database {
 
     // A write refused before it reaches the database still dooms the
     // transaction it is part of.
-    bool refuse() {
+    bool Refuse() {
         if (inTransaction)
             transactionFailed = true;
         return false;
     }
 
-    bool writeTogether(const std::function<bool()>& writes) {
+    bool WriteTogether(const std::function<bool()>& writes) {
         if (inTransaction)
             return writes() && !transactionFailed;
         bool reached = false;
         // The caller gave the writes up without a failed one: nothing to report.
         bool abandoned = false;
-        const int rc = run([&](sqlite3* connection) {
+        const int rc = Run([&](sqlite3* connection) {
             reached = true;
             int result = Execute(connection, "BEGIN IMMEDIATE");
             if (result != SQLITE_OK)
@@ -409,7 +409,7 @@ struct Registry::Database {
             return result;
         });
         if (rc != SQLITE_OK && reached && !abandoned)
-            reportWriteFailure(rc);
+            ReportWriteFailure(rc);
         return rc == SQLITE_OK;
     }
 
@@ -419,47 +419,47 @@ struct Registry::Database {
         std::vector<uint8_t> bytes;
     };
 
-    std::optional<StoredValue> read(std::u16string_view key, std::u16string_view name) {
+    std::optional<StoredValue> Read(std::u16string_view key, std::u16string_view name) {
         std::optional<StoredValue> value;
-        run([&](sqlite3* connection) {
+        Run([&](sqlite3* connection) {
             Statement query(connection, "SELECT type, data FROM registry_value"
                                         " WHERE key_fold = ?1 AND name_fold = ?2");
-            if (!query.prepared())
-                return query.prepareResult();
-            query.bindText(1, ToUtf8(FoldAsciiCase(NormaliseKey(key))));
-            query.bindText(2, ToUtf8(FoldAsciiCase(name)));
-            const int rc = query.step();
+            if (!query.Prepared())
+                return query.PrepareResult();
+            query.BindText(1, ToUtf8(FoldAsciiCase(NormaliseKey(key))));
+            query.BindText(2, ToUtf8(FoldAsciiCase(name)));
+            const int rc = query.Step();
             if (rc != SQLITE_ROW)
                 return rc;
-            const auto type = static_cast<ValueType>(query.columnInt(0));
+            const auto type = static_cast<ValueType>(query.ColumnInt(0));
             if (type == ValueType::Int)
-                value = StoredValue{type, query.columnInt(1), {}};
+                value = StoredValue{type, query.ColumnInt(1), {}};
             else
-                value = StoredValue{type, 0, query.columnBlob(1)};
+                value = StoredValue{type, 0, query.ColumnBlob(1)};
             return SQLITE_OK;
         });
         return value;
     }
 
-    bool store(std::u16string_view key, std::u16string_view name, ValueType type,
+    bool Store(std::u16string_view key, std::u16string_view name, ValueType type,
                const std::function<void(Statement&, int)>& bindData) {
         const std::u16string normalised = NormaliseKey(key);
-        return write([&](sqlite3* connection) {
+        return Write([&](sqlite3* connection) {
             Statement upsert(
                 connection,
                 "INSERT INTO registry_value (key_fold, name_fold, key, name, type, data)"
                 " VALUES (?1, ?2, ?3, ?4, ?5, ?6)"
                 " ON CONFLICT (key_fold, name_fold)"
                 " DO UPDATE SET type = excluded.type, data = excluded.data");
-            if (!upsert.prepared())
-                return upsert.prepareResult();
-            upsert.bindText(1, ToUtf8(FoldAsciiCase(normalised)));
-            upsert.bindText(2, ToUtf8(FoldAsciiCase(name)));
-            upsert.bindText(3, ToUtf8(normalised));
-            upsert.bindText(4, ToUtf8(name));
-            upsert.bindInt(5, static_cast<int>(type));
+            if (!upsert.Prepared())
+                return upsert.PrepareResult();
+            upsert.BindText(1, ToUtf8(FoldAsciiCase(normalised)));
+            upsert.BindText(2, ToUtf8(FoldAsciiCase(name)));
+            upsert.BindText(3, ToUtf8(normalised));
+            upsert.BindText(4, ToUtf8(name));
+            upsert.BindInt(5, static_cast<int>(type));
             bindData(upsert, 6);
-            return upsert.step();
+            return upsert.Step();
         });
     }
 };
@@ -470,21 +470,21 @@ Registry::Registry(std::filesystem::path databaseFile)
 Registry::Registry(std::filesystem::path databaseFile, std::chrono::milliseconds busyTimeout)
     : databaseFile_(std::move(databaseFile)),
       db_(std::make_unique<Database>(databaseFile_, busyTimeout)) {
-    db_->ensureOpen();
+    db_->EnsureOpen();
 }
 
 Registry::~Registry() = default;
 
 std::optional<std::u16string> Registry::ReadString(std::u16string_view key,
                                                    std::u16string_view name) {
-    auto value = db_->read(key, name);
+    auto value = db_->Read(key, name);
     if (!value || value->type != ValueType::String)
         return std::nullopt;
     return Utf16OfBytes(value->bytes);
 }
 
 std::optional<int32_t> Registry::ReadInt(std::u16string_view key, std::u16string_view name) {
-    auto value = db_->read(key, name);
+    auto value = db_->Read(key, name);
     if (!value || value->type != ValueType::Int)
         return std::nullopt;
     return static_cast<int32_t>(value->number);
@@ -492,7 +492,7 @@ std::optional<int32_t> Registry::ReadInt(std::u16string_view key, std::u16string
 
 std::optional<std::vector<uint8_t>> Registry::ReadBinary(std::u16string_view key,
                                                          std::u16string_view name) {
-    auto value = db_->read(key, name);
+    auto value = db_->Read(key, name);
     if (!value || value->type != ValueType::Binary)
         return std::nullopt;
     return std::move(value->bytes);
@@ -501,34 +501,34 @@ std::optional<std::vector<uint8_t>> Registry::ReadBinary(std::u16string_view key
 bool Registry::WriteString(std::u16string_view key, std::u16string_view name,
                            std::u16string_view value) {
     const auto bytes = Utf16LittleEndianBytes(value);
-    return db_->store(key, name, ValueType::String,
-                      [&](Statement& statement, int index) { statement.bindBlob(index, bytes); });
+    return db_->Store(key, name, ValueType::String,
+                      [&](Statement& statement, int index) { statement.BindBlob(index, bytes); });
 }
 
 bool Registry::WriteInt(std::u16string_view key, std::u16string_view name, int32_t value) {
-    return db_->store(key, name, ValueType::Int,
-                      [&](Statement& statement, int index) { statement.bindInt(index, value); });
+    return db_->Store(key, name, ValueType::Int,
+                      [&](Statement& statement, int index) { statement.BindInt(index, value); });
 }
 
 bool Registry::WriteBinary(std::u16string_view key, std::u16string_view name,
                            const std::vector<uint8_t>& value) {
-    return db_->store(key, name, ValueType::Binary,
-                      [&](Statement& statement, int index) { statement.bindBlob(index, value); });
+    return db_->Store(key, name, ValueType::Binary,
+                      [&](Statement& statement, int index) { statement.BindBlob(index, value); });
 }
 
 bool Registry::WriteInOneTransaction(const std::function<bool()>& writes) {
-    return db_->writeTogether(writes);
+    return db_->WriteTogether(writes);
 }
 
 bool Registry::DeleteValue(std::u16string_view key, std::u16string_view name) {
-    return db_->write([&](sqlite3* connection) {
+    return db_->Write([&](sqlite3* connection) {
         Statement remove(connection,
                          "DELETE FROM registry_value WHERE key_fold = ?1 AND name_fold = ?2");
-        if (!remove.prepared())
-            return remove.prepareResult();
-        remove.bindText(1, ToUtf8(FoldAsciiCase(NormaliseKey(key))));
-        remove.bindText(2, ToUtf8(FoldAsciiCase(name)));
-        return remove.step();
+        if (!remove.Prepared())
+            return remove.PrepareResult();
+        remove.BindText(1, ToUtf8(FoldAsciiCase(NormaliseKey(key))));
+        remove.BindText(2, ToUtf8(FoldAsciiCase(name)));
+        return remove.Step();
     });
 }
 
@@ -536,31 +536,31 @@ bool Registry::RemoveKey(std::u16string_view key) {
     const std::u16string normalised = NormaliseKey(key);
     // The empty path names the whole hive; wiping it is never what a caller means.
     if (normalised.empty())
-        return db_->refuse();
+        return db_->Refuse();
     const std::string folded = ToUtf8(FoldAsciiCase(normalised));
-    return db_->write([&](sqlite3* connection) {
+    return db_->Write([&](sqlite3* connection) {
         Statement remove(connection, "DELETE FROM registry_value WHERE key_fold = ?1"
                                      " OR substr(key_fold, 1, length(?2)) = ?2");
-        if (!remove.prepared())
-            return remove.prepareResult();
-        remove.bindText(1, folded);
-        remove.bindText(2, folded + "\\");
-        return remove.step();
+        if (!remove.Prepared())
+            return remove.PrepareResult();
+        remove.BindText(1, folded);
+        remove.BindText(2, folded + "\\");
+        return remove.Step();
     });
 }
 
 std::vector<std::u16string> Registry::ValueNames(std::u16string_view key) {
     std::vector<std::u16string> names;
-    db_->run([&](sqlite3* connection) {
+    db_->Run([&](sqlite3* connection) {
         names.clear();
         Statement query(connection,
                         "SELECT name FROM registry_value WHERE key_fold = ?1 ORDER BY rowid");
-        if (!query.prepared())
-            return query.prepareResult();
-        query.bindText(1, ToUtf8(FoldAsciiCase(NormaliseKey(key))));
+        if (!query.Prepared())
+            return query.PrepareResult();
+        query.BindText(1, ToUtf8(FoldAsciiCase(NormaliseKey(key))));
         int rc = SQLITE_ROW;
-        while ((rc = query.step()) == SQLITE_ROW)
-            names.push_back(FromUtf8(query.columnText(0)));
+        while ((rc = query.Step()) == SQLITE_ROW)
+            names.push_back(FromUtf8(query.ColumnText(0)));
         if (rc != SQLITE_DONE)
             names.clear();
         return rc;

@@ -60,7 +60,7 @@ struct DialogTemplate {
     uint16_t fontPoints;
     std::span<const ControlTemplate> controls;
 
-    const ControlTemplate* findControl(uint16_t controlId) const {
+    const ControlTemplate* FindControl(uint16_t controlId) const {
         for (const ControlTemplate& control : controls)
             if (control.id == controlId)
                 return &control;

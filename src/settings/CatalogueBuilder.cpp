@@ -19,12 +19,12 @@ std::u16string TextOf(const CatalogueSources& sources, uint16_t id) {
 // The rubric text is split as a whole, however long: its first field is the
 // rubric's name, every further field a sub-rubric name.
 void FillRubric(Rubric& rubric, int index, std::u16string_view text) {
-    rubric.clear();
+    rubric.Clear();
     FieldSplitter fields(text);
-    if (const auto name = fields.next())
+    if (const auto name = fields.Next())
         rubric.name = *name;
     rubric.code = RubricCode[index];
-    while (const auto subRubric = fields.next())
+    while (const auto subRubric = fields.Next())
         rubric.subRubrics.emplace_back(*subRubric);
 }
 

@@ -68,13 +68,13 @@ std::u16string HiddenUnitsSection(std::u16string_view code) {
 }
 
 void ApplyHiddenUnits(UnitCatalogue& catalogue, const SettingsStore& settings) {
-    for (Rubric& rubric : catalogue.rubrics()) {
+    for (Rubric& rubric : catalogue.Rubrics()) {
         const std::u16string section = HiddenUnitsSection(rubric.code);
         const int32_t count = settings.ReadInt(section, kHiddenCount, 0);
         for (const std::u16string& name : ListedNames(settings, section, count)) {
             for (UnitDef& unit : rubric.units) {
-                if (EqualsIgnoringCase(unit.name(), name))
-                    unit.setHidden(1);
+                if (EqualsIgnoringCase(unit.Name(), name))
+                    unit.SetHidden(1);
             }
         }
     }
@@ -83,7 +83,7 @@ void ApplyHiddenUnits(UnitCatalogue& catalogue, const SettingsStore& settings) {
 bool WriteHiddenUnits(SettingsStore& settings, std::span<const Rubric> rubrics) {
     // One transaction for every list: a program killed in the middle leaves the
     // old lists or the new ones, never a section removed and half rewritten.
-    return settings.registry().WriteInOneTransaction([&] {
+    return settings.GetRegistry().WriteInOneTransaction([&] {
         for (const Rubric& rubric : rubrics) {
             // A rubric without units in memory comes from a build that stopped
             // early or a missing file: its stored list still holds the user's
@@ -91,13 +91,13 @@ bool WriteHiddenUnits(SettingsStore& settings, std::span<const Rubric> rubrics) 
             if (rubric.units.empty())
                 continue;
             const std::u16string section = HiddenUnitsSection(rubric.code);
-            if (!settings.RemoveSection(settings.root() + u"\\" + section))
+            if (!settings.RemoveSection(settings.Root() + u"\\" + section))
                 return false;
             int32_t count = 0;
             for (const UnitDef& unit : rubric.units) {
-                if (unit.hidden() == 0)
+                if (unit.Hidden() == 0)
                     continue;
-                if (!settings.WriteString(section, ItemValueName(count), unit.name()))
+                if (!settings.WriteString(section, ItemValueName(count), unit.Name()))
                     return false;
                 ++count;
             }

@@ -78,7 +78,7 @@ RubricOrder ReadRubricOrder(const SettingsStore& settings) {
 bool WriteRubricOrder(SettingsStore& settings, const RubricOrder& order) {
     // All positions in one transaction: a part of a new order over the old one
     // would show some rubrics twice until the repair moves them.
-    return settings.registry().WriteInOneTransaction([&] {
+    return settings.GetRegistry().WriteInOneTransaction([&] {
         for (int position = 0; position < kRubricCount; ++position) {
             if (!settings.WriteInt(stored::kSortedRubrics, PositionValueName(position),
                                    order[position]))

@@ -14,7 +14,7 @@ void SettingsStore::SetRegistryKey(std::u16string_view company) {
     root_ = stored::ProgramKey(company);
 }
 
-std::u16string SettingsStore::keyOf(std::u16string_view section) const {
+std::u16string SettingsStore::KeyOf(std::u16string_view section) const {
     if (section.empty())
         return root_;
     return root_ + u"\\" + std::u16string(section);
@@ -22,37 +22,37 @@ std::u16string SettingsStore::keyOf(std::u16string_view section) const {
 
 std::u16string SettingsStore::ReadString(std::u16string_view section, std::u16string_view name,
                                          std::u16string_view defaultValue) const {
-    if (auto value = hive_.ReadString(keyOf(section), name))
+    if (auto value = hive_.ReadString(KeyOf(section), name))
         return std::move(*value);
     return std::u16string(defaultValue);
 }
 
 int32_t SettingsStore::ReadInt(std::u16string_view section, std::u16string_view name,
                                int32_t defaultValue) const {
-    return hive_.ReadInt(keyOf(section), name).value_or(defaultValue);
+    return hive_.ReadInt(KeyOf(section), name).value_or(defaultValue);
 }
 
 std::optional<std::vector<uint8_t>> SettingsStore::ReadBinary(std::u16string_view section,
                                                               std::u16string_view name) const {
-    return hive_.ReadBinary(keyOf(section), name);
+    return hive_.ReadBinary(KeyOf(section), name);
 }
 
 bool SettingsStore::WriteString(std::u16string_view section, std::u16string_view name,
                                 std::u16string_view value) {
-    return hive_.WriteString(keyOf(section), name, value);
+    return hive_.WriteString(KeyOf(section), name, value);
 }
 
 bool SettingsStore::WriteInt(std::u16string_view section, std::u16string_view name, int32_t value) {
-    return hive_.WriteInt(keyOf(section), name, value);
+    return hive_.WriteInt(KeyOf(section), name, value);
 }
 
 bool SettingsStore::WriteBinary(std::u16string_view section, std::u16string_view name,
                                 const std::vector<uint8_t>& bytes) {
-    return hive_.WriteBinary(keyOf(section), name, bytes);
+    return hive_.WriteBinary(KeyOf(section), name, bytes);
 }
 
 bool SettingsStore::DeleteValue(std::u16string_view section, std::u16string_view name) {
-    return hive_.DeleteValue(keyOf(section), name);
+    return hive_.DeleteValue(KeyOf(section), name);
 }
 
 bool SettingsStore::RemoveSection(std::u16string_view fullKeyPath) {
@@ -60,7 +60,7 @@ bool SettingsStore::RemoveSection(std::u16string_view fullKeyPath) {
 }
 
 std::vector<std::u16string> SettingsStore::ValueNames(std::u16string_view section) const {
-    return hive_.ValueNames(keyOf(section));
+    return hive_.ValueNames(KeyOf(section));
 }
 
 } // namespace kvx

@@ -22,7 +22,7 @@ public:
     explicit SettingsStore(Registry& currentUserHive,
                            std::u16string_view company = stored::kCompany);
 
-    const std::u16string& root() const { return root_; }
+    const std::u16string& Root() const { return root_; }
     void SetRegistryKey(std::u16string_view company);
 
     std::u16string ReadString(std::u16string_view section, std::u16string_view name,
@@ -46,10 +46,10 @@ public:
     // Names of a section's values, in the order they were first written.
     std::vector<std::u16string> ValueNames(std::u16string_view section) const;
 
-    Registry& registry() const { return hive_; }
+    Registry& GetRegistry() const { return hive_; }
 
 private:
-    std::u16string keyOf(std::u16string_view section) const;
+    std::u16string KeyOf(std::u16string_view section) const;
     Registry& hive_;
     std::u16string root_;
 };

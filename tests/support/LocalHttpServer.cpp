@@ -40,7 +40,7 @@ OneShotServer::OneShotServer(std::string response, bool listening,
     : response_(std::move(response)), answerAfter_(answerAfter) {
     fd_ = BoundSocket(port_);
     if (listening && fd_ >= 0 && ::listen(fd_, 1) == 0)
-        thread_ = std::thread([this] { serve(); });
+        thread_ = std::thread([this] { Serve(); });
 }
 
 OneShotServer::~OneShotServer() {
@@ -50,13 +50,13 @@ OneShotServer::~OneShotServer() {
         ::close(fd_);
 }
 
-std::string OneShotServer::request() {
+std::string OneShotServer::Request() {
     if (thread_.joinable())
         thread_.join();
     return request_;
 }
 
-void OneShotServer::serve() {
+void OneShotServer::Serve() {
     pollfd waiting{fd_, POLLIN, 0};
     if (::poll(&waiting, 1, kServerPatienceMs) != 1)
         return;

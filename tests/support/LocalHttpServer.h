@@ -29,13 +29,13 @@ public:
     OneShotServer(const OneShotServer&) = delete;
     OneShotServer& operator=(const OneShotServer&) = delete;
 
-    std::string address() const { return "http://127.0.0.1:" + std::to_string(port_); }
-    std::string url(const std::string& path) const { return address() + path; }
+    std::string Address() const { return "http://127.0.0.1:" + std::to_string(port_); }
+    std::string Url(const std::string& path) const { return Address() + path; }
     // The request the server received; waits for it to finish.
-    std::string request();
+    std::string Request();
 
 private:
-    void serve();
+    void Serve();
 
     std::string response_;
     std::chrono::milliseconds answerAfter_;

@@ -17,8 +17,8 @@ public:
     MessageBoxScript(const MessageBoxScript&) = delete;
     MessageBoxScript& operator=(const MessageBoxScript&) = delete;
 
-    void setNextAnswer(MessageAnswer answer) { answers_.push_back(answer); }
-    const std::vector<MessageRequest>& shown() const { return shown_; }
+    void SetNextAnswer(MessageAnswer answer) { answers_.push_back(answer); }
+    const std::vector<MessageRequest>& Shown() const { return shown_; }
 
 private:
     std::deque<MessageAnswer> answers_;
@@ -34,7 +34,7 @@ public:
     ShellRecorder(const ShellRecorder&) = delete;
     ShellRecorder& operator=(const ShellRecorder&) = delete;
 
-    const std::vector<ShellRequest>& requests() const { return requests_; }
+    const std::vector<ShellRequest>& Requests() const { return requests_; }
 
 private:
     bool result_;

@@ -17,7 +17,7 @@ int main(int argc, char** argv) {
         std::filesystem::create_directories(path);
         ::setenv(name, path.c_str(), 1);
     };
-    set("HOME", home.path());
+    set("HOME", home.Path());
     set("XDG_CONFIG_HOME", home / ".config");
     set("XDG_CACHE_HOME", home / ".cache");
     set("XDG_DATA_HOME", home / ".local/share");

@@ -86,7 +86,7 @@ struct NameRow {
 class Collector {
 public:
     explicit Collector(std::vector<std::string>& errors) : errors_(errors) {}
-    void report(const SourceText& source, int line, std::string_view message) {
+    void Report(const SourceText& source, int line, std::string_view message) {
         errors_.push_back(source.name + ":" + std::to_string(line) + ": " + std::string(message));
     }
 
@@ -100,7 +100,7 @@ std::vector<FormulaRow> ReadFormulas(const SourceText& source, Collector& errors
     for (const Line& line : DataLines(source.text)) {
         const auto columns = SplitColumns(line.text);
         if (columns.size() < 4 || columns.size() > 5) {
-            errors.report(source, line.number,
+            errors.Report(source, line.number,
                           "expected rubric, key, fromBase, toBase and an optional extra, "
                           "separated by TAB");
             continue;
@@ -114,12 +114,12 @@ std::vector<FormulaRow> ReadFormulas(const SourceText& source, Collector& errors
                          std::u16string& target) {
             const auto decoded = kvx::FromUtf8Strictly(text);
             if (!decoded) {
-                errors.report(source, line.number, std::string(what) + " is not valid UTF-8");
+                errors.Report(source, line.number, std::string(what) + " is not valid UTF-8");
                 valid = false;
                 return;
             }
             if (const auto problem = CheckField(what, *decoded, limit, required)) {
-                errors.report(source, line.number, *problem);
+                errors.Report(source, line.number, *problem);
                 valid = false;
                 return;
             }
@@ -133,14 +133,14 @@ std::vector<FormulaRow> ReadFormulas(const SourceText& source, Collector& errors
         for (const auto code : kRubricCodes)
             knownRubric = knownRubric || code == row.rubric;
         if (!knownRubric) {
-            errors.report(source, line.number, "unknown rubric code \"" + row.rubric + "\"");
+            errors.Report(source, line.number, "unknown rubric code \"" + row.rubric + "\"");
             valid = false;
         }
         if (row.key.empty() || row.key.find_first_of(" ;") != std::string::npos) {
-            errors.report(source, line.number, "the key must be a word without blanks or ';'");
+            errors.Report(source, line.number, "the key must be a word without blanks or ';'");
             valid = false;
         } else if (!keys.insert(row.key).second) {
-            errors.report(source, line.number, "the key \"" + row.key + "\" is used twice");
+            errors.Report(source, line.number, "the key \"" + row.key + "\" is used twice");
             valid = false;
         }
         if (valid)
@@ -154,21 +154,21 @@ std::map<std::string, NameRow> ReadNames(const SourceText& source, Collector& er
     for (const Line& line : DataLines(source.text)) {
         const auto columns = SplitColumns(line.text);
         if (columns.size() != 2) {
-            errors.report(source, line.number, "expected a key and a name separated by one TAB");
+            errors.Report(source, line.number, "expected a key and a name separated by one TAB");
             continue;
         }
         const std::string key(columns[0]);
         const auto name = kvx::FromUtf8Strictly(columns[1]);
         if (!name) {
-            errors.report(source, line.number, "the name is not valid UTF-8");
+            errors.Report(source, line.number, "the name is not valid UTF-8");
             continue;
         }
         if (const auto problem = CheckField("the name", *name, kMaxNameLength, true)) {
-            errors.report(source, line.number, *problem);
+            errors.Report(source, line.number, *problem);
             continue;
         }
         if (!names.emplace(key, NameRow{line.number, *name}).second)
-            errors.report(source, line.number, "the key \"" + key + "\" is named twice");
+            errors.Report(source, line.number, "the key \"" + key + "\" is named twice");
     }
     return names;
 }
@@ -190,7 +190,7 @@ GeneratedDefinitions GenerateDefinitions(const SourceText& formulas, const Sourc
         formulaKeys.insert(row.key);
     for (const auto& [key, name] : nameOf) {
         if (!formulaKeys.count(key))
-            errors.report(names, name.line, "the key \"" + key + "\" is not in the formulas table");
+            errors.Report(names, name.line, "the key \"" + key + "\" is not in the formulas table");
     }
 
     // Folded name -> line of the names table, per rubric.
@@ -200,7 +200,7 @@ GeneratedDefinitions GenerateDefinitions(const SourceText& formulas, const Sourc
     for (const auto& row : rows) {
         const auto found = nameOf.find(row.key);
         if (found == nameOf.end()) {
-            errors.report(formulas, row.line,
+            errors.Report(formulas, row.line,
                           "the key \"" + row.key + "\" has no name in " + names.name);
             continue;
         }
@@ -208,7 +208,7 @@ GeneratedDefinitions GenerateDefinitions(const SourceText& formulas, const Sourc
         const auto [earlier, inserted] =
             seen[row.rubric].emplace(FoldUnicodeCase(name.name), name.line);
         if (!inserted) {
-            errors.report(names, name.line,
+            errors.Report(names, name.line,
                           "the name is already used in rubric " + row.rubric + " at line " +
                               std::to_string(earlier->second) + " (letter case is ignored)");
             continue;
@@ -219,7 +219,7 @@ GeneratedDefinitions GenerateDefinitions(const SourceText& formulas, const Sourc
             line += u';' + row.extra;
         line += u'\n';
         if (line.size() > kMaxLineLength) {
-            errors.report(formulas, row.line,
+            errors.Report(formulas, row.line,
                           "the definitions line of \"" + row.key + "\" is " +
                               std::to_string(line.size()) + " UTF-16 units long, more than " +
                               std::to_string(kMaxLineLength));
@@ -227,7 +227,7 @@ GeneratedDefinitions GenerateDefinitions(const SourceText& formulas, const Sourc
         }
         result.text += line;
     }
-    if (!result.succeeded())
+    if (!result.Succeeded())
         result.text.clear();
     return result;
 }

@@ -31,7 +31,7 @@ struct GeneratedDefinitions {
     std::u16string text;             // the file's content: one unit a line, LF endings
     std::vector<std::string> errors; // "<source>:<line>: <message>"
 
-    bool succeeded() const { return errors.empty(); }
+    bool Succeeded() const { return errors.empty(); }
 };
 
 // formulas: "rubric<TAB>key<TAB>fromBase<TAB>toBase[<TAB>extra]" lines;

@@ -72,7 +72,7 @@ int main(int argc, char** argv) {
 
     const auto generated = kvx::defgen::GenerateDefinitions({formulasPath.string(), *formulas},
                                                             {namesPath.string(), *names});
-    if (!generated.succeeded()) {
+    if (!generated.Succeeded()) {
         for (const auto& message : generated.errors)
             std::cerr << message << "\n";
         std::cerr << "kvx_defgen: " << generated.errors.size()

@@ -44,9 +44,9 @@ class DeviceMessageBox : public QMessageBox {
 public:
     DeviceMessageBox(Icon icon, const QString& title, const QString& text, QWidget* owner)
         : QMessageBox(icon, title, text, NoButton, owner), owner_(owner) {
-        if (DeviceScreen* screen = DeviceScreen::existing(); screen && screen == owner) {
-            if (const Dialog* top = screen->topDialog())
-                setFont(top->dialogFont());
+        if (DeviceScreen* screen = DeviceScreen::Existing(); screen && screen == owner) {
+            if (const Dialog* top = screen->TopDialog())
+                setFont(top->DialogFont());
         }
     }
 
@@ -94,7 +94,7 @@ private:
 MessageAnswer ShowQtMessageBox(const MessageRequest& request) {
     // Window-modal over the device screen when there is one, as the device shows
     // its boxes over the screen.
-    QWidget* owner = DeviceScreen::existing();
+    QWidget* owner = DeviceScreen::Existing();
     if (!owner || !owner->isVisible())
         owner = QApplication::activeWindow();
     DeviceMessageBox box(ToQtIcon(request.icon), ToQString(request.caption),

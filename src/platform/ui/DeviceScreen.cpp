@@ -77,7 +77,7 @@ DeviceScreen& DeviceScreen::Instance() {
     return *g_screen;
 }
 
-DeviceScreen* DeviceScreen::existing() {
+DeviceScreen* DeviceScreen::Existing() {
     return g_screen;
 }
 
@@ -108,7 +108,7 @@ DeviceScreen::DeviceScreen() : QWidget(nullptr) {
     done_->setText(QStringLiteral("ok"));
     done_->hide();
     QObject::connect(done_, &QToolButton::clicked, [this] {
-        if (Dialog* top = topDialog())
+        if (Dialog* top = TopDialog())
             top->SendCommand(kIdOk);
     });
     auto* row = new QHBoxLayout(titleBar_);
@@ -143,7 +143,7 @@ bool DeviceScreen::eventFilter(QObject* watched, QEvent* event) {
 bool DeviceScreen::HandleKey(const QKeyEvent& key) {
     if (menuBar_->HandleKey(key.key(), key.modifiers(), key.text()))
         return true;
-    Dialog* top = topDialog();
+    Dialog* top = TopDialog();
     return top && top->PreTranslateKey(key);
 }
 
@@ -159,7 +159,7 @@ QRect FitIntoScreen(QRect window, QRect available, QSize minimum) {
     return QRect(left, top, width, height);
 }
 
-WindowPlacement DeviceScreen::placement() const {
+WindowPlacement DeviceScreen::Placement() const {
     const bool maximised = isMaximized();
     QRect normal = maximised ? normalGeometry() : geometry();
     if (normal.isEmpty())
@@ -183,7 +183,7 @@ void DeviceScreen::RestorePlacement(const WindowPlacement& placement) {
         LayOutScreen();
 }
 
-QRect DeviceScreen::dialogArea() const {
+QRect DeviceScreen::DialogArea() const {
     return content_->geometry();
 }
 
@@ -194,7 +194,7 @@ void DeviceScreen::ResizeScreen(QSize size) {
         LayOutScreen();
 }
 
-QString DeviceScreen::titleText() const {
+QString DeviceScreen::TitleText() const {
     return caption_->text();
 }
 
@@ -202,12 +202,12 @@ void DeviceScreen::Push(Dialog& dialog) {
     Remove(dialog);
     menuBar_->CloseMenus();
     // The dialog below gets its focus back when it is on top again.
-    if (Dialog* below = topDialog())
+    if (Dialog* below = TopDialog())
         coveredFocus_[below] = below->focusWidget();
     dialog.setParent(content_);
     dialog.setGeometry(QRect(QPoint(0, 0), content_->size()));
     dialogs_.push_back(&dialog);
-    dialog.ApplyScreen(screenSize(), content_->size());
+    dialog.ApplyScreen(ScreenSize(), content_->size());
     ShowTop();
     if (!isVisible())
         show();
@@ -229,7 +229,7 @@ void DeviceScreen::Remove(Dialog& dialog) {
     const auto it = std::find(dialogs_.begin(), dialogs_.end(), &dialog);
     if (it == dialogs_.end())
         return;
-    const bool wasTop = &dialog == topDialog();
+    const bool wasTop = &dialog == TopDialog();
     dialogs_.erase(it);
     coveredFocus_.erase(&dialog);
     dialog.hide();
@@ -239,7 +239,7 @@ void DeviceScreen::Remove(Dialog& dialog) {
         return;
     menuBar_->CloseMenus();
     ShowTop();
-    if (Dialog* top = topDialog()) {
+    if (Dialog* top = TopDialog()) {
         const auto saved = coveredFocus_.find(top);
         if (saved != coveredFocus_.end() && saved->second)
             saved->second->setFocus(Qt::OtherFocusReason);
@@ -247,12 +247,12 @@ void DeviceScreen::Remove(Dialog& dialog) {
 }
 
 void DeviceScreen::RefreshChrome(const Dialog& dialog) {
-    if (&dialog == topDialog())
+    if (&dialog == TopDialog())
         ShowTop();
 }
 
 void DeviceScreen::ShowTop() {
-    Dialog* top = topDialog();
+    Dialog* top = TopDialog();
     for (Dialog* dialog : dialogs_)
         if (dialog != top)
             dialog->hide();
@@ -264,8 +264,8 @@ void DeviceScreen::ShowTop() {
     }
     top->show();
     top->raise();
-    caption_->setText(ToQString(top->caption()));
-    done_->setVisible(top->isDoneButtonVisible());
+    caption_->setText(ToQString(top->Caption()));
+    done_->setVisible(top->IsDoneButtonVisible());
     menuBar_->SetDialog(top);
 }
 
@@ -312,18 +312,18 @@ void DeviceScreen::closeEvent(QCloseEvent* event) {
 }
 
 void DeviceScreen::CancelTopForClose() {
-    Dialog* top = topDialog();
+    Dialog* top = TopDialog();
     if (!closing_ || !top)
         return;
     menuBar_->CloseMenus();
     top->SendCommand(kIdCancel);
     // A dialog may refuse to close (it asks first, and the user said no).
-    if (!top->hasEnded())
+    if (!top->HasEnded())
         closing_ = false;
 }
 
 QSize ScreenSize() {
-    return DeviceScreen::Instance().screenSize();
+    return DeviceScreen::Instance().ScreenSize();
 }
 
 } // namespace kvx

@@ -42,21 +42,21 @@ public:
     // Made on first use, with the default size; needs a QApplication.
     static DeviceScreen& Instance();
     // Null before first use.
-    static DeviceScreen* existing();
+    static DeviceScreen* Existing();
 
     // The screen: the window's client area.
-    QSize screenSize() const { return size(); }
+    QSize ScreenSize() const { return size(); }
     // Where dialogs are shown, between the title bar and the menu bar.
-    QRect dialogArea() const;
+    QRect DialogArea() const;
     // Turns the device; every open dialog gets its size change before this returns.
     void ResizeScreen(QSize size);
 
-    const std::vector<Dialog*>& dialogs() const { return dialogs_; }
-    Dialog* topDialog() const { return dialogs_.empty() ? nullptr : dialogs_.back(); }
+    const std::vector<Dialog*>& Dialogs() const { return dialogs_; }
+    Dialog* TopDialog() const { return dialogs_.empty() ? nullptr : dialogs_.back(); }
 
-    QString titleText() const;
-    QToolButton* doneButton() const { return done_; }
-    MenuBarWidget& menuBarWidget() const { return *menuBar_; }
+    QString TitleText() const;
+    QToolButton* DoneButton() const { return done_; }
+    MenuBarWidget& GetMenuBarWidget() const { return *menuBar_; }
 
     // For dialogs: shown on top, taken off, changed, destroyed.
     void Push(Dialog& dialog);
@@ -64,7 +64,7 @@ public:
     void RefreshChrome(const Dialog& dialog);
     void Remove(Dialog& dialog);
 
-    WindowPlacement placement() const;
+    WindowPlacement Placement() const;
     // Puts the window where it was: on the screen under its middle (else the
     // primary one), inside that screen's free area.
     void RestorePlacement(const WindowPlacement& placement);

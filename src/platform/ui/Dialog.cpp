@@ -67,7 +67,7 @@ Dialog::Dialog(uint16_t templateId)
 
 Dialog::~Dialog() {
     timers_.KillAll();
-    if (DeviceScreen* screen = DeviceScreen::existing())
+    if (DeviceScreen* screen = DeviceScreen::Existing())
         screen->Remove(*this);
 }
 
@@ -180,38 +180,38 @@ uint16_t Dialog::ApplyTemplateForScreen(uint16_t portrait, uint16_t landscape, u
 
 void Dialog::SetCaption(std::u16string_view caption) {
     caption_ = caption;
-    if (DeviceScreen* screen = DeviceScreen::existing())
+    if (DeviceScreen* screen = DeviceScreen::Existing())
         screen->RefreshChrome(*this);
 }
 
 void Dialog::SetDoneButtonVisible(bool visible) {
     doneButtonVisible_ = visible;
-    if (DeviceScreen* screen = DeviceScreen::existing())
+    if (DeviceScreen* screen = DeviceScreen::Existing())
         screen->RefreshChrome(*this);
 }
 
-QWidget* Dialog::control(int id) const {
-    const ControlRecord* record = findRecord(id);
+QWidget* Dialog::Control(int id) const {
+    const ControlRecord* record = FindRecord(id);
     return record ? record->widget : nullptr;
 }
 
-std::optional<std::u16string> Dialog::controlText(int id) const {
-    QWidget* widget = control(id);
+std::optional<std::u16string> Dialog::ControlText(int id) const {
+    QWidget* widget = Control(id);
     if (!widget)
         return std::nullopt;
     if (auto* label = dynamic_cast<StaticControl*>(widget))
-        return label->text16();
+        return label->Text16();
     if (auto* edit = dynamic_cast<EditControl*>(widget))
-        return edit->text16();
+        return edit->Text16();
     if (auto* button = dynamic_cast<QAbstractButton*>(widget))
         return ToU16String(button->text());
     if (auto* list = dynamic_cast<DropDownList*>(widget))
-        return list->entryText(list->selectedIndex());
+        return list->EntryText(list->SelectedIndex());
     return std::u16string();
 }
 
 bool Dialog::SetControlText(int id, std::u16string_view text) {
-    QWidget* widget = control(id);
+    QWidget* widget = Control(id);
     if (auto* label = dynamic_cast<StaticControl*>(widget)) {
         label->SetText(text);
         return true;
@@ -238,7 +238,7 @@ bool Dialog::SetControlFontWeight(int id, int weight) {
     return false;
 }
 
-std::vector<int> Dialog::controlIds() const {
+std::vector<int> Dialog::ControlIds() const {
     std::vector<int> ids;
     for (const ControlRecord& record : controls_)
         ids.push_back(record.id);
@@ -247,7 +247,7 @@ std::vector<int> Dialog::controlIds() const {
 
 void Dialog::SetMenuBar(std::unique_ptr<Menu> menu) {
     menuBar_ = std::move(menu);
-    if (DeviceScreen* screen = DeviceScreen::existing())
+    if (DeviceScreen* screen = DeviceScreen::Existing())
         screen->RefreshChrome(*this);
 }
 
@@ -260,8 +260,8 @@ void Dialog::PostEvent(const Event& event) {
         this, [this, event] { Notify(event); }, Qt::QueuedConnection);
 }
 
-QFont Dialog::dialogFont() const {
-    QFont font = DialogFont(template_ ? template_->fontFace : nullptr);
+QFont Dialog::DialogFont() const {
+    QFont font = kvx::DialogFont(template_ ? template_->fontFace : nullptr);
     font.setPixelSize(scale_.fontPixelSize);
     return font;
 }
@@ -274,7 +274,7 @@ void Dialog::ApplyScreen(QSize screen, QSize area, bool deliverSize) {
     screen_ = screen;
     area_ = area;
     resize(area);
-    const QFont face = DialogFont(template_ ? template_->fontFace : nullptr);
+    const QFont face = kvx::DialogFont(template_ ? template_->fontFace : nullptr);
     const int cx = template_ ? template_->cx : kFallbackWidth;
     const int cy = template_ ? template_->cy : kFallbackHeight;
     scale_ = FitDialogScale(cx, cy, area, [&face](int pixelSize) {
@@ -390,7 +390,7 @@ void Dialog::LayOut() {
     if (!template_)
         return;
     for (const ControlRecord& record : controls_) {
-        const ControlTemplate* place = template_->findControl(static_cast<uint16_t>(record.id));
+        const ControlTemplate* place = template_->FindControl(static_cast<uint16_t>(record.id));
         if (!place)
             continue;
         QRect rect = MapDialogRect(scale_, place->x, place->y, place->cx, place->cy);
@@ -410,13 +410,13 @@ void Dialog::RestoreTemplateTexts() {
     for (const ControlRecord& record : controls_) {
         if (!KeepsTemplateText(record.kind))
             continue;
-        if (const ControlTemplate* place = template_->findControl(static_cast<uint16_t>(record.id)))
+        if (const ControlTemplate* place = template_->FindControl(static_cast<uint16_t>(record.id)))
             SetControlText(record.id, place->text ? place->text : u"");
     }
 }
 
 void Dialog::ApplyFonts() {
-    const QFont font = dialogFont();
+    const QFont font = DialogFont();
     setFont(font);
     for (const ControlRecord& record : controls_) {
         if (record.weight <= 0)
@@ -431,7 +431,7 @@ void Dialog::Notify(const Event& event) {
     HandleEvent(event);
 }
 
-const Dialog::ControlRecord* Dialog::findRecord(int id) const {
+const Dialog::ControlRecord* Dialog::FindRecord(int id) const {
     for (const ControlRecord& record : controls_)
         if (record.id == id)
             return &record;

@@ -48,8 +48,8 @@ public:
     // Shows the dialog on the device screen and returns the result it ended with.
     int DoModal();
     void EndDialog(int result);
-    bool isRunning() const { return running_; }
-    bool hasEnded() const { return ended_; }
+    bool IsRunning() const { return running_; }
+    bool HasEnded() const { return ended_; }
 
     // The dialog's initialisation; this base makes the dialog full-screen, which
     // delivers its first size change. Returns true; a dialog that set the focus
@@ -68,37 +68,37 @@ public:
     virtual bool PreTranslateKey(const QKeyEvent& key);
     // The main window switches Escape off: its Cancel would end the program.
     void SetEscapeCancels(bool cancels) { escapeCancels_ = cancels; }
-    bool escapeCancels() const { return escapeCancels_; }
+    bool EscapeCancels() const { return escapeCancels_; }
 
     // The template the controls are laid out from. Re-laying out moves and sizes
     // every control to the new template's rectangles and puts the template's texts
     // back on statics and buttons; edits and lists keep their content. False for an
     // unknown template.
-    uint16_t templateId() const { return templateId_; }
-    // The template of templateId(); null when no table held it.
+    uint16_t TemplateId() const { return templateId_; }
+    // The template of TemplateId(); null when no table held it.
     const DialogTemplate* CurrentTemplate() const { return template_; }
     bool ApplyTemplate(uint16_t templateId);
     // Picks the template by the screen's shape and applies it; returns its id.
     uint16_t ApplyTemplateForScreen(uint16_t portrait, uint16_t landscape, uint16_t square);
 
-    std::u16string caption() const { return caption_; }
+    std::u16string Caption() const { return caption_; }
     void SetCaption(std::u16string_view caption);
     // The title bar's OK button, shown for dialogs; the main window hides it.
     void SetDoneButtonVisible(bool visible);
-    bool isDoneButtonVisible() const { return doneButtonVisible_; }
+    bool IsDoneButtonVisible() const { return doneButtonVisible_; }
 
     // Null when the dialog has no control with that id.
-    QWidget* control(int id) const;
-    template <class T> T* controlAs(int id) const { return dynamic_cast<T*>(control(id)); }
+    QWidget* Control(int id) const;
+    template <class T> T* ControlAs(int id) const { return dynamic_cast<T*>(Control(id)); }
     // The control's text; nothing when the control doesn't exist.
-    std::optional<std::u16string> controlText(int id) const;
+    std::optional<std::u16string> ControlText(int id) const;
     bool SetControlText(int id, std::u16string_view text);
     // The control's font: the dialog's, with another weight (700 for bold). It
     // follows the dialog's font through every change of scale.
     bool SetControlFontWeight(int id, int weight);
-    std::vector<int> controlIds() const;
+    std::vector<int> ControlIds() const;
 
-    Menu* menuBar() const { return menuBar_.get(); }
+    Menu* MenuBar() const { return menuBar_.get(); }
     void SetMenuBar(std::unique_ptr<Menu> menu);
 
     // As if a button with that id was pressed or a menu item chosen.
@@ -107,13 +107,13 @@ public:
     void PostEvent(const Event& event);
     void SetTimer(int id, int milliseconds) { timers_.Set(id, milliseconds); }
     void KillTimer(int id) { timers_.Kill(id); }
-    const WindowTimers& timers() const { return timers_; }
+    const WindowTimers& Timers() const { return timers_; }
 
-    const DialogScale& scale() const { return scale_; }
+    const DialogScale& Scale() const { return scale_; }
     // The font of the dialog at its current scale.
-    QFont dialogFont() const;
+    QFont DialogFont() const;
     // The screen (the device window's client area) and this dialog's area of it.
-    QSize screenSize() const { return screen_; }
+    QSize ScreenSize() const { return screen_; }
 
     // Called by the device screen when the dialog is shown and at every size change.
     void ApplyScreen(QSize screen, QSize area);
@@ -135,7 +135,7 @@ private:
     void RestoreTemplateTexts();
     void ApplyFonts();
     void Notify(const Event& event);
-    const ControlRecord* findRecord(int id) const;
+    const ControlRecord* FindRecord(int id) const;
 
     uint16_t templateId_;
     const DialogTemplate* template_ = nullptr;

@@ -55,7 +55,7 @@ void DropDownList::RemoveAllEntries() {
     clear();
 }
 
-std::u16string DropDownList::entryText(int position) const {
+std::u16string DropDownList::EntryText(int position) const {
     if (position < 0 || position >= count())
         return {};
     return ToU16String(itemText(position));
@@ -68,7 +68,7 @@ bool DropDownList::SetEntryData(int position, intptr_t value) {
     return true;
 }
 
-intptr_t DropDownList::entryData(int position) const {
+intptr_t DropDownList::EntryData(int position) const {
     if (position < 0 || position >= count())
         return kListError;
     return static_cast<intptr_t>(itemData(position, Qt::UserRole).toLongLong());

@@ -16,22 +16,22 @@ class DropDownList : public QComboBox {
 public:
     DropDownList(bool sorted, QWidget* parent);
 
-    bool isSorted() const { return sorted_; }
+    bool IsSorted() const { return sorted_; }
 
     // The new entry's position, or kListError when the list is full.
     int AddEntry(std::u16string_view text);
     int InsertEntry(int position, std::u16string_view text);
     bool DeleteEntry(int position);
     void RemoveAllEntries();
-    int entryCount() const { return count(); }
+    int EntryCount() const { return count(); }
     // Empty for a position outside the list.
-    std::u16string entryText(int position) const;
+    std::u16string EntryText(int position) const;
 
     bool SetEntryData(int position, intptr_t value);
     // kListError for a position outside the list.
-    intptr_t entryData(int position) const;
+    intptr_t EntryData(int position) const;
 
-    int selectedIndex() const { return currentIndex(); }
+    int SelectedIndex() const { return currentIndex(); }
     // -1 clears the selection; false for a position outside the list.
     bool SelectIndex(int position);
     // Selects the first entry whose text begins with `prefix`, without regard to

@@ -44,7 +44,7 @@ LineEdit::LineEdit(uint32_t style, QWidget* parent) : QLineEdit(parent) {
     QObject::connect(this, &QLineEdit::textChanged, [this] { NotifyChange(); });
 }
 
-std::u16string LineEdit::text16() const {
+std::u16string LineEdit::Text16() const {
     return ToU16String(text());
 }
 
@@ -82,11 +82,11 @@ void LineEdit::SetSelection(int start, int end) {
     setSelection(start, end - start);
 }
 
-int LineEdit::selectionStart() const {
+int LineEdit::SelectionStart() const {
     return hasSelectedText() ? QLineEdit::selectionStart() : cursorPosition();
 }
 
-int LineEdit::selectionEnd() const {
+int LineEdit::SelectionEnd() const {
     return hasSelectedText() ? QLineEdit::selectionEnd() : cursorPosition();
 }
 
@@ -104,7 +104,7 @@ MultiLineEdit::MultiLineEdit(uint32_t style, QWidget* parent) : QPlainTextEdit(p
     QObject::connect(this, &QPlainTextEdit::textChanged, [this] { NotifyChange(); });
 }
 
-std::u16string MultiLineEdit::text16() const {
+std::u16string MultiLineEdit::Text16() const {
     return ToU16String(toPlainText());
 }
 
@@ -133,7 +133,7 @@ void MultiLineEdit::Paste() {
     paste();
 }
 
-int MultiLineEdit::caretPosition() const {
+int MultiLineEdit::CaretPosition() const {
     return textCursor().position();
 }
 
@@ -145,15 +145,15 @@ void MultiLineEdit::SetSelection(int start, int end) {
     setTextCursor(cursor);
 }
 
-int MultiLineEdit::selectionStart() const {
+int MultiLineEdit::SelectionStart() const {
     return textCursor().selectionStart();
 }
 
-int MultiLineEdit::selectionEnd() const {
+int MultiLineEdit::SelectionEnd() const {
     return textCursor().selectionEnd();
 }
 
-bool MultiLineEdit::isModified() const {
+bool MultiLineEdit::IsModified() const {
     return document()->isModified();
 }
 

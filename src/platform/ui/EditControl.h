@@ -19,19 +19,19 @@ class EditControl {
 public:
     virtual ~EditControl() = default;
 
-    virtual std::u16string text16() const = 0;
+    virtual std::u16string Text16() const = 0;
     virtual void SetText(std::u16string_view text) = 0;
 
     virtual void TypeCharacter(char16_t character) = 0;
     virtual void Paste() = 0;
 
-    virtual int caretPosition() const = 0;
+    virtual int CaretPosition() const = 0;
     // Selects from start to end (code units); start = end places the caret.
     virtual void SetSelection(int start, int end) = 0;
-    virtual int selectionStart() const = 0;
-    virtual int selectionEnd() const = 0;
+    virtual int SelectionStart() const = 0;
+    virtual int SelectionEnd() const = 0;
 
-    virtual bool isModified() const = 0;
+    virtual bool IsModified() const = 0;
     virtual void SetModified(bool modified) = 0;
 
     // Called after every change of the text, by the user or by the program.
@@ -51,15 +51,15 @@ class LineEdit : public QLineEdit, public EditControl {
 public:
     LineEdit(uint32_t style, QWidget* parent);
 
-    std::u16string text16() const override;
+    std::u16string Text16() const override;
     void SetText(std::u16string_view text) override;
     void TypeCharacter(char16_t character) override;
     void Paste() override;
-    int caretPosition() const override { return cursorPosition(); }
+    int CaretPosition() const override { return cursorPosition(); }
     void SetSelection(int start, int end) override;
-    int selectionStart() const override;
-    int selectionEnd() const override;
-    bool isModified() const override { return QLineEdit::isModified(); }
+    int SelectionStart() const override;
+    int SelectionEnd() const override;
+    bool IsModified() const override { return QLineEdit::isModified(); }
     void SetModified(bool modified) override { setModified(modified); }
 };
 
@@ -67,15 +67,15 @@ class MultiLineEdit : public QPlainTextEdit, public EditControl {
 public:
     MultiLineEdit(uint32_t style, QWidget* parent);
 
-    std::u16string text16() const override;
+    std::u16string Text16() const override;
     void SetText(std::u16string_view text) override;
     void TypeCharacter(char16_t character) override;
     void Paste() override;
-    int caretPosition() const override;
+    int CaretPosition() const override;
     void SetSelection(int start, int end) override;
-    int selectionStart() const override;
-    int selectionEnd() const override;
-    bool isModified() const override;
+    int SelectionStart() const override;
+    int SelectionEnd() const override;
+    bool IsModified() const override;
     void SetModified(bool modified) override;
 };
 

@@ -10,7 +10,7 @@ IconControl::IconControl(QWidget* parent) : QWidget(parent) {}
 bool IconControl::SetPicture(std::u16string_view name) {
     picture_ = Picture::Load(name);
     update();
-    return hasPicture();
+    return HasPicture();
 }
 
 void IconControl::paintEvent(QPaintEvent*) {

@@ -15,7 +15,7 @@ public:
     explicit IconControl(QWidget* parent);
 
     bool SetPicture(std::u16string_view name);
-    bool hasPicture() const { return static_cast<bool>(picture_); }
+    bool HasPicture() const { return static_cast<bool>(picture_); }
 
 protected:
     void paintEvent(QPaintEvent* event) override;

@@ -47,7 +47,7 @@ void ListBox::RemoveAllEntries() {
     selecting_ = false;
 }
 
-std::u16string ListBox::entryText(int position) const {
+std::u16string ListBox::EntryText(int position) const {
     return ListRowText(*this, position);
 }
 
@@ -55,11 +55,11 @@ bool ListBox::SetEntryData(int position, intptr_t value) {
     return SetListRowData(*this, position, value);
 }
 
-intptr_t ListBox::entryData(int position) const {
+intptr_t ListBox::EntryData(int position) const {
     return ListRowData(*this, position);
 }
 
-int ListBox::selectedIndex() const {
+int ListBox::SelectedIndex() const {
     return SelectedListRow(*this);
 }
 
@@ -70,7 +70,7 @@ bool ListBox::SelectIndex(int position) {
     return selected;
 }
 
-int ListBox::topIndex() const {
+int ListBox::TopIndex() const {
     const QModelIndex top = indexAt(QPoint(1, 1));
     return top.isValid() ? top.row() : 0;
 }

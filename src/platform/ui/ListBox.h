@@ -20,14 +20,14 @@ public:
     int InsertEntry(int position, std::u16string_view text);
     bool DeleteEntry(int position);
     void RemoveAllEntries();
-    int entryCount() const { return count(); }
-    std::u16string entryText(int position) const;
+    int EntryCount() const { return count(); }
+    std::u16string EntryText(int position) const;
     bool SetEntryData(int position, intptr_t value);
-    intptr_t entryData(int position) const;
+    intptr_t EntryData(int position) const;
 
-    int selectedIndex() const;
+    int SelectedIndex() const;
     bool SelectIndex(int position);
-    int topIndex() const;
+    int TopIndex() const;
 
     void PickEntry(int position);
     void SetSelectionHandler(std::function<void()> handler) { onPick_ = std::move(handler); }

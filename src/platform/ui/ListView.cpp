@@ -39,7 +39,7 @@ void ListView::RemoveAllRows() {
     clear();
 }
 
-std::u16string ListView::rowText(int row) const {
+std::u16string ListView::RowText(int row) const {
     return ListRowText(*this, row);
 }
 
@@ -47,7 +47,7 @@ bool ListView::SetRowData(int row, intptr_t value) {
     return SetListRowData(*this, row, value);
 }
 
-intptr_t ListView::rowData(int row) const {
+intptr_t ListView::RowData(int row) const {
     return ListRowData(*this, row);
 }
 
@@ -59,12 +59,12 @@ bool ListView::SetRowChecked(int row, bool checked) {
     return true;
 }
 
-bool ListView::isRowChecked(int row) const {
+bool ListView::IsRowChecked(int row) const {
     const QListWidgetItem* entry = item(row);
     return entry && checkBoxes_ && entry->checkState() == Qt::Checked;
 }
 
-int ListView::selectedRow() const {
+int ListView::SelectedRow() const {
     return SelectedListRow(*this);
 }
 
@@ -74,7 +74,7 @@ bool ListView::SelectRow(int row) {
 
 void ListView::ToggleRowCheck(int row) {
     if (row >= 0 && row < count())
-        SetRowChecked(row, !isRowChecked(row));
+        SetRowChecked(row, !IsRowChecked(row));
 }
 
 } // namespace kvx

@@ -20,14 +20,14 @@ public:
     // The new row's position: in text order when sorted, else at the end.
     int InsertRow(std::u16string_view text);
     void RemoveAllRows();
-    int rowCount() const { return count(); }
-    std::u16string rowText(int row) const;
+    int RowCount() const { return count(); }
+    std::u16string RowText(int row) const;
     bool SetRowData(int row, intptr_t value);
-    intptr_t rowData(int row) const;
+    intptr_t RowData(int row) const;
     bool SetRowChecked(int row, bool checked);
-    bool isRowChecked(int row) const;
+    bool IsRowChecked(int row) const;
 
-    int selectedRow() const;
+    int SelectedRow() const;
     bool SelectRow(int row);
 
     // The user taps the check box of a row.

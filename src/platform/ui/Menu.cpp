@@ -21,7 +21,7 @@ void ReadLevel(const KvxMenuResource& resource, uint32_t& next, Menu& menu) {
         }
         // A popup or a separator may start a column as well as a command.
         if (source.flags & KvxMenuBreak)
-            menu.itemAt(menu.itemCount() - 1)->columnBreak = true;
+            menu.ItemAt(menu.ItemCount() - 1)->columnBreak = true;
         if (source.flags & KvxMenuLast)
             return;
     }
@@ -45,42 +45,42 @@ std::unique_ptr<Menu> Menu::FromResource(const KvxMenuResource& resource) {
     return menu;
 }
 
-const MenuItem* Menu::itemAt(int position) const {
-    if (position < 0 || position >= itemCount())
+const MenuItem* Menu::ItemAt(int position) const {
+    if (position < 0 || position >= ItemCount())
         return nullptr;
     return &items_[static_cast<size_t>(position)];
 }
 
-int Menu::commandAt(int position) const {
-    const MenuItem* item = itemAt(position);
+int Menu::CommandAt(int position) const {
+    const MenuItem* item = ItemAt(position);
     if (!item || item->popup)
         return -1;
     return item->command;
 }
 
-MenuItem* Menu::itemAt(int position) {
-    if (position < 0 || position >= itemCount())
+MenuItem* Menu::ItemAt(int position) {
+    if (position < 0 || position >= ItemCount())
         return nullptr;
     return &items_[static_cast<size_t>(position)];
 }
 
-Menu* Menu::popupAt(int position) const {
-    const MenuItem* item = itemAt(position);
+Menu* Menu::PopupAt(int position) const {
+    const MenuItem* item = ItemAt(position);
     return item ? item->popup.get() : nullptr;
 }
 
-MenuItem* Menu::findCommand(uint16_t command) {
+MenuItem* Menu::FindCommand(uint16_t command) {
     if (MenuItem* item = FindIn(items_, command))
         return item;
     for (MenuItem& item : items_)
         if (item.popup)
-            if (MenuItem* found = item.popup->findCommand(command))
+            if (MenuItem* found = item.popup->FindCommand(command))
                 return found;
     return nullptr;
 }
 
 bool Menu::DeleteAt(int position) {
-    if (position < 0 || position >= itemCount())
+    if (position < 0 || position >= ItemCount())
         return false;
     items_.erase(items_.begin() + position);
     return true;
@@ -122,7 +122,7 @@ void Menu::AppendPopup(std::u16string_view text, std::unique_ptr<Menu> popup) {
 }
 
 bool Menu::EnableCommand(uint16_t command, bool enabled) {
-    MenuItem* item = findCommand(command);
+    MenuItem* item = FindCommand(command);
     if (!item)
         return false;
     item->grayed = !enabled;
@@ -130,7 +130,7 @@ bool Menu::EnableCommand(uint16_t command, bool enabled) {
 }
 
 bool Menu::CheckCommand(uint16_t command, bool checked) {
-    MenuItem* item = findCommand(command);
+    MenuItem* item = FindCommand(command);
     if (!item)
         return false;
     item->checked = checked;
@@ -139,11 +139,11 @@ bool Menu::CheckCommand(uint16_t command, bool checked) {
 }
 
 bool Menu::CheckRadio(uint16_t first, uint16_t last, uint16_t command) {
-    MenuItem* target = findCommand(command);
+    MenuItem* target = FindCommand(command);
     if (!target)
         return false;
     for (uint32_t id = first; id <= last; ++id) {
-        if (MenuItem* item = findCommand(static_cast<uint16_t>(id))) {
+        if (MenuItem* item = FindCommand(static_cast<uint16_t>(id))) {
             item->checked = false;
             item->radio = false;
         }

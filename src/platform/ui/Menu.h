@@ -40,17 +40,17 @@ public:
     // terminating flag are read up to the end of the list; nothing is read beyond it.
     static std::unique_ptr<Menu> FromResource(const KvxMenuResource& resource);
 
-    int itemCount() const { return static_cast<int>(items_.size()); }
+    int ItemCount() const { return static_cast<int>(items_.size()); }
     // Null for a position outside the menu.
-    const MenuItem* itemAt(int position) const;
-    MenuItem* itemAt(int position);
+    const MenuItem* ItemAt(int position) const;
+    MenuItem* ItemAt(int position);
     // The command of the item at a position: -1 for a popup or a position outside
     // the menu, 0 for a separator.
-    int commandAt(int position) const;
-    Menu* popupAt(int position) const;
+    int CommandAt(int position) const;
+    Menu* PopupAt(int position) const;
 
     // Searches this menu, then its popups, for the first item with the command.
-    MenuItem* findCommand(uint16_t command);
+    MenuItem* FindCommand(uint16_t command);
 
     bool DeleteAt(int position);
     bool DeleteCommand(uint16_t command);

@@ -73,7 +73,7 @@ void MenuPopupPanel::LayOutItems() {
     const int padding = line / 2;
     const int markWidth = line;
     const int arrowWidth = line;
-    rects_.assign(static_cast<size_t>(menu_.itemCount()), QRect());
+    rects_.assign(static_cast<size_t>(menu_.ItemCount()), QRect());
     columnEdges_.clear();
     columns_ = 1;
 
@@ -85,8 +85,8 @@ void MenuPopupPanel::LayOutItems() {
         int height;
     };
     std::vector<Column> columns;
-    for (int i = 0; i < menu_.itemCount(); ++i) {
-        const MenuItem& item = *menu_.itemAt(i);
+    for (int i = 0; i < menu_.ItemCount(); ++i) {
+        const MenuItem& item = *menu_.ItemAt(i);
         if (columns.empty() || (item.columnBreak && i > 0))
             columns.push_back(Column{i, i, 0, 0});
         Column& column = columns.back();
@@ -102,7 +102,7 @@ void MenuPopupPanel::LayOutItems() {
     for (const Column& column : columns) {
         int y = 1;
         for (int i = column.first; i <= column.last; ++i) {
-            const int h = menu_.itemAt(i)->separator ? separatorHeight : rowHeight;
+            const int h = menu_.ItemAt(i)->separator ? separatorHeight : rowHeight;
             rects_[static_cast<size_t>(i)] = QRect(x, y, column.width, h);
             y += h;
         }
@@ -116,13 +116,13 @@ void MenuPopupPanel::LayOutItems() {
     resize(std::max(width, line * 4), std::max(height, rowHeight) + 2);
 }
 
-QRect MenuPopupPanel::itemRect(int position) const {
+QRect MenuPopupPanel::ItemRect(int position) const {
     if (position < 0 || position >= static_cast<int>(rects_.size()))
         return QRect();
     return rects_[static_cast<size_t>(position)];
 }
 
-int MenuPopupPanel::itemAt(QPoint point) const {
+int MenuPopupPanel::ItemAt(QPoint point) const {
     for (size_t i = 0; i < rects_.size(); ++i)
         if (rects_[i].contains(point))
             return static_cast<int>(i);
@@ -130,13 +130,13 @@ int MenuPopupPanel::itemAt(QPoint point) const {
 }
 
 void MenuPopupPanel::ActivateItem(int position) {
-    if (position < 0 || position >= menu_.itemCount())
+    if (position < 0 || position >= menu_.ItemCount())
         return;
     onTap_(*this, position);
 }
 
 void MenuPopupPanel::SetHighlighted(int position) {
-    if (position < -1 || position >= menu_.itemCount())
+    if (position < -1 || position >= menu_.ItemCount())
         position = -1;
     if (position != highlighted_) {
         highlighted_ = position;
@@ -145,7 +145,7 @@ void MenuPopupPanel::SetHighlighted(int position) {
 }
 
 int MenuPopupPanel::NextChoosable(int direction) const {
-    const int count = menu_.itemCount();
+    const int count = menu_.ItemCount();
     if (count == 0)
         return -1;
     int position = highlighted_;
@@ -153,7 +153,7 @@ int MenuPopupPanel::NextChoosable(int direction) const {
         position = direction > 0 ? -1 : count;
     for (int step = 0; step < count; ++step) {
         position = (position + direction + count) % count;
-        if (IsChoosable(*menu_.itemAt(position)))
+        if (IsChoosable(*menu_.ItemAt(position)))
             return position;
     }
     return -1;
@@ -164,7 +164,7 @@ void MenuPopupPanel::mousePressEvent(QMouseEvent* event) {
 }
 
 void MenuPopupPanel::mouseMoveEvent(QMouseEvent* event) {
-    const int hovered = itemAt(event->position().toPoint());
+    const int hovered = ItemAt(event->position().toPoint());
     if (hovered != highlighted_) {
         highlighted_ = hovered;
         update();
@@ -174,7 +174,7 @@ void MenuPopupPanel::mouseMoveEvent(QMouseEvent* event) {
 void MenuPopupPanel::mouseReleaseEvent(QMouseEvent* event) {
     if (event->button() != Qt::LeftButton)
         return;
-    ActivateItem(itemAt(event->position().toPoint()));
+    ActivateItem(ItemAt(event->position().toPoint()));
 }
 
 void MenuPopupPanel::paintEvent(QPaintEvent*) {
@@ -189,8 +189,8 @@ void MenuPopupPanel::paintEvent(QPaintEvent*) {
     const QFontMetrics metrics(font());
     const int line = metrics.height();
     const int padding = line / 2;
-    for (int i = 0; i < menu_.itemCount(); ++i) {
-        const MenuItem& item = *menu_.itemAt(i);
+    for (int i = 0; i < menu_.ItemCount(); ++i) {
+        const MenuItem& item = *menu_.ItemAt(i);
         const QRect box = rects_[static_cast<size_t>(i)];
         if (item.separator) {
             painter.setPen(QColor(0xc8, 0xcc, 0xd2));
@@ -257,13 +257,13 @@ void MenuBarWidget::SetDialog(Dialog* dialog) {
     if (dialog != dialog_)
         CloseMenus();
     dialog_ = dialog;
-    Menu* menu = dialog ? dialog->menuBar() : nullptr;
+    Menu* menu = dialog ? dialog->MenuBar() : nullptr;
     if (menu != shownMenu_ || buttons_.empty())
         Rebuild();
 }
 
-QToolButton* MenuBarWidget::button(int index) const {
-    if (index < 0 || index >= buttonCount())
+QToolButton* MenuBarWidget::Button(int index) const {
+    if (index < 0 || index >= ButtonCount())
         return nullptr;
     return buttons_[static_cast<size_t>(index)];
 }
@@ -278,12 +278,12 @@ void MenuBarWidget::Rebuild() {
         old->deleteLater();
     }
     buttons_.clear();
-    Menu* bar = dialog_ ? dialog_->menuBar() : nullptr;
+    Menu* bar = dialog_ ? dialog_->MenuBar() : nullptr;
     shownMenu_ = bar;
     if (!bar)
         return;
-    for (int i = 0; i < bar->itemCount(); ++i) {
-        const MenuItem& item = *bar->itemAt(i);
+    for (int i = 0; i < bar->ItemCount(); ++i) {
+        const MenuItem& item = *bar->ItemAt(i);
         if (item.separator) {
             buttons_.push_back(nullptr);
             continue;
@@ -310,10 +310,10 @@ void MenuBarWidget::SetChromeFont(const QFont& font) {
 
 MenuPopupPanel* MenuBarWidget::OpenPopup(int index) {
     CloseMenus();
-    Menu* bar = dialog_ ? dialog_->menuBar() : nullptr;
+    Menu* bar = dialog_ ? dialog_->MenuBar() : nullptr;
     if (!bar)
         return nullptr;
-    MenuItem* item = bar->itemAt(index);
+    MenuItem* item = bar->ItemAt(index);
     if (!item || item->separator || item->grayed)
         return nullptr;
     if (!item->popup) {
@@ -325,7 +325,7 @@ MenuPopupPanel* MenuBarWidget::OpenPopup(int index) {
     opening.popup = item->popup.get();
     dialog_->HandleEvent(opening);
     QRect anchor(QPoint(0, 0), size());
-    if (QToolButton* tapped = button(index))
+    if (QToolButton* tapped = Button(index))
         anchor = tapped->geometry();
     anchor.translate(mapTo(layer_->parentWidget(), QPoint(0, 0)));
     MenuPopupPanel* panel = ShowPanel(*item->popup, anchor, true);
@@ -334,7 +334,7 @@ MenuPopupPanel* MenuBarWidget::OpenPopup(int index) {
 }
 
 bool MenuBarWidget::HandleKey(int key, Qt::KeyboardModifiers modifiers, const QString& text) {
-    Menu* bar = dialog_ ? dialog_->menuBar() : nullptr;
+    Menu* bar = dialog_ ? dialog_->MenuBar() : nullptr;
     if (!bar || !isVisible())
         return false;
     const Qt::KeyboardModifiers plain = modifiers & ~Qt::KeypadModifier;
@@ -356,7 +356,7 @@ bool MenuBarWidget::HandleKey(int key, Qt::KeyboardModifiers modifiers, const QS
     }
 
     MenuPopupPanel* panel = panels_.back();
-    const MenuItem* marked = panel->menu().itemAt(panel->highlighted());
+    const MenuItem* marked = panel->GetMenu().ItemAt(panel->Highlighted());
     switch (key) {
     case Qt::Key_Down:
     case Qt::Key_Up:
@@ -364,7 +364,7 @@ bool MenuBarWidget::HandleKey(int key, Qt::KeyboardModifiers modifiers, const QS
         return true;
     case Qt::Key_Right:
         if (marked && marked->popup && !marked->grayed) {
-            panel->ActivateItem(panel->highlighted());
+            panel->ActivateItem(panel->Highlighted());
             if (panels_.back() != panel)
                 panels_.back()->SetHighlighted(panels_.back()->NextChoosable(1));
         } else {
@@ -385,7 +385,7 @@ bool MenuBarWidget::HandleKey(int key, Qt::KeyboardModifiers modifiers, const QS
     case Qt::Key_Space:
         if (marked && IsChoosable(*marked)) {
             const bool opensPopup = static_cast<bool>(marked->popup);
-            panel->ActivateItem(panel->highlighted());
+            panel->ActivateItem(panel->Highlighted());
             if (opensPopup && !panels_.empty() && panels_.back() != panel)
                 panels_.back()->SetHighlighted(panels_.back()->NextChoosable(1));
         }
@@ -418,14 +418,14 @@ bool MenuBarWidget::HandleKey(int key, Qt::KeyboardModifiers modifiers, const QS
 }
 
 void MenuBarWidget::OpenNeighbour(int step) {
-    Menu* bar = dialog_ ? dialog_->menuBar() : nullptr;
-    if (!bar || bar->itemCount() == 0)
+    Menu* bar = dialog_ ? dialog_->MenuBar() : nullptr;
+    if (!bar || bar->ItemCount() == 0)
         return;
-    const int count = bar->itemCount();
+    const int count = bar->ItemCount();
     int index = openBarIndex_ >= 0 && !panels_.empty() ? openBarIndex_ : (step > 0 ? -1 : count);
     for (int tried = 0; tried < count; ++tried) {
         index = (index + step + count) % count;
-        const MenuItem* item = bar->itemAt(index);
+        const MenuItem* item = bar->ItemAt(index);
         if (!item || !item->popup || !IsChoosable(*item))
             continue;
         if (MenuPopupPanel* panel = OpenPopup(index)) {
@@ -436,11 +436,11 @@ void MenuBarWidget::OpenNeighbour(int step) {
 }
 
 int MenuBarWidget::BarIndexForAccessKey(QChar letter) const {
-    Menu* bar = dialog_ ? dialog_->menuBar() : nullptr;
+    Menu* bar = dialog_ ? dialog_->MenuBar() : nullptr;
     if (!bar || letter.isNull())
         return -1;
-    for (int i = 0; i < bar->itemCount(); ++i) {
-        const MenuItem& item = *bar->itemAt(i);
+    for (int i = 0; i < bar->ItemCount(); ++i) {
+        const MenuItem& item = *bar->ItemAt(i);
         if (IsChoosable(item) && AccessKey(item.text) == letter)
             return i;
     }
@@ -467,7 +467,7 @@ MenuPopupPanel* MenuBarWidget::ShowPanel(Menu& popup, QRect anchor, bool above) 
     return panel;
 }
 
-MenuPopupPanel* MenuBarWidget::openPanel(int depth) const {
+MenuPopupPanel* MenuBarWidget::OpenPanel(int depth) const {
     if (depth < 0 || depth >= static_cast<int>(panels_.size()))
         return nullptr;
     return panels_[static_cast<size_t>(depth)];
@@ -487,7 +487,7 @@ void MenuBarWidget::OnPanelTap(MenuPopupPanel& panel, int position) {
     const auto level = std::find(panels_.begin(), panels_.end(), &panel);
     if (level == panels_.end() || !dialog_)
         return;
-    MenuItem* item = panel.menu().itemAt(position);
+    MenuItem* item = panel.GetMenu().ItemAt(position);
     if (!item || item->separator || item->grayed)
         return;
     if (!item->popup) {
@@ -506,7 +506,7 @@ void MenuBarWidget::OnPanelTap(MenuPopupPanel& panel, int position) {
     Event opening{EventKind::MenuPopup, 0, position};
     opening.popup = item->popup.get();
     dialog_->HandleEvent(opening);
-    QRect anchor = panel.itemRect(position);
+    QRect anchor = panel.ItemRect(position);
     anchor.translate(panel.pos());
     ShowPanel(*item->popup, anchor, false);
 }

@@ -23,15 +23,15 @@ public:
     MenuPopupPanel(Menu& menu, const QFont& font, QWidget* layer,
                    std::function<void(MenuPopupPanel&, int position)> onTap);
 
-    Menu& menu() const { return menu_; }
-    int columnCount() const { return columns_; }
+    Menu& GetMenu() const { return menu_; }
+    int ColumnCount() const { return columns_; }
     // The item's rectangle in the panel, empty for a position outside the menu.
-    QRect itemRect(int position) const;
-    int itemAt(QPoint point) const;
+    QRect ItemRect(int position) const;
+    int ItemAt(QPoint point) const;
     // As a tap on the item.
     void ActivateItem(int position);
     // The item the pointer or the keyboard marks, -1 for none.
-    int highlighted() const { return highlighted_; }
+    int Highlighted() const { return highlighted_; }
     void SetHighlighted(int position);
     // The next item from the highlighted one in that direction (1 down, -1 up)
     // that can be chosen, round the end of the menu; -1 when there is none.
@@ -63,17 +63,17 @@ public:
 
     // Shows the dialog's menu bar, or an empty bar.
     void SetDialog(Dialog* dialog);
-    Dialog* dialog() const { return dialog_; }
+    Dialog* GetDialog() const { return dialog_; }
 
     // One per item of the bar; null for a separator.
-    int buttonCount() const { return static_cast<int>(buttons_.size()); }
-    QToolButton* button(int index) const;
+    int ButtonCount() const { return static_cast<int>(buttons_.size()); }
+    QToolButton* Button(int index) const;
 
     // As a tap on the bar's button: opens its popup (and returns it) or sends its
     // command (and returns null).
     MenuPopupPanel* OpenPopup(int index);
     // The open popup at a depth (0 for the bar's), or null.
-    MenuPopupPanel* openPanel(int depth = 0) const;
+    MenuPopupPanel* OpenPanel(int depth = 0) const;
     void CloseMenus();
 
     void SetChromeFont(const QFont& font);
@@ -89,7 +89,7 @@ private:
     void Rebuild();
     void OnPanelTap(MenuPopupPanel& panel, int position);
     MenuPopupPanel* ShowPanel(Menu& popup, QRect anchor, bool above);
-    int openBarIndex() const { return openBarIndex_; }
+    int OpenBarIndex() const { return openBarIndex_; }
     // Opens the bar's popup at index + step, passing over the items that open none.
     void OpenNeighbour(int step);
     int BarIndexForAccessKey(QChar letter) const;

@@ -13,7 +13,7 @@ void OwnerDrawButton::SetItemDrawer(ItemDrawer drawer) {
     update();
 }
 
-ButtonDrawState OwnerDrawButton::drawState() const {
+ButtonDrawState OwnerDrawButton::DrawState() const {
     return ButtonDrawState{isDown(), hasFocus(), !isEnabled()};
 }
 
@@ -21,7 +21,7 @@ void OwnerDrawButton::paintEvent(QPaintEvent*) {
     if (!drawer_)
         return;
     QPainter painter(this);
-    drawer_(painter, rect(), drawState());
+    drawer_(painter, rect(), DrawState());
 }
 
 } // namespace kvx

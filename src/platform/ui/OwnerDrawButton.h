@@ -22,8 +22,8 @@ public:
     explicit OwnerDrawButton(QWidget* parent);
 
     void SetItemDrawer(ItemDrawer drawer);
-    bool hasItemDrawer() const { return static_cast<bool>(drawer_); }
-    ButtonDrawState drawState() const;
+    bool HasItemDrawer() const { return static_cast<bool>(drawer_); }
+    ButtonDrawState DrawState() const;
 
 protected:
     void paintEvent(QPaintEvent* event) override;

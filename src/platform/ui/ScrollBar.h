@@ -20,9 +20,9 @@ public:
     void SetScrollInfo(int count, int page, int position);
     // Clamped to 0 … count − page.
     void SetPosition(int position);
-    int position() const { return value(); }
-    int rangeMaximum() const { return count_ - 1; }
-    int page() const { return page_; }
+    int Position() const { return value(); }
+    int RangeMaximum() const { return count_ - 1; }
+    int Page() const { return page_; }
 
     // A request as the user's gesture makes it: the dialog's handler decides.
     void Request(ScrollRequest request, int thumbPosition = 0);

@@ -32,7 +32,7 @@ StaticControl::StaticControl(uint32_t style, QWidget* parent) : QLabel(parent) {
         setCursor(Qt::PointingHandCursor);
 }
 
-std::u16string StaticControl::text16() const {
+std::u16string StaticControl::Text16() const {
     return ToU16String(shownDiffers_ ? logical_ : text());
 }
 
@@ -55,9 +55,9 @@ void StaticControl::SetCopyable(const QString& copyLabel) {
     setContextMenuPolicy(copyLabel.isEmpty() ? Qt::NoContextMenu : Qt::DefaultContextMenu);
 }
 
-std::u16string StaticControl::copiedText() const {
+std::u16string StaticControl::CopiedText() const {
     if (!hasSelectedText())
-        return text16();
+        return Text16();
     QString selected = selectedText();
     // The line breaks put in for showing are not part of the text.
     if (shownDiffers_) {
@@ -69,12 +69,12 @@ std::u16string StaticControl::copiedText() const {
 }
 
 void StaticControl::contextMenuEvent(QContextMenuEvent* event) {
-    if (!isCopyable() || text16().empty()) {
+    if (!IsCopyable() || Text16().empty()) {
         QLabel::contextMenuEvent(event);
         return;
     }
     QMenu menu(this);
-    const std::u16string copied = copiedText();
+    const std::u16string copied = CopiedText();
     QObject::connect(menu.addAction(copyLabel_), &QAction::triggered,
                      [&copied] { WriteClipboardText(copied); });
     menu.exec(event->globalPos());
@@ -87,7 +87,7 @@ void StaticControl::SetTextColour(const QColor& colour) {
     setPalette(colours);
 }
 
-QColor StaticControl::textColour() const {
+QColor StaticControl::TextColour() const {
     return palette().color(QPalette::WindowText);
 }
 

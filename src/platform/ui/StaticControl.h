@@ -18,7 +18,7 @@ public:
     StaticControl(uint32_t style, QWidget* parent);
 
     // The control's text, whatever it shows of it.
-    std::u16string text16() const;
+    std::u16string Text16() const;
     void SetText(std::u16string_view text);
     // Keeps `text` as the control's text but shows `shown`, the same characters
     // with line breaks put in where they must wrap.
@@ -29,15 +29,15 @@ public:
     // whole text when nothing is selected, without the line breaks put in for
     // showing it.
     void SetCopyable(const QString& copyLabel);
-    bool isCopyable() const { return !copyLabel_.isEmpty(); }
+    bool IsCopyable() const { return !copyLabel_.isEmpty(); }
     // What the context menu's item copies.
-    std::u16string copiedText() const;
+    std::u16string CopiedText() const;
 
     // The colour the text is drawn in; the background stays the dialog's.
     void SetTextColour(const QColor& colour);
-    QColor textColour() const;
+    QColor TextColour() const;
 
-    bool reportsTaps() const { return reportsTaps_; }
+    bool ReportsTaps() const { return reportsTaps_; }
     void SetTapHandler(std::function<void()> handler) { onTap_ = std::move(handler); }
 
 protected:

@@ -31,13 +31,13 @@ void WindowTimers::KillAll() {
         Kill(timers_.begin()->first);
 }
 
-bool WindowTimers::isActive(int id) const {
+bool WindowTimers::IsActive(int id) const {
     const auto it = timers_.find(id);
     return it != timers_.end() && it->second->isActive();
 }
 
-int WindowTimers::interval(int id) const {
-    return isActive(id) ? timers_.at(id)->interval() : -1;
+int WindowTimers::Interval(int id) const {
+    return IsActive(id) ? timers_.at(id)->interval() : -1;
 }
 
 } // namespace kvx

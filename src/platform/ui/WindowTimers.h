@@ -21,9 +21,9 @@ public:
     WindowTimers(const WindowTimers&) = delete;
     WindowTimers& operator=(const WindowTimers&) = delete;
 
-    bool isActive(int id) const;
+    bool IsActive(int id) const;
     // The interval of an active timer, or -1.
-    int interval(int id) const;
+    int Interval(int id) const;
 
 private:
     std::function<void(int)> onTimer_;
