@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <ctime>
 #include <functional>
+#include <map>
 #include <sqlite3.h>
 #include <system_error>
 #include <thread>
@@ -73,13 +74,25 @@ std::u16string Utf16OfBytes(const std::vector<uint8_t>& bytes) {
 }
 
 // A prepared statement that is finalised whatever way its scope is left, so
-// that a connection can always be closed after a failure.
+// that a connection can always be closed after a failure. One borrowed from a
+// connection's cache is only reset, with its bindings cleared, for the next use.
 class Statement {
 public:
     Statement(sqlite3* db, const char* sql) {
         rc_ = sqlite3_prepare_v2(db, sql, -1, &stmt_, nullptr);
     }
-    ~Statement() { sqlite3_finalize(stmt_); }
+    Statement(sqlite3_stmt* cached, int prepareResult)
+        : stmt_(cached), rc_(prepareResult), owned_(false) {}
+    ~Statement() {
+        if (stmt_ == nullptr)
+            return;
+        if (owned_) {
+            sqlite3_finalize(stmt_);
+            return;
+        }
+        sqlite3_reset(stmt_);
+        sqlite3_clear_bindings(stmt_);
+    }
     Statement(const Statement&) = delete;
     Statement& operator=(const Statement&) = delete;
 
@@ -119,6 +132,7 @@ public:
 private:
     sqlite3_stmt* stmt_ = nullptr;
     int rc_ = SQLITE_ERROR;
+    bool owned_ = true;
 };
 
 int Execute(sqlite3* db, const char* sql) {
@@ -179,7 +193,30 @@ struct Registry::Database {
         : file(std::move(databaseFile)), busyTimeout(timeout) {}
     ~Database() { Close(); }
 
+    // The statements that every read and write runs, prepared once per
+    // connection: storing thousands of values in one transaction would otherwise
+    // spend most of its time compiling the same SQL again. Keyed by the SQL text's
+    // address, as each is a literal of this file.
+    std::map<const char*, sqlite3_stmt*> cachedStatements;
+
+    Statement CachedStatement(const char* sql) {
+        auto found = cachedStatements.find(sql);
+        if (found != cachedStatements.end())
+            return Statement(found->second, SQLITE_OK);
+        sqlite3_stmt* stmt = nullptr;
+        const int rc = sqlite3_prepare_v3(db, sql, -1, SQLITE_PREPARE_PERSISTENT, &stmt, nullptr);
+        if (rc != SQLITE_OK || stmt == nullptr) {
+            sqlite3_finalize(stmt);
+            return Statement(nullptr, rc == SQLITE_OK ? SQLITE_ERROR : rc);
+        }
+        cachedStatements.emplace(sql, stmt);
+        return Statement(stmt, SQLITE_OK);
+    }
+
     void Close() {
+        for (const auto& [sql, stmt] : cachedStatements)
+            sqlite3_finalize(stmt);
+        cachedStatements.clear();
         if (db != nullptr)
             sqlite3_close_v2(db);
         db = nullptr;
@@ -421,9 +458,9 @@ struct Registry::Database {
 
     std::optional<StoredValue> Read(std::u16string_view key, std::u16string_view name) {
         std::optional<StoredValue> value;
-        Run([&](sqlite3* connection) {
-            Statement query(connection, "SELECT type, data FROM registry_value"
-                                        " WHERE key_fold = ?1 AND name_fold = ?2");
+        Run([&](sqlite3*) {
+            Statement query = CachedStatement("SELECT type, data FROM registry_value"
+                                              " WHERE key_fold = ?1 AND name_fold = ?2");
             if (!query.Prepared())
                 return query.PrepareResult();
             query.BindText(1, ToUtf8(FoldAsciiCase(NormaliseKey(key))));
@@ -444,9 +481,8 @@ struct Registry::Database {
     bool Store(std::u16string_view key, std::u16string_view name, ValueType type,
                const std::function<void(Statement&, int)>& bindData) {
         const std::u16string normalised = NormaliseKey(key);
-        return Write([&](sqlite3* connection) {
-            Statement upsert(
-                connection,
+        return Write([&](sqlite3*) {
+            Statement upsert = CachedStatement(
                 "INSERT INTO registry_value (key_fold, name_fold, key, name, type, data)"
                 " VALUES (?1, ?2, ?3, ?4, ?5, ?6)"
                 " ON CONFLICT (key_fold, name_fold)"
