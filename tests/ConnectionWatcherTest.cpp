@@ -14,6 +14,7 @@
 #include <gtest/gtest.h>
 #include <iterator>
 #include <spawn.h>
+#include <sstream>
 #include <sys/wait.h>
 #include <thread>
 #include <unistd.h>
@@ -154,6 +155,41 @@ TEST(ConnectionWatcherTest, StartAndStopManageTheEntryAndTheWatcherProcess) {
     std::ofstream(WatcherPidFile()) << ::getpid() << "\n";
     StopConnectionWatcher(program, true);
     SUCCEED() << "still running";
+}
+
+// A watcher that ends at once (as a second one does) is collected, not left a
+// zombie child of the window for as long as the window is open.
+TEST(ConnectionWatcherTest, AWatcherThatEndsLeavesNoZombie) {
+    test::TempFolder folder;
+    ::setenv("XDG_CONFIG_HOME", (folder / "config").c_str(), 1);
+    const fs::path program = folder / "ends-at-once";
+    std::ofstream(program) << "#!/bin/sh\nexit 0\n";
+    fs::permissions(program, fs::perms::owner_all);
+
+    // Counts our children of that name, running or ended but not collected:
+    // posix_spawn returns once the script runs, so the first count is not zero.
+    const auto children = [] {
+        int count = 0;
+        for (const auto& entry : fs::directory_iterator("/proc")) {
+            const std::string pid = entry.path().filename().string();
+            if (pid.find_first_not_of("0123456789") != std::string::npos)
+                continue;
+            // The name is in parentheses, then the state and the parent's pid.
+            const std::string stat = ReadText(entry.path() / "stat");
+            const size_t close = stat.rfind(')');
+            if (stat.find("(ends-at-once)") == std::string::npos || close == std::string::npos)
+                continue;
+            std::istringstream rest(stat.substr(close + 1));
+            char state = 0;
+            long parent = 0;
+            rest >> state >> parent;
+            count += parent == ::getpid();
+        }
+        return count;
+    };
+    ASSERT_TRUE(StartConnectionWatcher(program));
+    ASSERT_TRUE(StartConnectionWatcher(program));
+    EXPECT_TRUE(WaitFor([&] { return children() == 0; })) << children() << " left";
 }
 
 // The program file itself, started without any display: the silent run updates

@@ -14,6 +14,7 @@
 #include <sys/file.h>
 #include <sys/wait.h>
 #include <system_error>
+#include <thread>
 #include <unistd.h>
 
 extern char** environ;
@@ -155,7 +156,16 @@ bool StartConnectionWatcher(const fs::path& programFile) {
     pid_t pid = 0;
     const int failed = posix_spawn(&pid, program.c_str(), nullptr, &attributes, argv, environ);
     posix_spawnattr_destroy(&attributes);
-    return failed == 0;
+    if (failed != 0)
+        return false;
+    // The watcher stays this process's child: its exit status has to be
+    // collected, or a watcher that ends (a second one does at once) would linger
+    // as a zombie for as long as the window is open.
+    std::thread([pid] {
+        while (::waitpid(pid, nullptr, 0) < 0 && errno == EINTR) {
+        }
+    }).detach();
+    return true;
 }
 
 void StopConnectionWatcher(const fs::path& programFile, bool everyEntry) {
