@@ -112,7 +112,7 @@ TEST_F(FirstStartTest, TheChosenLanguageStaysAndIsLoadedAndASecondStartChangesNo
 TEST_F(FirstStartTest, OnASpanishSystemTheShippedLanguagesLeaveSpanishAlone) {
     const std::filesystem::path shipped = KVX_PROGRAM_DIR;
     std::set<std::string> spanish;
-    std::set<std::string> programModules;
+    std::set<std::string> programOwnFiles;
     for (const auto& entry : std::filesystem::recursive_directory_iterator(shipped)) {
         const std::string relative = entry.path().lexically_relative(shipped).string();
         const bool languageFile = entry.path().extension() == ".so" ||
@@ -125,10 +125,10 @@ TEST_F(FirstStartTest, OnASpanishSystemTheShippedLanguagesLeaveSpanishAlone) {
         if (relative.find("spanish") != std::string::npos ||
             relative.find("Espanol") != std::string::npos)
             spanish.insert(relative);
-        // The program's own modules (downloads, the network watcher) are no
-        // language's files and stay.
-        if (relative.starts_with("modules/"))
-            programModules.insert(relative);
+        // The program's own modules (downloads, the network watcher) and the
+        // stylesheet that every help page links are no language's files and stay.
+        if (relative.starts_with("modules/") || relative == "Help/help.css")
+            programOwnFiles.insert(relative);
     }
     ASSERT_EQ(spanish.size(), 3u);
     // The environment of this suite sets LC_ALL.
@@ -151,7 +151,7 @@ TEST_F(FirstStartTest, OnASpanishSystemTheShippedLanguagesLeaveSpanishAlone) {
     }
     ::setenv("LC_ALL", locale.c_str(), 1);
     std::set<std::string> kept = spanish;
-    kept.insert(programModules.begin(), programModules.end());
+    kept.insert(programOwnFiles.begin(), programOwnFiles.end());
     EXPECT_EQ(Files(), kept);
 }
 

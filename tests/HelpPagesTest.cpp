@@ -30,7 +30,7 @@ std::set<std::string> Matches(const std::string& text, const std::regex& pattern
 // Each language's help page lies in the program folder's Help/ under the name
 // that the language's text 2 gives, where the program opens it, and has the
 // section the custom units editor opens, with every link inside the page leading
-// to a section of it.
+// to a section of it and every file it names beside it.
 TEST(HelpPagesTest, EachLanguageHasItsPageUnderItsNameWithTheSectionsItsLinksReach) {
     for (const char* moduleFile : {"english.so", "french.so", "german.so", "spanish.so",
                                    "italian.so", "dutch.so", "portuguese.so"}) {
@@ -56,6 +56,11 @@ TEST(HelpPagesTest, EachLanguageHasItsPageUnderItsNameWithTheSectionsItsLinksRea
                 << page << ": " << code;
         EXPECT_NE(html.find("KVX Divaderar Custom.dat"), std::string::npos) << page;
         EXPECT_EQ(html.find("src=\"http"), std::string::npos) << page << " must be self-contained";
+        // The shared stylesheet, and any other file the page names, lies beside it.
+        const auto files = Matches(html, std::regex(R"re((?:href|src)="([^"#:]+)")re"));
+        EXPECT_TRUE(files.contains("help.css")) << page;
+        for (const std::string& file : files)
+            EXPECT_TRUE(fs::is_regular_file(page.parent_path() / file)) << page << ": " << file;
         EXPECT_TRUE(html.ends_with("</html>\n")) << page;
     }
 }
