@@ -8,9 +8,9 @@
 #include "demo/UiDriver.h"
 #include "language/LanguageModule.h"
 #include "platform/Registry.h"
-#include "platform/ui/DropDownList.h"
 #include "settings/CatalogueBuilder.h"
 #include "settings/SettingsStore.h"
+#include "toolkit/DropDownList.h"
 
 #include <QApplication>
 #include <benchmark/benchmark.h>

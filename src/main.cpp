@@ -1,6 +1,6 @@
 #include "app/CDivaderarApp.h"
 #include "platform/ProgramInfo.h"
-#include "platform/ui/DesktopHandlers.h"
+#include "toolkit/DesktopHandlers.h"
 
 #include <QApplication>
 #include <QCoreApplication>

@@ -1,9 +1,9 @@
 #include "demo/UiDriver.h"
 #include "dialogs/CAboutDlg.h"
 #include "fixtures/ui/GuiTestEnvironment.h"
-#include "platform/ui/DeviceScreen.h"
-#include "platform/ui/StaticControl.h"
 #include "support/Recorders.h"
+#include "toolkit/DeviceScreen.h"
+#include "toolkit/StaticControl.h"
 
 #include <QFontMetrics>
 #include <gtest/gtest.h>

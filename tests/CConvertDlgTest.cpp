@@ -5,16 +5,16 @@
 #include "fixtures/ui/GuiTestEnvironment.h"
 #include "platform/Registry.h"
 #include "platform/Text.h"
-#include "platform/ui/DeviceScreen.h"
-#include "platform/ui/DropDownList.h"
-#include "platform/ui/EditControl.h"
-#include "platform/ui/Menu.h"
-#include "platform/ui/MenuBarWidget.h"
-#include "platform/ui/QtText.h"
-#include "platform/ui/StaticControl.h"
 #include "settings/CatalogueBuilder.h"
 #include "settings/SettingsStore.h"
 #include "support/TempFolder.h"
+#include "toolkit/DeviceScreen.h"
+#include "toolkit/DropDownList.h"
+#include "toolkit/EditControl.h"
+#include "toolkit/Menu.h"
+#include "toolkit/MenuBarWidget.h"
+#include "toolkit/QtText.h"
+#include "toolkit/StaticControl.h"
 
 #include <QApplication>
 #include <QClipboard>

@@ -11,16 +11,16 @@
 #include "fixtures/ui/GuiTestEnvironment.h"
 #include "platform/Registry.h"
 #include "platform/Text.h"
-#include "platform/ui/CheckBox.h"
-#include "platform/ui/Cursors.h"
-#include "platform/ui/DeviceScreen.h"
-#include "platform/ui/QtText.h"
-#include "platform/ui/WaitForWork.h"
 #include "settings/SettingsStore.h"
 #include "support/FileBytes.h"
 #include "support/LocalHttpServer.h"
 #include "support/Recorders.h"
 #include "support/TempFolder.h"
+#include "toolkit/CheckBox.h"
+#include "toolkit/Cursors.h"
+#include "toolkit/DeviceScreen.h"
+#include "toolkit/QtText.h"
+#include "toolkit/WaitForWork.h"
 
 #include <QMouseEvent>
 #include <QTimer>

@@ -6,11 +6,11 @@
 #include "demo/UiDriver.h"
 #include "fixtures/ui/GuiTestEnvironment.h"
 #include "platform/Files.h"
-#include "platform/ui/EditControl.h"
-#include "platform/ui/Menu.h"
 #include "support/FileBytes.h"
 #include "support/Recorders.h"
 #include "support/TempFolder.h"
+#include "toolkit/EditControl.h"
+#include "toolkit/Menu.h"
 
 #include <QPlainTextEdit>
 #include <csignal>

@@ -5,10 +5,10 @@
 #include "platform/Module.h"
 #include "platform/Registry.h"
 #include "platform/Text.h"
-#include "platform/ui/ScrollBar.h"
 #include "settings/SettingsStore.h"
 #include "support/Recorders.h"
 #include "support/TempFolder.h"
+#include "toolkit/ScrollBar.h"
 
 #include <QApplication>
 #include <QImage>

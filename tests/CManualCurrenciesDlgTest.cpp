@@ -8,15 +8,15 @@
 #include "fixtures/ui/GuiTestEnvironment.h"
 #include "platform/Registry.h"
 #include "platform/Text.h"
-#include "platform/ui/CheckBox.h"
-#include "platform/ui/DeviceScreen.h"
-#include "platform/ui/EditControl.h"
-#include "platform/ui/ListBox.h"
-#include "platform/ui/MenuBarWidget.h"
-#include "platform/ui/QtText.h"
 #include "settings/SettingsStore.h"
 #include "support/FileBytes.h"
 #include "support/TempFolder.h"
+#include "toolkit/CheckBox.h"
+#include "toolkit/DeviceScreen.h"
+#include "toolkit/EditControl.h"
+#include "toolkit/ListBox.h"
+#include "toolkit/MenuBarWidget.h"
+#include "toolkit/QtText.h"
 
 #include <algorithm>
 #include <filesystem>

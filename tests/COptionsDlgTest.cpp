@@ -7,15 +7,15 @@
 #include "demo/UiDriver.h"
 #include "fixtures/ui/GuiTestEnvironment.h"
 #include "platform/Registry.h"
-#include "platform/ui/DropDownList.h"
-#include "platform/ui/ListView.h"
-#include "platform/ui/Menu.h"
-#include "platform/ui/MenuBarWidget.h"
-#include "platform/ui/StaticControl.h"
 #include "settings/HiddenUnits.h"
 #include "settings/SettingsStore.h"
 #include "support/FileBytes.h"
 #include "support/TempFolder.h"
+#include "toolkit/DropDownList.h"
+#include "toolkit/ListView.h"
+#include "toolkit/Menu.h"
+#include "toolkit/MenuBarWidget.h"
+#include "toolkit/StaticControl.h"
 
 #include <QFontMetrics>
 #include <QPushButton>

@@ -6,14 +6,14 @@
 #include "demo/UiDriver.h"
 #include "fixtures/ui/GuiTestEnvironment.h"
 #include "platform/Registry.h"
-#include "platform/ui/ListBox.h"
-#include "platform/ui/Menu.h"
-#include "platform/ui/MenuBarWidget.h"
 #include "settings/RubricOrder.h"
 #include "settings/SettingsStore.h"
 #include "support/FileBytes.h"
 #include "support/Recorders.h"
 #include "support/TempFolder.h"
+#include "toolkit/ListBox.h"
+#include "toolkit/Menu.h"
+#include "toolkit/MenuBarWidget.h"
 
 #include <algorithm>
 #include <filesystem>

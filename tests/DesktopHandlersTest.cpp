@@ -1,4 +1,4 @@
-#include "platform/ui/DesktopHandlers.h"
+#include "toolkit/DesktopHandlers.h"
 
 #include "platform/MessageBox.h"
 #include "platform/Shell.h"

@@ -1,13 +1,13 @@
-#include "platform/ui/DeviceScreen.h"
+#include "toolkit/DeviceScreen.h"
 
 #include "demo/UiDriver.h"
 #include "fixtures/ui/GuiTestEnvironment.h"
 #include "platform/MessageBox.h"
-#include "platform/ui/DesktopHandlers.h"
-#include "platform/ui/Dialog.h"
-#include "platform/ui/EditControl.h"
-#include "platform/ui/MenuBarWidget.h"
-#include "resources/TemplateRegistry.h"
+#include "toolkit/DesktopHandlers.h"
+#include "toolkit/Dialog.h"
+#include "toolkit/EditControl.h"
+#include "toolkit/MenuBarWidget.h"
+#include "toolkit/TemplateRegistry.h"
 
 #include <QCloseEvent>
 #include <QKeyEvent>

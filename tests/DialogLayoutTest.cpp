@@ -1,13 +1,13 @@
-#include "platform/ui/DialogLayout.h"
+#include "toolkit/DialogLayout.h"
 
 #include "demo/UiDriver.h"
 #include "fixtures/ui/GuiTestEnvironment.h"
-#include "platform/ui/DeviceScreen.h"
-#include "platform/ui/Dialog.h"
-#include "platform/ui/DropDownList.h"
-#include "platform/ui/EditControl.h"
-#include "platform/ui/StaticControl.h"
-#include "resources/TemplateRegistry.h"
+#include "toolkit/DeviceScreen.h"
+#include "toolkit/Dialog.h"
+#include "toolkit/DropDownList.h"
+#include "toolkit/EditControl.h"
+#include "toolkit/StaticControl.h"
+#include "toolkit/TemplateRegistry.h"
 
 #include <QFontMetrics>
 #include <array>

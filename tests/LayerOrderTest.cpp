@@ -20,9 +20,9 @@ namespace {
 // Folders under src/ and their layer, from the bottom up. "" is src/ itself
 // (the program's main).
 const std::map<std::string, int> kLayers{
-    {"platform", 0}, {"resources", 1}, {"catalogue", 1},  {"platform/ui", 2}, {"settings", 2},
-    {"controls", 3}, {"language", 3},  {"conversion", 4}, {"currencies", 4},  {"custom", 4},
-    {"dialogs", 4},  {"cli", 5},       {"app", 5},        {"demo", 6},        {"", 6},
+    {"platform", 0}, {"resources", 1},  {"catalogue", 1},  {"toolkit", 2}, {"settings", 2},
+    {"language", 3}, {"conversion", 4}, {"currencies", 4}, {"custom", 4},  {"dialogs", 4},
+    {"cli", 5},      {"app", 5},        {"demo", 6},       {"", 6},
 };
 
 struct Violation {
@@ -83,7 +83,7 @@ TEST(LayerOrderTest, FindsIncludesUpwardsSidewaysAndIntoUnknownFolders) {
               "#include <vector>\n#include \"app/CRubricsDlg.h\"\n");
     WriteFile(src / "dialogs/A.cpp", "#  include \"conversion/CConvertDlg.h\"\n");
     WriteFile(src / "stray/B.h", "#include \"platform/Text.h\"\n");
-    WriteFile(src / "platform/ui/C.h", "#include \"platform/Files.h\"\n");
+    WriteFile(src / "toolkit/C.h", "#include \"platform/Files.h\"\n");
 
     std::vector<std::string> seen;
     for (const Violation& violation : FindLayerViolations(src.Path()))

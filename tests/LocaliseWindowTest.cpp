@@ -2,8 +2,8 @@
 
 #include "fixtures/ui/GuiTestEnvironment.h"
 #include "platform/Text.h"
-#include "platform/ui/Dialog.h"
-#include "resources/TemplateRegistry.h"
+#include "toolkit/Dialog.h"
+#include "toolkit/TemplateRegistry.h"
 
 #include <array>
 #include <gtest/gtest.h>

@@ -1,11 +1,11 @@
 #include "demo/UiDriver.h"
 #include "fixtures/ui/GuiTestEnvironment.h"
 #include "language/CreateMenuBar.h"
-#include "platform/ui/DeviceScreen.h"
-#include "platform/ui/Dialog.h"
-#include "platform/ui/Menu.h"
-#include "platform/ui/MenuBarWidget.h"
-#include "resources/TemplateRegistry.h"
+#include "toolkit/DeviceScreen.h"
+#include "toolkit/Dialog.h"
+#include "toolkit/Menu.h"
+#include "toolkit/MenuBarWidget.h"
+#include "toolkit/TemplateRegistry.h"
 
 #include <QToolButton>
 #include <array>

@@ -1,10 +1,10 @@
-#include "controls/CPPCToolTips.h"
-#include "controls/CToolTipBitmapButton.h"
 #include "demo/UiDriver.h"
 #include "fixtures/ui/GuiTestEnvironment.h"
-#include "platform/ui/DeviceScreen.h"
-#include "platform/ui/Dialog.h"
-#include "resources/TemplateRegistry.h"
+#include "toolkit/CPPCToolTips.h"
+#include "toolkit/CToolTipBitmapButton.h"
+#include "toolkit/DeviceScreen.h"
+#include "toolkit/Dialog.h"
+#include "toolkit/TemplateRegistry.h"
 
 #include <QContextMenuEvent>
 #include <QImage>

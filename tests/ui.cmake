@@ -3,12 +3,12 @@
 # read the texts and menus of the language modules of the build.
 
 set(KVX_UI_TESTS
-    dialog_layout_tests DialogLayoutTest.cpp kvx_platform_ui
-    device_screen_tests DeviceScreenTest.cpp kvx_platform_ui
-    controls_tests ControlsTest.cpp kvx_platform_ui
+    dialog_layout_tests DialogLayoutTest.cpp kvx_toolkit
+    device_screen_tests DeviceScreenTest.cpp kvx_toolkit
+    controls_tests ControlsTest.cpp kvx_toolkit
     menu_bar_tests MenuBarTest.cpp kvx_language_ui
     localise_window_tests LocaliseWindowTest.cpp kvx_language_ui
-    tool_tip_tests ToolTipTest.cpp kvx_controls
+    tool_tip_tests ToolTipTest.cpp kvx_toolkit
     about_dlg_tests AboutDlgTest.cpp kvx_dialogs)
 while(KVX_UI_TESTS)
     list(POP_FRONT KVX_UI_TESTS name source library)
@@ -25,5 +25,5 @@ qt_add_resources(tool_tip_tests kvx_test_pictures
 
 # The real message box and shell handlers under the hooks; the test's URL catcher
 # is a QObject with a slot.
-kvx_add_test(desktop_handlers_tests SOURCES DesktopHandlersTest.cpp LIBS kvx_platform_ui)
+kvx_add_test(desktop_handlers_tests SOURCES DesktopHandlersTest.cpp LIBS kvx_toolkit)
 set_target_properties(desktop_handlers_tests PROPERTIES AUTOMOC ON)

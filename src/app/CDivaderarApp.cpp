@@ -12,8 +12,8 @@
 #include "platform/Module.h"
 #include "platform/Shell.h"
 #include "platform/Text.h"
-#include "platform/ui/DeviceScreen.h"
-#include "platform/ui/WaitForWork.h"
+#include "toolkit/DeviceScreen.h"
+#include "toolkit/WaitForWork.h"
 
 #include <QCoreApplication>
 #include <algorithm>

@@ -16,12 +16,13 @@
 #include "language/LanguageModule.h"
 #include "language/LocaliseWindow.h"
 #include "platform/Files.h"
-#include "platform/ui/Cursors.h"
-#include "platform/ui/DeviceScreen.h"
-#include "platform/ui/Menu.h"
-#include "platform/ui/Picture.h"
 #include "settings/CatalogueBuilder.h"
 #include "settings/ServerAddress.h"
+#include "toolkit/Cursors.h"
+#include "toolkit/DeviceScreen.h"
+#include "toolkit/Menu.h"
+#include "toolkit/Picture.h"
+#include "toolkit/TemplateRegistry.h"
 
 #include <algorithm>
 #include <cmath>
@@ -77,7 +78,8 @@ QPoint StretchPosition(QPoint position, const GridStretch& stretch) {
 }
 
 CRubricsDlg::CRubricsDlg(CDivaderarApp& app)
-    : Dialog(kPortraitTemplate), app_(app), icon_(ProgramIcon()) {
+    : Dialog(RegisterDialogTemplatesOnce(RubricGridTemplates(), kPortraitTemplate)), app_(app),
+      icon_(ProgramIcon()) {
     // The main window's Cancel ends the program: Escape is not to do that.
     SetEscapeCancels(false);
 }

@@ -8,11 +8,11 @@
 // its sources, and has the stored currency rates applied to it once the build's
 // caller has returned. Closing the window ends the program.
 
+#include "app/RubricGridTemplates.h"
 #include "catalogue/UnitCatalogue.h"
-#include "controls/CToolTipBitmapButton.h"
-#include "platform/ui/Dialog.h"
-#include "resources/DialogIds.h"
 #include "settings/RubricOrder.h"
+#include "toolkit/CToolTipBitmapButton.h"
+#include "toolkit/Dialog.h"
 
 #include <QIcon>
 #include <QPoint>

@@ -5,16 +5,16 @@
 #include "language/CreateMenuBar.h"
 #include "language/LocaliseWindow.h"
 #include "platform/Text.h"
-#include "platform/ui/Clipboard.h"
-#include "platform/ui/DialogLayout.h"
-#include "platform/ui/DropDownList.h"
-#include "platform/ui/EditControl.h"
-#include "platform/ui/Menu.h"
-#include "platform/ui/QtText.h"
-#include "platform/ui/StaticControl.h"
-#include "resources/TemplateRegistry.h"
 #include "settings/SettingsStore.h"
 #include "settings/StoredNames.h"
+#include "toolkit/Clipboard.h"
+#include "toolkit/DialogLayout.h"
+#include "toolkit/DropDownList.h"
+#include "toolkit/EditControl.h"
+#include "toolkit/Menu.h"
+#include "toolkit/QtText.h"
+#include "toolkit/StaticControl.h"
+#include "toolkit/TemplateRegistry.h"
 
 #include <QColor>
 #include <QFont>
@@ -55,7 +55,8 @@ constexpr uint16_t kRelayoutList[] = {CConvertDlg::kFromLabel, CConvertDlg::kToL
 } // namespace
 
 CConvertDlg::CConvertDlg(Rubric& rubric, SettingsStore& settings)
-    : Dialog(kPortraitTemplate), rubric_(rubric), settings_(settings) {
+    : Dialog(RegisterDialogTemplatesOnce(ConvertTemplates(), kPortraitTemplate)), rubric_(rubric),
+      settings_(settings) {
     // The keys must not take the focus from the entry: a key types at the entry's
     // caret and replaces its selection, which the entry would drop on losing it.
     for (int id = kFirstKey; id <= kLastKey; ++id)

@@ -13,11 +13,11 @@
 //     CConvertDlg convert(catalogue[index], settings);
 //     convert.DoModal();
 
-#include "controls/CToolTipBitmapButton.h"
+#include "conversion/ConvertTemplates.h"
 #include "conversion/StoredResultFormat.h"
-#include "platform/ui/Dialog.h"
-#include "resources/DialogIds.h"
 #include "settings/StoredNames.h"
+#include "toolkit/CToolTipBitmapButton.h"
+#include "toolkit/Dialog.h"
 
 #include <cstdint>
 #include <string>

@@ -3,17 +3,18 @@
 #include "currencies/AutoUpdate.h"
 #include "currencies/CheckBoxLabel.h"
 #include "currencies/ConnectionWatcher.h"
+#include "currencies/CurrencyDialogTemplates.h"
 #include "currencies/NotificationService.h"
 #include "currencies/RatesUpdate.h"
 #include "language/LanguageModule.h"
 #include "language/LocaliseWindow.h"
 #include "platform/Files.h"
 #include "platform/ProgramInfo.h"
-#include "platform/ui/CheckBox.h"
-#include "platform/ui/Cursors.h"
-#include "platform/ui/QtText.h"
-#include "resources/CurrencyDialogTemplates.h"
 #include "settings/SettingsStore.h"
+#include "toolkit/CheckBox.h"
+#include "toolkit/Cursors.h"
+#include "toolkit/QtText.h"
+#include "toolkit/TemplateRegistry.h"
 
 #include <QRegularExpression>
 #include <algorithm>
@@ -54,11 +55,6 @@ QString TimeFormatWithoutSeconds(const QLocale& locale) {
     return locale.timeFormat(QLocale::ShortFormat).remove(seconds).trimmed();
 }
 
-uint16_t RegisteredTemplate() {
-    RegisterCurrencyDialogTemplates();
-    return CCurrenciesUpdateDlg::kPortraitTemplate;
-}
-
 } // namespace
 
 std::u16string FormatLastUpdateText(const QDateTime& local, std::u16string_view pattern,
@@ -83,8 +79,10 @@ CCurrenciesUpdateDlg::CCurrenciesUpdateDlg(SettingsStore& settings,
                                            NotificationService& notifications,
                                            std::function<bool()> updateRates,
                                            std::u16string programFile)
-    : Dialog(RegisteredTemplate()), settings_(settings), notifications_(notifications),
-      updateRates_(std::move(updateRates)), programFile_(std::move(programFile)) {}
+    : Dialog(RegisterDialogTemplatesOnce(CurrencyDialogTemplates(),
+                                         CCurrenciesUpdateDlg::kPortraitTemplate)),
+      settings_(settings), notifications_(notifications), updateRates_(std::move(updateRates)),
+      programFile_(std::move(programFile)) {}
 
 CCurrenciesUpdateDlg::~CCurrenciesUpdateDlg() = default;
 

@@ -4,10 +4,10 @@
 // request under the wait cursor, the switch of the automatic update on
 // connection, and a clean-up of every registration of the program.
 
-#include "controls/CToolTipBitmapButton.h"
+#include "currencies/CurrencyDialogTemplates.h"
 #include "platform/MessageBox.h"
-#include "platform/ui/Dialog.h"
-#include "resources/DialogIds.h"
+#include "toolkit/CToolTipBitmapButton.h"
+#include "toolkit/Dialog.h"
 
 #include <QDateTime>
 #include <QLocale>

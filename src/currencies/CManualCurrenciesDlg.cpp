@@ -2,16 +2,17 @@
 
 #include "catalogue/UnitCatalogue.h"
 #include "currencies/CheckBoxLabel.h"
+#include "currencies/CurrencyDialogTemplates.h"
 #include "currencies/CurrencyRates.h"
 #include "language/CreateMenuBar.h"
 #include "language/LocaliseWindow.h"
-#include "platform/ui/CheckBox.h"
-#include "platform/ui/Cursors.h"
-#include "platform/ui/EditControl.h"
-#include "platform/ui/ListBox.h"
-#include "platform/ui/QtText.h"
-#include "resources/CurrencyDialogTemplates.h"
 #include "settings/SettingsStore.h"
+#include "toolkit/CheckBox.h"
+#include "toolkit/Cursors.h"
+#include "toolkit/EditControl.h"
+#include "toolkit/ListBox.h"
+#include "toolkit/QtText.h"
+#include "toolkit/TemplateRegistry.h"
 
 #include <algorithm>
 
@@ -43,11 +44,6 @@ std::u16string CutTo(std::u16string_view text, size_t width) {
     return std::u16string(text.substr(0, end));
 }
 
-uint16_t RegisteredTemplate() {
-    RegisterCurrencyDialogTemplates();
-    return CManualCurrenciesDlg::kTemplate;
-}
-
 } // namespace
 
 bool IsRateCharacter(char16_t c) {
@@ -66,7 +62,9 @@ std::u16string CleanRateInput(std::u16string_view typed) {
 }
 
 CManualCurrenciesDlg::CManualCurrenciesDlg(const Rubric& currencies, SettingsStore& settings)
-    : Dialog(RegisteredTemplate()), currencies_(currencies), settings_(settings) {}
+    : Dialog(
+          RegisterDialogTemplatesOnce(CurrencyDialogTemplates(), CManualCurrenciesDlg::kTemplate)),
+      currencies_(currencies), settings_(settings) {}
 
 bool CManualCurrenciesDlg::OnInitDialog() {
     LocaliseWindow(*this, true, nullptr);

@@ -5,8 +5,8 @@
 // manual so that the online update leaves it alone. The dialog works on a copy
 // and writes only the rows the user touched, when the user confirms with OK.
 
-#include "platform/ui/Dialog.h"
-#include "resources/DialogIds.h"
+#include "currencies/CurrencyDialogTemplates.h"
+#include "toolkit/Dialog.h"
 
 #include <string>
 #include <string_view>

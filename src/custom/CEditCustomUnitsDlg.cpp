@@ -1,14 +1,14 @@
 #include "custom/CEditCustomUnitsDlg.h"
 
+#include "custom/CustomDialogTemplates.h"
 #include "language/CreateMenuBar.h"
 #include "language/LanguageModule.h"
 #include "language/LocaliseWindow.h"
 #include "platform/Files.h"
 #include "platform/MessageBox.h"
-#include "platform/ui/EditControl.h"
-#include "platform/ui/QtText.h"
-#include "resources/CustomDialogTemplates.h"
-#include "resources/TemplateRegistry.h"
+#include "toolkit/EditControl.h"
+#include "toolkit/QtText.h"
+#include "toolkit/TemplateRegistry.h"
 
 #include <QPlainTextEdit>
 #include <QTextDocument>
@@ -18,16 +18,6 @@ namespace kvx {
 namespace {
 
 constexpr uint16_t kRelayoutList[] = {CEditCustomUnitsDlg::kHelpButton, 0};
-
-// The editor's template is registered on first use, beside the program's own.
-uint16_t RegisteredTemplate() {
-    static const bool registered = [] {
-        RegisterDialogTemplates(CustomDialogTemplates());
-        return true;
-    }();
-    (void)registered;
-    return CEditCustomUnitsDlg::kTemplate;
-}
 
 MessageAnswer Ask(uint16_t textId, MessageIcon icon, MessageButtons buttons) {
     return ShowMessageBox({Language().GetText(textId),
@@ -40,8 +30,8 @@ CEditCustomUnitsDlg::CEditCustomUnitsDlg() : CEditCustomUnitsDlg(UserDocumentsFo
 
 CEditCustomUnitsDlg::CEditCustomUnitsDlg(std::optional<std::filesystem::path> documentsFolder,
                                          size_t editableUnits)
-    : Dialog(RegisteredTemplate()), documentsFolder_(std::move(documentsFolder)),
-      editableUnits_(editableUnits) {}
+    : Dialog(RegisterDialogTemplatesOnce(CustomDialogTemplates(), CEditCustomUnitsDlg::kTemplate)),
+      documentsFolder_(std::move(documentsFolder)), editableUnits_(editableUnits) {}
 
 EditControl* CEditCustomUnitsDlg::TextBox() const {
     return ControlAs<EditControl>(kTextBox);

@@ -3,9 +3,9 @@
 // The editor of the custom units file: one text box showing the whole file, saved
 // on OK after a question, dropped on Cancel after a question when it was edited.
 
+#include "custom/CustomDialogTemplates.h"
 #include "custom/CustomUnitsFile.h"
-#include "platform/ui/Dialog.h"
-#include "resources/DialogIds.h"
+#include "toolkit/Dialog.h"
 
 #include <filesystem>
 #include <functional>

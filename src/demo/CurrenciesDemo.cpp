@@ -17,9 +17,9 @@
 #include "demo/UiDriver.h"
 #include "language/LanguageModule.h"
 #include "platform/Registry.h"
-#include "platform/ui/ListBox.h"
 #include "settings/CatalogueBuilder.h"
 #include "settings/SettingsStore.h"
+#include "toolkit/ListBox.h"
 
 #include <QApplication>
 #include <QTemporaryDir>

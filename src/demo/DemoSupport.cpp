@@ -2,8 +2,8 @@
 
 #include "demo/UiDriver.h"
 #include "language/LanguageModule.h"
-#include "platform/ui/DesktopHandlers.h"
-#include "platform/ui/Dialog.h"
+#include "toolkit/DesktopHandlers.h"
+#include "toolkit/Dialog.h"
 
 #include <QEventLoop>
 #include <QImage>

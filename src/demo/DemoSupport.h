@@ -1,6 +1,6 @@
 #pragma once
 
-#include "platform/ui/DeviceScreen.h"
+#include "toolkit/DeviceScreen.h"
 
 #include <QSize>
 #include <filesystem>

@@ -1,12 +1,12 @@
 #include "demo/UiDriver.h"
 
-#include "platform/ui/DeviceScreen.h"
-#include "platform/ui/Dialog.h"
-#include "platform/ui/DropDownList.h"
-#include "platform/ui/EditControl.h"
-#include "platform/ui/ListBox.h"
-#include "platform/ui/ListView.h"
-#include "platform/ui/MenuBarWidget.h"
+#include "toolkit/DeviceScreen.h"
+#include "toolkit/Dialog.h"
+#include "toolkit/DropDownList.h"
+#include "toolkit/EditControl.h"
+#include "toolkit/ListBox.h"
+#include "toolkit/ListView.h"
+#include "toolkit/MenuBarWidget.h"
 
 #include <QAbstractButton>
 #include <QApplication>

@@ -2,7 +2,8 @@
 
 #include "language/LocaliseWindow.h"
 #include "platform/Shell.h"
-#include "platform/ui/StaticControl.h"
+#include "toolkit/StaticControl.h"
+#include "toolkit/TemplateRegistry.h"
 
 namespace kvx {
 
@@ -33,7 +34,7 @@ std::u16string FillPlaceholder(std::u16string_view format, std::u16string_view v
     return filled;
 }
 
-CAboutDlg::CAboutDlg() : Dialog(kPortraitTemplate) {
+CAboutDlg::CAboutDlg() : Dialog(RegisterDialogTemplatesOnce(AboutTemplates(), kPortraitTemplate)) {
     // The links keep their colour through every re-layout, which only resets texts.
     for (int link : {kAuthorLink, kWebLink})
         if (auto* label = ControlAs<StaticControl>(link))

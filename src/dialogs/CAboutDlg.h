@@ -4,9 +4,9 @@
 // the author's e-mail address and the maker's web site in blue, each of which opens
 // the mail program or the browser when tapped.
 
+#include "dialogs/AboutTemplates.h"
 #include "platform/ProgramInfo.h"
-#include "platform/ui/Dialog.h"
-#include "resources/DialogIds.h"
+#include "toolkit/Dialog.h"
 
 #include <string>
 #include <string_view>

@@ -1,16 +1,16 @@
 #include "dialogs/CCheckVersionDlg.h"
 
 #include "dialogs/CAboutDlg.h"
+#include "dialogs/VersionCheckTemplates.h"
 #include "language/LanguageModule.h"
 #include "language/LocaliseWindow.h"
 #include "platform/Files.h"
 #include "platform/Shell.h"
 #include "platform/Text.h"
-#include "platform/ui/Cursors.h"
-#include "platform/ui/DeviceScreen.h"
-#include "platform/ui/WaitForWork.h"
-#include "resources/TemplateRegistry.h"
-#include "resources/VersionCheckTemplates.h"
+#include "toolkit/Cursors.h"
+#include "toolkit/DeviceScreen.h"
+#include "toolkit/TemplateRegistry.h"
+#include "toolkit/WaitForWork.h"
 
 #include <QCoreApplication>
 #include <charconv>
@@ -27,15 +27,6 @@ constexpr uint16_t kInitialisationList[] = {CCheckVersionDlg::kVersionLine, 0};
 constexpr uint16_t kRelayoutList[] = {CCheckVersionDlg::kFirstLinkButton,
                                       CCheckVersionDlg::kSecondLinkButton,
                                       CCheckVersionDlg::kLinkNote, 0};
-
-uint16_t RegisteredTemplate() {
-    static const bool registered = [] {
-        RegisterDialogTemplates(VersionCheckTemplates());
-        return true;
-    }();
-    (void)registered;
-    return CCheckVersionDlg::kPortraitTemplate;
-}
 
 // Bytes in Latin-1 where they are not UTF-8: every byte keeps a character.
 std::u16string FromEightBit(std::string_view bytes) {
@@ -126,7 +117,9 @@ std::optional<VersionCheckFile> ReadVersionCheckFile(const std::filesystem::path
 }
 
 CCheckVersionDlg::CCheckVersionDlg(std::optional<std::string> url)
-    : Dialog(RegisteredTemplate()), url_(std::move(url)) {}
+    : Dialog(RegisterDialogTemplatesOnce(VersionCheckTemplates(),
+                                         CCheckVersionDlg::kPortraitTemplate)),
+      url_(std::move(url)) {}
 
 bool CCheckVersionDlg::OnInitDialog() {
     LocaliseWindow(*this, true, kInitialisationList);

@@ -4,8 +4,8 @@
 // tells whether a newer version than the running one exists, and then offers two
 // buttons that open the links the file gives.
 
-#include "platform/ui/Dialog.h"
-#include "resources/DialogIds.h"
+#include "dialogs/VersionCheckTemplates.h"
+#include "toolkit/Dialog.h"
 
 #include <filesystem>
 #include <optional>

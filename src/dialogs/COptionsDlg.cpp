@@ -1,13 +1,13 @@
 #include "dialogs/COptionsDlg.h"
 
+#include "dialogs/RubricDialogTemplates.h"
 #include "language/CreateMenuBar.h"
 #include "language/LocaliseWindow.h"
-#include "platform/ui/DropDownList.h"
-#include "platform/ui/ListView.h"
-#include "resources/RubricDialogTemplates.h"
-#include "resources/TemplateRegistry.h"
 #include "settings/HiddenUnits.h"
 #include "settings/SettingsStore.h"
+#include "toolkit/DropDownList.h"
+#include "toolkit/ListView.h"
+#include "toolkit/TemplateRegistry.h"
 
 namespace kvx {
 
@@ -16,20 +16,11 @@ namespace {
 constexpr uint16_t kRelayoutList[] = {COptionsDlg::kRubricLabel, COptionsDlg::kHint,
                                       COptionsDlg::kShowAll, COptionsDlg::kHideAll, 0};
 
-// The dialog's templates are registered on first use.
-uint16_t RegisteredTemplate() {
-    static const bool registered = [] {
-        RegisterDialogTemplates(OptionsDialogTemplates());
-        return true;
-    }();
-    (void)registered;
-    return COptionsDlg::kPortraitTemplate;
-}
-
 } // namespace
 
 COptionsDlg::COptionsDlg(const UnitCatalogue& catalogue, SettingsStore& settings)
-    : Dialog(RegisteredTemplate()), rubrics_(catalogue.Rubrics()), settings_(settings) {}
+    : Dialog(RegisterDialogTemplatesOnce(OptionsDialogTemplates(), COptionsDlg::kPortraitTemplate)),
+      rubrics_(catalogue.Rubrics()), settings_(settings) {}
 
 bool COptionsDlg::OnInitDialog() {
     LocaliseWindow(*this, true, nullptr);

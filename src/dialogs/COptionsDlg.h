@@ -7,8 +7,8 @@
 // rebuilds its catalogue from the store.
 
 #include "catalogue/UnitCatalogue.h"
-#include "platform/ui/Dialog.h"
-#include "resources/DialogIds.h"
+#include "dialogs/RubricDialogTemplates.h"
+#include "toolkit/Dialog.h"
 
 #include <array>
 #include <cstdint>

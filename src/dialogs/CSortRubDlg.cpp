@@ -1,28 +1,18 @@
 #include "dialogs/CSortRubDlg.h"
 
+#include "dialogs/RubricDialogTemplates.h"
 #include "language/CreateMenuBar.h"
 #include "language/LanguageModule.h"
 #include "language/LocaliseWindow.h"
 #include "platform/MessageBox.h"
 #include "platform/ProgramInfo.h"
-#include "platform/ui/ListBox.h"
-#include "resources/RubricDialogTemplates.h"
-#include "resources/TemplateRegistry.h"
 #include "settings/SettingsStore.h"
+#include "toolkit/ListBox.h"
+#include "toolkit/TemplateRegistry.h"
 
 namespace kvx {
 
 namespace {
-
-// The dialog's template is registered on first use.
-uint16_t RegisteredTemplate() {
-    static const bool registered = [] {
-        RegisterDialogTemplates(SortDialogTemplates());
-        return true;
-    }();
-    (void)registered;
-    return CSortRubDlg::kTemplate;
-}
 
 RubricOrder CatalogueOrder() {
     RubricOrder order{};
@@ -35,8 +25,8 @@ RubricOrder CatalogueOrder() {
 
 CSortRubDlg::CSortRubDlg(const UnitCatalogue& catalogue, const RubricOrder& order,
                          SettingsStore& settings)
-    : Dialog(RegisteredTemplate()), rubrics_(catalogue.Rubrics()), order_(order),
-      settings_(settings) {}
+    : Dialog(RegisterDialogTemplatesOnce(SortDialogTemplates(), CSortRubDlg::kTemplate)),
+      rubrics_(catalogue.Rubrics()), order_(order), settings_(settings) {}
 
 bool CSortRubDlg::OnInitDialog() {
     LocaliseWindow(*this, true, nullptr);

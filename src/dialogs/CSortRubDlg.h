@@ -6,10 +6,10 @@
 // question. It works on its own copies; OK stores the order shown.
 
 #include "catalogue/UnitCatalogue.h"
-#include "controls/CToolTipBitmapButton.h"
-#include "platform/ui/Dialog.h"
-#include "resources/DialogIds.h"
+#include "dialogs/RubricDialogTemplates.h"
 #include "settings/RubricOrder.h"
+#include "toolkit/CToolTipBitmapButton.h"
+#include "toolkit/Dialog.h"
 
 #include <array>
 #include <cstdint>

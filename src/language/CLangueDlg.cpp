@@ -2,13 +2,13 @@
 
 #include "language/LanguageIdentifiers.h"
 #include "language/LanguageModule.h"
+#include "language/LanguagePickerTemplate.h"
 #include "platform/MessageBox.h"
 #include "platform/ProgramInfo.h"
-#include "platform/ui/OwnerDrawButton.h"
-#include "platform/ui/ScrollBar.h"
-#include "resources/LanguagePickerTemplate.h"
-#include "resources/TemplateRegistry.h"
 #include "settings/SettingsStore.h"
+#include "toolkit/OwnerDrawButton.h"
+#include "toolkit/ScrollBar.h"
+#include "toolkit/TemplateRegistry.h"
 
 #include <QPainter>
 #include <algorithm>
@@ -21,17 +21,6 @@ constexpr int kBannerWidth = 200;
 constexpr int kBannerHeight = 18;
 constexpr int kLinePage = 4; // paging moves by 4 entries although 5 are visible
 constexpr uint16_t kFallbackLanguage = 1033;
-
-// The picker's template is registered on first use, beside the program's
-// localised templates.
-uint16_t RegisteredTemplate() {
-    static const bool registered = [] {
-        RegisterDialogTemplates(LanguagePickerTemplates());
-        return true;
-    }();
-    (void)registered;
-    return CLangueDlg::kTemplate;
-}
 
 void InvertColours(QImage& image, const QRect& area) {
     const QRect inside = area.intersected(image.rect());
@@ -50,7 +39,8 @@ DeviceLanguages DeviceLanguages::OfThisComputer() {
 
 CLangueDlg::CLangueDlg(SettingsStore& settings, std::filesystem::path programFolder,
                        DeviceLanguages languages)
-    : Dialog(RegisteredTemplate()), settings_(settings), programFolder_(std::move(programFolder)),
+    : Dialog(RegisterDialogTemplatesOnce(LanguagePickerTemplates(), CLangueDlg::kTemplate)),
+      settings_(settings), programFolder_(std::move(programFolder)),
       languages_(std::move(languages)) {
     for (int k = 0; k < kSlotCount; ++k) {
         if (auto* slot = ControlAs<OwnerDrawButton>(kFirstSlot + k))

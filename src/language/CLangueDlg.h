@@ -8,8 +8,8 @@
 // module of its own: none is in use yet.
 
 #include "language/LanguageEntry.h"
-#include "platform/ui/Dialog.h"
-#include "resources/DialogIds.h"
+#include "language/LanguagePickerTemplate.h"
+#include "toolkit/Dialog.h"
 
 #include <QImage>
 #include <QRectF>

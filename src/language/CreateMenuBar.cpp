@@ -1,8 +1,8 @@
 #include "language/CreateMenuBar.h"
 
 #include "language/LanguageModule.h"
-#include "platform/ui/Dialog.h"
-#include "platform/ui/Menu.h"
+#include "toolkit/Dialog.h"
+#include "toolkit/Menu.h"
 
 namespace kvx {
 

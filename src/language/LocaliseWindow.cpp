@@ -1,7 +1,7 @@
 #include "language/LocaliseWindow.h"
 
 #include "language/LanguageModule.h"
-#include "platform/ui/Dialog.h"
+#include "toolkit/Dialog.h"
 
 #include <limits>
 
