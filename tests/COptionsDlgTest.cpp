@@ -122,7 +122,8 @@ protected:
     }
 
     Values Section(int rubric) const {
-        return ReadSection(settings_, HiddenUnitsSection(RubricCode[static_cast<size_t>(rubric)]));
+        return ReadSection(settings_,
+                           stored::HiddenUnitsSection(RubricCode[static_cast<size_t>(rubric)]));
     }
 
     test::TempFolder folder_;
@@ -204,12 +205,12 @@ TEST_F(OptionsDlgTest, ButtonsActOnTheShownRubricAndEachRubricKeepsItsEditsAcros
 TEST_F(OptionsDlgTest, OkReplacesEveryRubricsListWithItsHiddenUnitsInUnitOrder) {
     // Old lists: longer than the new one, for a rubric that has no units in
     // memory, and for one whose units are all shown now.
-    settings_.WriteInt(HiddenUnitsSection(u"LEN"), u"Count", 4);
-    settings_.WriteString(HiddenUnitsSection(u"LEN"), u"Item3", u"Yard");
-    settings_.WriteInt(HiddenUnitsSection(u"MAG"), u"Count", 1);
-    settings_.WriteString(HiddenUnitsSection(u"MAG"), u"Item0", u"Tesla");
-    settings_.WriteInt(HiddenUnitsSection(u"ARE"), u"Count", 1);
-    settings_.WriteString(HiddenUnitsSection(u"ARE"), u"Item0", u"Acre");
+    settings_.WriteInt(stored::HiddenUnitsSection(u"LEN"), u"Count", 4);
+    settings_.WriteString(stored::HiddenUnitsSection(u"LEN"), u"Item3", u"Yard");
+    settings_.WriteInt(stored::HiddenUnitsSection(u"MAG"), u"Count", 1);
+    settings_.WriteString(stored::HiddenUnitsSection(u"MAG"), u"Item0", u"Tesla");
+    settings_.WriteInt(stored::HiddenUnitsSection(u"ARE"), u"Count", 1);
+    settings_.WriteString(stored::HiddenUnitsSection(u"ARE"), u"Item0", u"Acre");
 
     COptionsDlg dialog(catalogue_, settings_);
     const int result = Run(dialog, [&] {
@@ -244,8 +245,8 @@ TEST_F(OptionsDlgTest, HideAllThenOkStoresEveryUnitNumberedInUnitOrder) {
 }
 
 TEST_F(OptionsDlgTest, CancelStoresNothing) {
-    settings_.WriteInt(HiddenUnitsSection(u"ARE"), u"Count", 1);
-    settings_.WriteString(HiddenUnitsSection(u"ARE"), u"Item0", u"Acre");
+    settings_.WriteInt(stored::HiddenUnitsSection(u"ARE"), u"Count", 1);
+    settings_.WriteString(stored::HiddenUnitsSection(u"ARE"), u"Item0", u"Acre");
     COptionsDlg dialog(catalogue_, settings_);
     const int result = Run(dialog, [&] {
         PickRubric(dialog, kLength);
@@ -368,8 +369,9 @@ TEST(OptionsThroughTheGridTest, OkRebuildsTheCatalogueAndCancelLeavesItAlone) {
                         units.ToggleRowCheck(row);
                 if (answer == kIdCancel) {
                     // Stored behind the dialog's back: only a rebuild would apply it.
-                    app.Settings().WriteInt(HiddenUnitsSection(u"LEN"), u"Count", 1);
-                    app.Settings().WriteString(HiddenUnitsSection(u"LEN"), u"Item0", u"Foot");
+                    app.Settings().WriteInt(stored::HiddenUnitsSection(u"LEN"), u"Count", 1);
+                    app.Settings().WriteString(stored::HiddenUnitsSection(u"LEN"), u"Item0",
+                                               u"Foot");
                 }
                 options->SendCommand(answer);
             });

@@ -208,7 +208,8 @@ TEST_F(HiddenUnitsTest, KilledSaveLeavesTheOldListsOrTheNewOnes) {
             EXPECT_TRUE(found == flagsOf(everySecond, rubric) ||
                         found == flagsOf(everyThird, rubric))
                 << "round " << round << ", rubric " << rubric << ": "
-                << settings.ReadInt(HiddenUnitsSection(catalogue_[rubric].code), u"Count", -1)
+                << settings.ReadInt(stored::HiddenUnitsSection(catalogue_[rubric].code), u"Count",
+                                    -1)
                 << " hidden";
         }
         // Both rubrics come from the same save.

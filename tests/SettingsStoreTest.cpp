@@ -5,6 +5,7 @@
 #include "support/TempFolder.h"
 
 #include <gtest/gtest.h>
+#include <optional>
 #include <string>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -87,6 +88,73 @@ TEST_F(SettingsStoreTest, EveryValueOfAnEmptyStoreReadsAsItsDefault) {
         SCOPED_TRACE("other settings present");
         expectDefaults(store);
     }
+}
+
+// A value other than the default, of the type that a write of the value takes.
+std::u16string OtherThan(const std::u16string& fallback) {
+    return fallback + u"x";
+}
+int32_t OtherThan(int32_t fallback) {
+    return fallback + 17;
+}
+int32_t OtherThan(const std::optional<int32_t>&) {
+    return -3;
+}
+stored::Bytes OtherThan(const std::optional<stored::Bytes>&) {
+    return {1, 2, 3};
+}
+
+// Every typed value reads its default from an empty store and reads back what was
+// written, under the section and name that the stores of earlier versions use.
+TEST_F(SettingsStoreTest, EveryTypedValueReadsItsDefaultThenWhatWasWritten) {
+    Registry hive(file);
+    SettingsStore settings(hive);
+    std::vector<std::u16string> places;
+    stored::ForEachStoredValue([&](const auto& value) {
+        const std::string name = ToUtf8(value.name);
+        EXPECT_EQ(settings.Read(value), value.fallback) << name;
+        const auto written = OtherThan(value.fallback);
+        ASSERT_TRUE(settings.Write(value, written)) << name;
+        EXPECT_EQ(settings.Read(value), decltype(value.fallback)(written)) << name;
+        places.push_back(value.section + u"|" + value.name);
+    });
+    const std::vector<std::u16string> expected = {
+        u"Settings|LanguageDLLName",
+        u"Settings|LastCurrencyUpdate",
+        u"Settings|SyncAuto",
+        u"Settings|SyncAutoRNDIS",
+        u"Settings|SyncAutoSyncEnd",
+        u"Settings|WindowLeft",
+        u"Settings|WindowTop",
+        u"Settings|WindowWidth",
+        u"Settings|WindowHeight",
+        u"Settings|WindowMaximised",
+        u"Settings|ServerAddress",
+        u"Settings|LEN.From",
+        u"Settings|LEN.To",
+        u"Settings|TME.From.1",
+        u"Settings|TME.To.1",
+        u"Settings|LEN.ViewResult",
+        u"Settings|LEN.PrecisionResult",
+        u"Settings|TME.CurrentSousRubric",
+        u"Currencies|USD",
+        u"SortedRubrics|SortRub#3",
+        u"NonAffichage\\LEN|Count",
+        u"NonAffichage\\LEN|Item0",
+    };
+    EXPECT_EQ(places, expected);
+}
+
+TEST_F(SettingsStoreTest, AFailedWriteInATransactionKeepsNoneOfItsWrites) {
+    Registry hive(file);
+    SettingsStore settings(hive);
+    ASSERT_TRUE(settings.Write(stored::WindowWidth(), 800));
+    EXPECT_FALSE(settings.WriteInOneTransaction([&] {
+        return settings.Write(stored::WindowWidth(), 1024) &&
+               settings.Write(stored::WindowHeight(), 768) && false;
+    }));
+    EXPECT_EQ(settings.Read(stored::WindowWidth()), 800);
+    EXPECT_EQ(settings.Read(stored::WindowHeight()), 640);
 }
 
 TEST_F(SettingsStoreTest, SectionsAreKeysBelowTheCompanyRoot) {

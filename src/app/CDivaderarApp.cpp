@@ -18,7 +18,6 @@
 #include <QCoreApplication>
 #include <algorithm>
 #include <chrono>
-#include <limits>
 #include <system_error>
 #include <thread>
 #include <unistd.h>
@@ -193,18 +192,14 @@ void CDivaderarApp::RunMainWindow() {
 // Nothing stored (a first start) leaves the window at its default size, where
 // the desktop puts it.
 void CDivaderarApp::RestoreWindowPlacement() {
-    constexpr int32_t kAbsent = std::numeric_limits<int32_t>::min();
-    const auto read = [this](std::u16string_view name) {
-        return settings_.ReadInt(stored::kSettings, name, kAbsent);
-    };
-    const int32_t left = read(stored::kWindowLeft);
-    const int32_t top = read(stored::kWindowTop);
-    const int32_t width = read(stored::kWindowWidth);
-    const int32_t height = read(stored::kWindowHeight);
-    if (left == kAbsent || top == kAbsent || width <= 0 || height <= 0)
+    const std::optional<int32_t> left = settings_.Read(stored::WindowLeft());
+    const std::optional<int32_t> top = settings_.Read(stored::WindowTop());
+    const int32_t width = settings_.Read(stored::WindowWidth());
+    const int32_t height = settings_.Read(stored::WindowHeight());
+    if (!left || !top || width <= 0 || height <= 0)
         return;
-    DeviceScreen::Instance().RestorePlacement(
-        WindowPlacement{QRect(left, top, width, height), read(stored::kWindowMaximised) == 1});
+    DeviceScreen::Instance().RestorePlacement(WindowPlacement{
+        QRect(*left, *top, width, height), settings_.Read(stored::WindowMaximised()) == 1});
 }
 
 void CDivaderarApp::SaveWindowPlacement() {
@@ -212,16 +207,12 @@ void CDivaderarApp::SaveWindowPlacement() {
     if (!screen)
         return;
     const WindowPlacement placement = screen->Placement();
-    settings_.GetRegistry().WriteInOneTransaction([&] {
-        return settings_.WriteInt(stored::kSettings, stored::kWindowLeft,
-                                  placement.normal.left()) &&
-               settings_.WriteInt(stored::kSettings, stored::kWindowTop, placement.normal.top()) &&
-               settings_.WriteInt(stored::kSettings, stored::kWindowWidth,
-                                  placement.normal.width()) &&
-               settings_.WriteInt(stored::kSettings, stored::kWindowHeight,
-                                  placement.normal.height()) &&
-               settings_.WriteInt(stored::kSettings, stored::kWindowMaximised,
-                                  placement.maximised ? 1 : 0);
+    settings_.WriteInOneTransaction([&] {
+        return settings_.Write(stored::WindowLeft(), placement.normal.left()) &&
+               settings_.Write(stored::WindowTop(), placement.normal.top()) &&
+               settings_.Write(stored::WindowWidth(), placement.normal.width()) &&
+               settings_.Write(stored::WindowHeight(), placement.normal.height()) &&
+               settings_.Write(stored::WindowMaximised(), placement.maximised ? 1 : 0);
     });
 }
 

@@ -29,13 +29,6 @@ namespace kvx {
 
 namespace {
 
-using stored::kFromSuffix;
-using stored::kNotationSuffix;
-using stored::kPrecisionSuffix;
-using stored::kSubRubricSuffix;
-using stored::kToSuffix;
-constexpr std::u16string_view kSection = stored::kSettings;
-
 // What the keys kFirstKey to kLastKey type, in id order. The decimal key types '.' whatever
 // its label says: the evaluator reads both '.' and ',' as the decimal point.
 constexpr std::u16string_view kKeyCharacters = u"0123456789.-+*/e";
@@ -156,11 +149,11 @@ void CConvertDlg::FillUnitLists(bool storeFirst, int previousSubRubric) {
         }
     }
     const std::u16string storedFrom =
-        settings_.ReadString(kSection, ChoiceName(kFromSuffix, currentSubRubric_));
+        settings_.Read(stored::FromUnit(rubric_.code, StoredSubRubric(currentSubRubric_)));
     if (!storedFrom.empty())
         from.SelectFirstStartingWith(storedFrom);
     const std::u16string storedTo =
-        settings_.ReadString(kSection, ChoiceName(kToSuffix, currentSubRubric_));
+        settings_.Read(stored::ToUnit(rubric_.code, StoredSubRubric(currentSubRubric_)));
     if (!storedTo.empty())
         to.SelectFirstStartingWith(storedTo);
 }
@@ -247,32 +240,29 @@ bool CConvertDlg::PreTranslateKey(const QKeyEvent& key) {
 
 void CConvertDlg::SaveSettings() {
     StoreUnitChoices(currentSubRubric_);
-    settings_.WriteInt(kSection, rubric_.code + std::u16string(kNotationSuffix),
-                       static_cast<int32_t>(notation_));
-    settings_.WriteInt(kSection, rubric_.code + std::u16string(kPrecisionSuffix), precision_);
+    settings_.Write(stored::Notation(rubric_.code), static_cast<int32_t>(notation_));
+    settings_.Write(stored::Precision(rubric_.code), precision_);
     if (HasSubRubrics())
-        settings_.WriteInt(kSection, rubric_.code + std::u16string(kSubRubricSuffix),
-                           currentSubRubric_);
+        settings_.Write(stored::SubRubric(rubric_.code), currentSubRubric_);
 }
 
 bool CConvertDlg::HasSubRubrics() const {
     return !rubric_.subRubrics.empty();
 }
 
-std::u16string CConvertDlg::ChoiceName(std::u16string_view suffix, int subRubric) const {
-    std::u16string name = rubric_.code + std::u16string(suffix);
-    if (HasSubRubrics())
-        name += u'.' + FromUtf8(std::to_string(subRubric));
-    return name;
+std::optional<int> CConvertDlg::StoredSubRubric(int subRubric) const {
+    if (!HasSubRubrics())
+        return std::nullopt;
+    return subRubric;
 }
 
 void CConvertDlg::StoreUnitChoices(int subRubric) {
     const DropDownList& from = FromList();
     const DropDownList& to = ToList();
-    settings_.WriteString(kSection, ChoiceName(kFromSuffix, subRubric),
-                          from.EntryText(from.SelectedIndex()));
-    settings_.WriteString(kSection, ChoiceName(kToSuffix, subRubric),
-                          to.EntryText(to.SelectedIndex()));
+    settings_.Write(stored::FromUnit(rubric_.code, StoredSubRubric(subRubric)),
+                    from.EntryText(from.SelectedIndex()));
+    settings_.Write(stored::ToUnit(rubric_.code, StoredSubRubric(subRubric)),
+                    to.EntryText(to.SelectedIndex()));
 }
 
 // A stored value out of range (the settings were edited, or the definitions or the
@@ -285,8 +275,7 @@ void CConvertDlg::ReadStoredChoices() {
     currentSubRubric_ = 0;
     if (!HasSubRubrics())
         return;
-    const int32_t subRubric =
-        settings_.ReadInt(kSection, rubric_.code + std::u16string(kSubRubricSuffix), 0);
+    const int32_t subRubric = settings_.Read(stored::SubRubric(rubric_.code));
     const int choosable = std::min(rubric_.SubRubricCount(), kMaxSubRubrics);
     currentSubRubric_ = subRubric >= 0 && subRubric < choosable ? subRubric : 0;
 }

@@ -20,6 +20,7 @@
 #include "toolkit/Dialog.h"
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -46,7 +47,6 @@ public:
     static constexpr uint16_t kFirstSubRubric = 32900;
     static constexpr int kMaxSubRubrics = 11;
 
-    static constexpr int kDefaultPrecision = stored::kDefaultPrecision;
     static constexpr int kMaxPrecision = kMaxResultPrecision;
 
     CConvertDlg(Rubric& rubric, SettingsStore& settings);
@@ -79,7 +79,9 @@ private:
     bool HasSubRubrics() const;
     // The value name of a unit choice: code + suffix, and ".<index>" in a rubric
     // with sub-rubrics.
-    std::u16string ChoiceName(std::u16string_view suffix, int subRubric) const;
+    // The sub-rubric that the stored unit choices are kept under: none in a rubric
+    // without sub-rubrics.
+    std::optional<int> StoredSubRubric(int subRubric) const;
     void StoreUnitChoices(int subRubric);
     void ReadStoredChoices();
     void SetTitle();
@@ -105,7 +107,7 @@ private:
     DropDownList& ToList() const;
 
     ResultNotation notation_ = ResultNotation::General;
-    int precision_ = kDefaultPrecision;
+    int precision_ = stored::kDefaultPrecision;
     int currentSubRubric_ = 0;
     Rubric& rubric_;
     SettingsStore& settings_;

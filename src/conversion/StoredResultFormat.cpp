@@ -9,19 +9,15 @@ namespace kvx {
 
 ResultFormat ReadStoredResultFormat(const SettingsStore& settings, std::u16string_view code) {
     ResultFormat format;
-    const std::u16string rubric(code);
-    const int32_t notation =
-        settings.ReadInt(stored::kSettings, rubric + std::u16string(stored::kNotationSuffix),
-                         stored::kDefaultNotation);
+    const int32_t notation = settings.Read(stored::Notation(code));
     format.notation = notation >= static_cast<int32_t>(ResultNotation::General) &&
                               notation <= static_cast<int32_t>(ResultNotation::Fixed)
                           ? static_cast<ResultNotation>(notation)
                           : ResultNotation::General;
-    const int32_t precision =
-        settings.ReadInt(stored::kSettings, rubric + std::u16string(stored::kPrecisionSuffix),
-                         stored::kDefaultPrecision);
+    const stored::Value<int32_t> stored = stored::Precision(code);
+    const int32_t precision = settings.Read(stored);
     format.precision =
-        precision >= 0 && precision <= kMaxResultPrecision ? precision : stored::kDefaultPrecision;
+        precision >= 0 && precision <= kMaxResultPrecision ? precision : stored.fallback;
     return format;
 }
 

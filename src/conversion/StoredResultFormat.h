@@ -1,6 +1,7 @@
 #pragma once
 
 #include "conversion/Arithmetic.h"
+#include "settings/StoredNames.h"
 
 #include <string_view>
 
@@ -13,7 +14,7 @@ inline constexpr int kMaxResultPrecision = 10;
 // How a rubric's results are written: its notation and precision.
 struct ResultFormat {
     ResultNotation notation = ResultNotation::General;
-    int precision = 8;
+    int precision = stored::kDefaultPrecision;
 };
 
 // The notation and precision the conversion screen stored for a rubric (by its

@@ -87,7 +87,7 @@ void CManualCurrenciesDlg::LoadRows() {
         CurrencyRateEntry row;
         row.code = CutTo(code, CurrencyRateEntry::kCodeWidth);
         const std::u16string stored =
-            CutTo(settings_.ReadString(stored::kCurrencies, code), kStoredWidth);
+            CutTo(settings_.Read(stored::CurrencyRate(code)), kStoredWidth);
         std::u16string_view rate = stored;
         if (stored.empty()) {
             const std::u16string_view formula = unit.ToBase();
@@ -195,11 +195,11 @@ void CManualCurrenciesDlg::OnOK() {
         if (!row.modified)
             continue;
         if (row.rateText.empty()) {
-            settings_.DeleteValue(stored::kCurrencies, row.code);
+            settings_.Delete(stored::CurrencyRate(row.code));
             continue;
         }
         std::u16string value = row.manual ? std::u16string(1, kManualRateMark) : u"";
-        settings_.WriteString(stored::kCurrencies, row.code, value + row.rateText);
+        settings_.Write(stored::CurrencyRate(row.code), value + row.rateText);
     }
     Dialog::OnOK();
 }

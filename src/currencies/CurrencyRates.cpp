@@ -86,7 +86,7 @@ std::optional<std::u16string> UsableRateText(std::u16string_view stored) {
 
 void ApplyCurrencyRates(Rubric& currencies, const SettingsStore& settings) {
     for (UnitDef& unit : currencies.units) {
-        const std::u16string stored = settings.ReadString(stored::kCurrencies, unit.Extra());
+        const std::u16string stored = settings.Read(stored::CurrencyRate(unit.Extra()));
         const auto rate = UsableRateText(stored);
         if (!rate)
             continue;

@@ -43,7 +43,7 @@ int main(int argc, char** argv) {
     const std::filesystem::path root = folder.path().toStdString();
     kvx::Registry hive(root / "user.sqlite");
     kvx::SettingsStore settings(hive);
-    settings.WriteString(kvx::stored::kCurrencies, u"GBP", u"-1.17");
+    settings.Write(kvx::stored::CurrencyRate(u"GBP"), u"-1.17");
     kvx::WriteLastCurrencyUpdate(settings, kvx::CurrentUnixTime() - 26 * 3600);
     kvx::FileNotificationService notifications(root / "Notifications");
 

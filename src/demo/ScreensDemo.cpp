@@ -117,10 +117,10 @@ int main(int argc, char** argv) {
         grid.DoModal();
     } else if (which == "convert") {
         kvx::SettingsStore& settings = app.Settings();
-        settings.WriteString(kvx::stored::kSettings, u"LEN.From", u"Metre");
-        settings.WriteString(kvx::stored::kSettings, u"LEN.To", u"Metre");
-        settings.WriteInt(kvx::stored::kSettings, u"LEN.ViewResult", 2);
-        settings.WriteInt(kvx::stored::kSettings, u"LEN.PrecisionResult", 10);
+        settings.Write(kvx::stored::FromUnit(u"LEN"), u"Metre");
+        settings.Write(kvx::stored::ToUnit(u"LEN"), u"Metre");
+        settings.Write(kvx::stored::Notation(u"LEN"), 2);
+        settings.Write(kvx::stored::Precision(u"LEN"), 10);
         kvx::CRubricsDlg grid(app);
         grid.BuildCatalogue();
         kvx::CConvertDlg convert(grid.Catalogue()[*kvx::FindRubricIndex(u"LEN")], settings);

@@ -104,7 +104,7 @@ void CLangueDlg::OnOK() {
     if (HasEnded())
         return;
     if (entries_.empty()) {
-        settings_.DeleteValue(stored::kSettings, stored::kLanguageDllName);
+        settings_.Delete(stored::LanguageModule());
         EndDialog(kIdOk);
         return;
     }
@@ -114,7 +114,7 @@ void CLangueDlg::OnOK() {
     const std::u16string chosen = entries_[static_cast<size_t>(selection_)].fileName;
     banners_.clear();
     entries_.clear();
-    settings_.WriteString(stored::kSettings, stored::kLanguageDllName, chosen);
+    settings_.Write(stored::LanguageModule(), chosen);
     EndDialog(kIdOk);
 }
 

@@ -26,7 +26,7 @@ void InstallLanguageFiles(SettingsStore& settings, const std::filesystem::path& 
                           const LanguagePicker& runPicker) {
     if (runPicker)
         runPicker();
-    const std::u16string chosen = settings.ReadString(stored::kSettings, stored::kLanguageDllName);
+    const std::u16string chosen = settings.Read(stored::LanguageModule());
 
     for (const std::u16string& name : FindFiles(programFolder, u"*.so")) {
         if (EqualsIgnoringAsciiCase(name, chosen))

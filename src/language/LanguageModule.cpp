@@ -63,7 +63,7 @@ std::optional<std::filesystem::path> LanguageModuleFile(const std::filesystem::p
 
 bool NamesUsableLanguageModule(const SettingsStore& settings,
                                const std::filesystem::path& programFolder) {
-    const std::u16string name = settings.ReadString(stored::kSettings, stored::kLanguageDllName);
+    const std::u16string name = settings.Read(stored::LanguageModule());
     const auto file = LanguageModuleFile(programFolder, name);
     return file && LoadLanguageModuleFile(*file) != nullptr;
 }
@@ -71,7 +71,7 @@ bool NamesUsableLanguageModule(const SettingsStore& settings,
 bool LanguageModule::LoadLanguage(const SettingsStore& settings,
                                   const std::filesystem::path& programFolder) {
     Release();
-    const std::u16string name = settings.ReadString(stored::kSettings, stored::kLanguageDllName);
+    const std::u16string name = settings.Read(stored::LanguageModule());
     if (const auto file = LanguageModuleFile(programFolder, name))
         module_ = LoadLanguageModuleFile(*file);
     if (!module_) {

@@ -15,12 +15,6 @@ namespace kvx {
 
 namespace {
 
-using stored::kHiddenCount;
-
-std::u16string ItemValueName(int position) {
-    return stored::Numbered(stored::kHiddenItemPrefix, position);
-}
-
 // The position of a value named as "Item%d" writes it (the registry compares
 // names without regard to ASCII case), or nothing for any other name.
 std::optional<int32_t> ItemPosition(std::u16string_view valueName) {
@@ -63,15 +57,11 @@ std::vector<std::u16string> ListedNames(const SettingsStore& settings, std::u16s
 
 } // namespace
 
-std::u16string HiddenUnitsSection(std::u16string_view code) {
-    return std::u16string(stored::kHiddenUnitsPrefix) + std::u16string(code);
-}
-
 void ApplyHiddenUnits(UnitCatalogue& catalogue, const SettingsStore& settings) {
     for (Rubric& rubric : catalogue.Rubrics()) {
-        const std::u16string section = HiddenUnitsSection(rubric.code);
-        const int32_t count = settings.ReadInt(section, kHiddenCount, 0);
-        for (const std::u16string& name : ListedNames(settings, section, count)) {
+        const int32_t count = settings.Read(stored::HiddenUnitCount(rubric.code));
+        for (const std::u16string& name :
+             ListedNames(settings, stored::HiddenUnitsSection(rubric.code), count)) {
             for (UnitDef& unit : rubric.units) {
                 if (EqualsIgnoringCase(unit.Name(), name))
                     unit.SetHidden(1);
@@ -83,25 +73,25 @@ void ApplyHiddenUnits(UnitCatalogue& catalogue, const SettingsStore& settings) {
 bool WriteHiddenUnits(SettingsStore& settings, std::span<const Rubric> rubrics) {
     // One transaction for every list: a program killed in the middle leaves the
     // old lists or the new ones, never a section removed and half rewritten.
-    return settings.GetRegistry().WriteInOneTransaction([&] {
+    return settings.WriteInOneTransaction([&] {
         for (const Rubric& rubric : rubrics) {
             // A rubric without units in memory comes from a build that stopped
             // early or a missing file: its stored list still holds the user's
             // choice for the next time its units are there.
             if (rubric.units.empty())
                 continue;
-            const std::u16string section = HiddenUnitsSection(rubric.code);
-            if (!settings.RemoveSection(settings.Root() + u"\\" + section))
+            if (!settings.RemoveSection(settings.Root() + u"\\" +
+                                        stored::HiddenUnitsSection(rubric.code)))
                 return false;
             int32_t count = 0;
             for (const UnitDef& unit : rubric.units) {
                 if (unit.Hidden() == 0)
                     continue;
-                if (!settings.WriteString(section, ItemValueName(count), unit.Name()))
+                if (!settings.Write(stored::HiddenUnit(rubric.code, count), unit.Name()))
                     return false;
                 ++count;
             }
-            if (!settings.WriteInt(section, kHiddenCount, count))
+            if (!settings.Write(stored::HiddenUnitCount(rubric.code), count))
                 return false;
         }
         return true;

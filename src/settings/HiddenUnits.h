@@ -11,7 +11,6 @@ class UnitCatalogue;
 struct Rubric;
 
 // The section of one rubric's hidden-unit list: "NonAffichage\" and the code.
-std::u16string HiddenUnitsSection(std::u16string_view code);
 
 // Sets the hidden flag of every unit whose name, without regard to letter case,
 // is listed in its rubric's stored list. Runs on a freshly built catalogue, whose

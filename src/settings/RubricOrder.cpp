@@ -13,12 +13,8 @@ bool IsRubricIndex(int value) {
     return value >= 0 && value < kRubricCount;
 }
 
-std::u16string PositionValueName(int position) {
-    return stored::Numbered(stored::kSortRubPrefix, position);
-}
-
 int ReadPosition(const SettingsStore& settings, int position) {
-    return settings.ReadInt(stored::kSortedRubrics, PositionValueName(position), position);
+    return settings.Read(stored::RubricAtPosition(position));
 }
 
 // Only a damaged store holds values outside 0 to 22 or the same index twice.
@@ -78,10 +74,9 @@ RubricOrder ReadRubricOrder(const SettingsStore& settings) {
 bool WriteRubricOrder(SettingsStore& settings, const RubricOrder& order) {
     // All positions in one transaction: a part of a new order over the old one
     // would show some rubrics twice until the repair moves them.
-    return settings.GetRegistry().WriteInOneTransaction([&] {
+    return settings.WriteInOneTransaction([&] {
         for (int position = 0; position < kRubricCount; ++position) {
-            if (!settings.WriteInt(stored::kSortedRubrics, PositionValueName(position),
-                                   order[position]))
+            if (!settings.Write(stored::RubricAtPosition(position), order[position]))
                 return false;
         }
         return true;

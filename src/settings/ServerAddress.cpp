@@ -36,8 +36,7 @@ std::optional<std::string> ServerAddressInForce(const SettingsStore& settings) {
         if (std::string address = Trimmed(environment); !address.empty())
             return address;
     }
-    if (std::string address =
-            Trimmed(ToUtf8(settings.ReadString(stored::kSettings, stored::kServerAddress)));
+    if (std::string address = Trimmed(ToUtf8(settings.Read(stored::ServerAddress())));
         !address.empty())
         return address;
     if (std::string address = Trimmed(BuildServerAddress()); !address.empty())

@@ -51,6 +51,49 @@ bool SettingsStore::WriteBinary(std::u16string_view section, std::u16string_view
     return hive_.WriteBinary(KeyOf(section), name, bytes);
 }
 
+std::u16string SettingsStore::Read(const stored::Value<std::u16string>& value) const {
+    return ReadString(value.section, value.name, value.fallback);
+}
+
+int32_t SettingsStore::Read(const stored::Value<int32_t>& value) const {
+    return ReadInt(value.section, value.name, value.fallback);
+}
+
+std::optional<int32_t>
+SettingsStore::Read(const stored::Value<std::optional<int32_t>>& value) const {
+    if (auto number = hive_.ReadInt(KeyOf(value.section), value.name))
+        return number;
+    return value.fallback;
+}
+
+std::optional<stored::Bytes>
+SettingsStore::Read(const stored::Value<std::optional<stored::Bytes>>& value) const {
+    if (auto bytes = ReadBinary(value.section, value.name))
+        return bytes;
+    return value.fallback;
+}
+
+bool SettingsStore::Write(const stored::Value<std::u16string>& value, std::u16string_view text) {
+    return WriteString(value.section, value.name, text);
+}
+
+bool SettingsStore::Write(const stored::Value<int32_t>& value, int32_t number) {
+    return WriteInt(value.section, value.name, number);
+}
+
+bool SettingsStore::Write(const stored::Value<std::optional<int32_t>>& value, int32_t number) {
+    return WriteInt(value.section, value.name, number);
+}
+
+bool SettingsStore::Write(const stored::Value<std::optional<stored::Bytes>>& value,
+                          const stored::Bytes& bytes) {
+    return WriteBinary(value.section, value.name, bytes);
+}
+
+bool SettingsStore::WriteInOneTransaction(const std::function<bool()>& writes) {
+    return hive_.WriteInOneTransaction(writes);
+}
+
 bool SettingsStore::DeleteValue(std::u16string_view section, std::u16string_view name) {
     return hive_.DeleteValue(KeyOf(section), name);
 }

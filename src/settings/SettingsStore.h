@@ -3,6 +3,7 @@
 #include "settings/StoredNames.h"
 
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -37,6 +38,28 @@ public:
     bool WriteInt(std::u16string_view section, std::u16string_view name, int32_t value);
     bool WriteBinary(std::u16string_view section, std::u16string_view name,
                      const std::vector<uint8_t>& bytes);
+
+    // The typed values of StoredNames.h: a read gives the value's default while it
+    // is absent (or stored with another type).
+    std::u16string Read(const stored::Value<std::u16string>& value) const;
+    int32_t Read(const stored::Value<int32_t>& value) const;
+    std::optional<int32_t> Read(const stored::Value<std::optional<int32_t>>& value) const;
+    std::optional<stored::Bytes>
+    Read(const stored::Value<std::optional<stored::Bytes>>& value) const;
+
+    bool Write(const stored::Value<std::u16string>& value, std::u16string_view text);
+    bool Write(const stored::Value<int32_t>& value, int32_t number);
+    bool Write(const stored::Value<std::optional<int32_t>>& value, int32_t number);
+    bool Write(const stored::Value<std::optional<stored::Bytes>>& value,
+               const stored::Bytes& bytes);
+
+    template <typename T> bool Delete(const stored::Value<T>& value) {
+        return DeleteValue(value.section, value.name);
+    }
+
+    // Runs the writes that `writes` makes on this store as one transaction: all of
+    // them are stored or, when one fails or `writes` returns false, none.
+    bool WriteInOneTransaction(const std::function<bool()>& writes);
 
     bool DeleteValue(std::u16string_view section, std::u16string_view name);
     // Takes the key's full path below the current-user hive, as

@@ -9,8 +9,10 @@
 
 #include <array>
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace kvx::stored {
 
@@ -60,11 +62,6 @@ inline constexpr std::array<std::u16string_view, 2> kPeerKeys{u"Comm\\Tcpip\\Hos
                                                               u"Comm\\Tcpip\\Hosts\\dtpt_peer"};
 inline constexpr std::u16string_view kPeerAddress = u"ipaddr";
 
-// The defaults of what the conversion screen stores, for a rubric never opened.
-inline constexpr int32_t kDefaultNotation = 0;
-inline constexpr int32_t kDefaultPrecision = 8;
-inline constexpr int32_t kDefaultSubRubric = 0;
-
 // "Software\<company>\<program>": the settings root in the current user's hive
 // and the program key in the local-machine hive.
 inline std::u16string ProgramKey(std::u16string_view company = kCompany) {
@@ -77,38 +74,127 @@ inline std::u16string Numbered(std::u16string_view prefix, int number) {
     return std::u16string(prefix) + std::u16string(digits.begin(), digits.end());
 }
 
-enum class Type { String, Int, Binary };
-
-// The table of what is stored: section, value name (a pattern where the name is
-// built), type, and the default when it is absent.
-struct Entry {
-    std::u16string_view section;
-    std::u16string_view name;
-    Type type;
-    std::u16string_view defaultValue;
+// A value of the settings store with its type and the default that a read gives
+// while it is absent. The section is below the settings root; SettingsStore::Read
+// and SettingsStore::Write take these, so that each value's section, name, type
+// and default are written once, here.
+template <typename T> struct Value {
+    std::u16string section;
+    std::u16string name;
+    T fallback;
 };
 
-inline constexpr std::array kTable{
-    Entry{kSettings, kLanguageDllName, Type::String, u"(empty)"},
-    Entry{kSettings, kLastCurrencyUpdate, Type::Binary, u"(absent: never)"},
-    Entry{kSettings, kSyncAuto, Type::Int, u"0"},
-    Entry{kSettings, kSyncAutoRndis, Type::Int, u"0"},
-    Entry{kSettings, kSyncAutoSyncEnd, Type::Int, u"0"},
-    Entry{kSettings, kWindowLeft, Type::Int, u"(absent: placed by the desktop)"},
-    Entry{kSettings, kWindowTop, Type::Int, u"(absent: placed by the desktop)"},
-    Entry{kSettings, kWindowWidth, Type::Int, u"480"},
-    Entry{kSettings, kWindowHeight, Type::Int, u"640"},
-    Entry{kSettings, kWindowMaximised, Type::Int, u"0"},
-    Entry{kSettings, kServerAddress, Type::String, u"(empty: the build's address, else none)"},
-    Entry{kSettings, u"<code>.From[.<sub-rubric>]", Type::String, u"(first unit)"},
-    Entry{kSettings, u"<code>.To[.<sub-rubric>]", Type::String, u"(first unit)"},
-    Entry{kSettings, u"<code>.ViewResult", Type::Int, u"0"},
-    Entry{kSettings, u"<code>.PrecisionResult", Type::Int, u"8"},
-    Entry{kSettings, u"<code>.CurrentSousRubric", Type::Int, u"0"},
-    Entry{kCurrencies, u"<currency code>", Type::String, u"(empty)"},
-    Entry{kSortedRubrics, u"SortRub#<position>", Type::Int, u"(the position)"},
-    Entry{u"NonAffichage\\<code>", kHiddenCount, Type::Int, u"0"},
-    Entry{u"NonAffichage\\<code>", u"Item<n>", Type::String, u"(empty)"},
-};
+using Bytes = std::vector<uint8_t>;
+
+// The language module chosen at the first start, as the module's file name.
+inline Value<std::u16string> LanguageModule() {
+    return {std::u16string(kSettings), std::u16string(kLanguageDllName), {}};
+}
+// The time of the last successful rates update; absent: never.
+inline Value<std::optional<Bytes>> LastCurrencyUpdate() {
+    return {std::u16string(kSettings), std::u16string(kLastCurrencyUpdate), std::nullopt};
+}
+// The handles of the automatic update's three registrations; 0: none.
+inline Value<int32_t> AutoUpdateRegistration(std::u16string_view name) {
+    return {std::u16string(kSettings), std::u16string(name), 0};
+}
+// The device window's normal place; left and top absent: placed by the desktop.
+inline Value<std::optional<int32_t>> WindowLeft() {
+    return {std::u16string(kSettings), std::u16string(kWindowLeft), std::nullopt};
+}
+inline Value<std::optional<int32_t>> WindowTop() {
+    return {std::u16string(kSettings), std::u16string(kWindowTop), std::nullopt};
+}
+inline Value<int32_t> WindowWidth() {
+    return {std::u16string(kSettings), std::u16string(kWindowWidth), 480};
+}
+inline Value<int32_t> WindowHeight() {
+    return {std::u16string(kSettings), std::u16string(kWindowHeight), 640};
+}
+inline Value<int32_t> WindowMaximised() {
+    return {std::u16string(kSettings), std::u16string(kWindowMaximised), 0};
+}
+// Empty: the build's address, else none.
+inline Value<std::u16string> ServerAddress() {
+    return {std::u16string(kSettings), std::u16string(kServerAddress), {}};
+}
+
+// The conversion screen's choices of one rubric (by its code). The units are
+// stored per sub-rubric where the rubric has sub-rubrics; empty: the first unit.
+inline std::u16string UnitChoiceName(std::u16string_view code, std::u16string_view suffix,
+                                     std::optional<int> subRubric) {
+    std::u16string name = std::u16string(code) + std::u16string(suffix);
+    if (subRubric)
+        name += Numbered(u".", *subRubric);
+    return name;
+}
+inline Value<std::u16string> FromUnit(std::u16string_view code,
+                                      std::optional<int> subRubric = std::nullopt) {
+    return {std::u16string(kSettings), UnitChoiceName(code, kFromSuffix, subRubric), {}};
+}
+inline Value<std::u16string> ToUnit(std::u16string_view code,
+                                    std::optional<int> subRubric = std::nullopt) {
+    return {std::u16string(kSettings), UnitChoiceName(code, kToSuffix, subRubric), {}};
+}
+inline Value<int32_t> Notation(std::u16string_view code) {
+    return {std::u16string(kSettings), std::u16string(code) + std::u16string(kNotationSuffix), 0};
+}
+inline constexpr int32_t kDefaultPrecision = 8;
+inline Value<int32_t> Precision(std::u16string_view code) {
+    return {std::u16string(kSettings), std::u16string(code) + std::u16string(kPrecisionSuffix),
+            kDefaultPrecision};
+}
+inline Value<int32_t> SubRubric(std::u16string_view code) {
+    return {std::u16string(kSettings), std::u16string(code) + std::u16string(kSubRubricSuffix), 0};
+}
+
+// A currency's stored rate by its code, as the text the user or the update wrote
+// (a leading manual mark: set by hand); empty: the built-in rate.
+inline Value<std::u16string> CurrencyRate(std::u16string_view code) {
+    return {std::u16string(kCurrencies), std::u16string(code), {}};
+}
+
+// The rubric shown at a position of the user's order; absent: the rubric of that index.
+inline Value<int32_t> RubricAtPosition(int position) {
+    return {std::u16string(kSortedRubrics), Numbered(kSortRubPrefix, position), position};
+}
+
+// A rubric's hidden units: their count and each unit's name.
+inline std::u16string HiddenUnitsSection(std::u16string_view code) {
+    return std::u16string(kHiddenUnitsPrefix) + std::u16string(code);
+}
+inline Value<int32_t> HiddenUnitCount(std::u16string_view code) {
+    return {HiddenUnitsSection(code), std::u16string(kHiddenCount), 0};
+}
+inline Value<std::u16string> HiddenUnit(std::u16string_view code, int item) {
+    return {HiddenUnitsSection(code), Numbered(kHiddenItemPrefix, item), {}};
+}
+
+// Every value of the store, each pattern given by one instance (rubric LEN,
+// currency USD, position 3, item 0), for whoever walks them all.
+template <typename Visitor> void ForEachStoredValue(Visitor&& visit) {
+    visit(LanguageModule());
+    visit(LastCurrencyUpdate());
+    visit(AutoUpdateRegistration(kSyncAuto));
+    visit(AutoUpdateRegistration(kSyncAutoRndis));
+    visit(AutoUpdateRegistration(kSyncAutoSyncEnd));
+    visit(WindowLeft());
+    visit(WindowTop());
+    visit(WindowWidth());
+    visit(WindowHeight());
+    visit(WindowMaximised());
+    visit(ServerAddress());
+    visit(FromUnit(u"LEN"));
+    visit(ToUnit(u"LEN"));
+    visit(FromUnit(u"TME", 1));
+    visit(ToUnit(u"TME", 1));
+    visit(Notation(u"LEN"));
+    visit(Precision(u"LEN"));
+    visit(SubRubric(u"TME"));
+    visit(CurrencyRate(u"USD"));
+    visit(RubricAtPosition(3));
+    visit(HiddenUnitCount(u"LEN"));
+    visit(HiddenUnit(u"LEN", 0));
+}
 
 } // namespace kvx::stored
