@@ -40,6 +40,7 @@ std::optional<GridStretch> ComputeGridStretch(int screenWidth, int screenHeight)
 // The position multiplied by the factors, each coordinate cut toward zero.
 QPoint StretchPosition(QPoint position, const GridStretch& stretch);
 
+// The main window: the grid of rubric picture buttons and the menu bar.
 class CRubricsDlg : public Dialog, public RubricGridIds {
 public:
     static constexpr int kButtonsPerPage = 19;

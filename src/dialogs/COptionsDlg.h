@@ -19,6 +19,7 @@ class DropDownList;
 class ListView;
 class SettingsStore;
 
+// The hidden-units editor: per rubric, which units the conversion screen leaves out.
 class COptionsDlg : public Dialog, public OptionsIds {
 public:
     static constexpr uint16_t kMenuBar = 3002;

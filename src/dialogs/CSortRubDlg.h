@@ -19,6 +19,7 @@ namespace kvx {
 class ListBox;
 class SettingsStore;
 
+// The rubric order editor: moves rubrics up and down the grid's order.
 class CSortRubDlg : public Dialog, public SortRubricsIds {
 public:
     static constexpr uint16_t kMenuBar = 3002;

@@ -31,6 +31,7 @@ struct DeviceLanguages {
     static DeviceLanguages OfThisComputer();
 };
 
+// The language picker of the first start: one banner per installed language.
 class CLangueDlg : public Dialog, public LanguagePickerIds {
 public:
     static constexpr int kSlotCount = 5;

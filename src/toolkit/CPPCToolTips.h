@@ -38,6 +38,7 @@ TipRect PlaceToolTip(QPoint point, QPoint ownerOrigin, QSize text, QSize screen)
 // delay, and it stays until the mouse leaves (Leave).
 enum class StylusMessage { Down, Move, Up, RightUp, ContextMenu, Enter, Leave, Other };
 
+// The tooltip of a picture button: shown on press-and-hold or hover, hidden on release or leave.
 class CPPCToolTips {
 public:
     static constexpr int kTimerId = 3014;

@@ -18,6 +18,7 @@ namespace kvx {
 
 class Dialog;
 
+// A picture button of a dialog (pictures by name, up and down) with its tooltip.
 class CToolTipBitmapButton {
 public:
     CToolTipBitmapButton();
