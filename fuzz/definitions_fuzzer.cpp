@@ -35,7 +35,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     std::fclose(out);
 
     kvx::UnitCatalogue catalogue;
-    Require(kvx::ParseDefinitionsFile(catalogue, InputFile()));
+    const auto read = kvx::ParseDefinitionsFile(catalogue, InputFile());
+    Require(read.opened);
+    Require(read.cut == (size > kvx::kUnitsFileMaxBytes));
 
     // At most one unit per piece of 255 code units or per line.
     size_t units = 0;

@@ -267,6 +267,28 @@ TEST_F(CurrenciesUpdateDlgTest, UpdateNowKeepsTheWindowAliveDuringASlowDownload)
     EXPECT_EQ(boxes.Shown()[0].text, Language().GetText(5007));
 }
 
+TEST_F(CurrenciesUpdateDlgTest, AServersPageInsteadOfItsRatesIsReportedAsAFailedUpdate) {
+    ::setenv("no_proxy", "127.0.0.1", 1);
+    test::MessageBoxScript boxes;
+    boxes.SetNextAnswer(MessageAnswer::Ok);
+    test::OneShotServer server(
+        test::Response("200 OK", "<html><body><p>Sign in to use this network</p></body></html>\n"));
+    const RatesSource makers{RatesSource::Kind::MakersRatesFile,
+                             server.Url("/cvf/CurrenciesUpdate.cvf")};
+    update_ = [&] {
+        return UpdateCurrencyRates(settings_, makers, CurrentUnixTime(), DownloadWhileWaiting);
+    };
+    Run([&](Dlg& dialog) {
+        TapControl(dialog, Dlg::kUpdateNow);
+        EXPECT_EQ(Text(dialog, Dlg::kLastUpdate), Language().GetText(5009));
+    });
+    EXPECT_FALSE(ReadLastCurrencyUpdate(settings_));
+    EXPECT_TRUE(settings_.ValueNames(stored::kCurrencies).empty());
+    ASSERT_EQ(boxes.Shown().size(), 1u);
+    EXPECT_EQ(boxes.Shown()[0].text, Language().GetText(5006));
+    EXPECT_EQ(boxes.Shown()[0].icon, MessageIcon::Error);
+}
+
 TEST(WaitForWorkTest, DropsTheUsersInputWhileTheWorkRuns) {
     QWidget widget;
     int clicks = 0;

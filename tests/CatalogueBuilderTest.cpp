@@ -1,5 +1,6 @@
 #include "settings/CatalogueBuilder.h"
 
+#include "catalogue/DefinitionsParser.h"
 #include "catalogue/UnitCatalogue.h"
 #include "platform/Registry.h"
 #include "settings/SettingsStore.h"
@@ -145,6 +146,17 @@ TEST_F(CatalogueBuilderTest, CustomUnitsAreOptional) {
     CatalogueSources withoutDocuments = Sources();
     withoutDocuments.documentsFolder.reset();
     ASSERT_TRUE(BuildCatalogue(catalogue_, withoutDocuments, settings_));
+    EXPECT_EQ(catalogue_[22].UnitCount(), 1);
+}
+
+TEST_F(CatalogueBuilderTest, WhatReadingTheCustomUnitsFileCameToGoesToTheCaller) {
+    const auto custom = documents_ / "KVX Divaderar Custom.dat";
+    std::ofstream(custom, std::ios::binary) << "CUS;Half;$/2;$*2\n"; // UTF-8
+    DefinitionsFileResult read;
+    ASSERT_TRUE(BuildCatalogue(catalogue_, Sources(), settings_, &read));
+    EXPECT_EQ(read.file, custom);
+    EXPECT_TRUE(read.opened);
+    EXPECT_TRUE(read.notUtf16);
     EXPECT_EQ(catalogue_[22].UnitCount(), 1);
 }
 

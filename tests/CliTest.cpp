@@ -169,6 +169,67 @@ TEST_F(CliTest, TheUsersCustomUnitsJoinTheCatalogue) {
     EXPECT_EQ(Run({"1", "Rod", "Metre"}).out, "5.0292\n");
 }
 
+TEST_F(CliTest, ACustomUnitsFileItCannotReadWholeIsReportedOnStandardError) {
+    ChooseEnglish();
+    const fs::path custom = home_ / "Documents/KVX Divaderar Custom.dat";
+    const std::u16string units = u"CUS;Whole;$;$\nCUS;Half;$*2;$/2\n";
+    std::u16string huge = units;
+    while (huge.size() * 2 < (size_t{3} << 19))
+        huge += u"* A comment line that only makes the file long\n";
+    huge += u"CUS;Quarter;$*4;$/4\n";
+    struct Case {
+        const char* what;
+        std::string bytes;
+        std::string message; // empty: none
+    };
+    const Case cases[] = {
+        {"UTF-16 with a byte-order mark", "\xFF\xFE" + test::Utf16Bytes(units), ""},
+        {"over the bound", test::Utf16Bytes(huge), "is larger than 1 MiB"},
+        {"UTF-8", "CUS;Whole;$;$\nCUS;Half;$*2;$/2\n", "is not UTF-16 little-endian text"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::ofstream(custom, std::ios::binary) << c.bytes;
+        const Outcome outcome = Run({"3", "Whole", "Half"});
+        if (c.message.empty()) {
+            EXPECT_EQ(outcome.out, "6\n");
+            EXPECT_EQ(outcome.err, "");
+            continue;
+        }
+        // Said once, naming the file, however many units the call uses.
+        EXPECT_EQ(
+            outcome.err.find("kvx: the custom units file \"" + custom.string() + "\" " + c.message),
+            0u)
+            << outcome.err;
+        EXPECT_EQ(outcome.err.find("custom units file", 10), std::string::npos) << outcome.err;
+    }
+    // The unit past the bound is not known.
+    std::ofstream(custom, std::ios::binary) << test::Utf16Bytes(huge);
+    const Outcome quarter = Run({"3", "Whole", "Quarter"});
+    EXPECT_EQ(quarter.status, 1);
+    EXPECT_NE(quarter.err.find("the rest was not read"), std::string::npos);
+    EXPECT_NE(quarter.err.find("unknown unit \"Quarter\""), std::string::npos) << quarter.err;
+}
+
+TEST_F(CliTest, NamesFromFilesReachTheTerminalWithoutControlCharacters) {
+    ChooseEnglish();
+    WriteUtf16(home_ / "Documents/KVX Divaderar Custom.dat",
+               u"CUS;\x1B[2JWipe;$;$\nCUS;Bell\x07\u009B31m;$;$\n"
+               u"CNY;Coin;$;$;X\x1BZ\n");
+    const std::string replacement = "\xEF\xBF\xBD";
+    const Outcome list = Run({"--list", "cus"});
+    EXPECT_EQ(list.out, replacement + "[2JWipe\nBell" + replacement + replacement + "31m\n");
+    const std::string currencies = Run({"--list", "cny"}).out;
+    EXPECT_NE(currencies.find("Coin\tX" + replacement + "Z\n"), std::string::npos) << currencies;
+    const std::string names = Run({"--names"}).out;
+    EXPECT_NE(names.find("\nBell" + replacement + replacement + "31m\n"), std::string::npos);
+    for (const std::string& out : {list.out, currencies, names}) {
+        EXPECT_EQ(out.find('\x1B'), std::string::npos) << out;
+        EXPECT_EQ(out.find('\x07'), std::string::npos) << out;
+        EXPECT_EQ(out.find("\xC2\x9B"), std::string::npos) << out;
+    }
+}
+
 TEST_F(CliTest, NamesMatchByCaseFoldingUniqueBeginningsAndRubricPrefixes) {
     ChooseEnglish();
     struct Case {

@@ -110,6 +110,24 @@ TEST_F(CustomUnitsFileTest, ALongerFileThanTheLimitIsReadInPartAndSaysSo) {
     }
 }
 
+TEST_F(CustomUnitsFileTest, SaysWhenTheFileIsNotUtf16LittleEndian) {
+    // What an editor saves when told nothing: the box would show it as CJK text.
+    for (const auto& [bytes, notUtf16] :
+         {std::pair{std::string("CUS;Whole;$;$\r\nCUS;Half;$*2;$/2\r\n"), true},
+          {"\xEF\xBB\xBF"
+           "CUS;Whole;$;$\n",
+           true},
+          {Utf16Bytes(u"CUS;Whole;$;$\n"), false},
+          {"\xFF\xFE" + Utf16Bytes(u"CUS;\u00C9t\u00E9;$;$\n"), false},
+          {"\xFF\xFE", false},
+          {"", false}}) {
+        WriteBytes(file_, bytes);
+        const auto read = ReadCustomUnitsFile(file_);
+        ASSERT_TRUE(read.has_value());
+        EXPECT_EQ(read->notUtf16, notUtf16) << bytes;
+    }
+}
+
 TEST_F(CustomUnitsFileTest, WritesExactlyTheCodeUnitsAndReadsThemBack) {
     const std::u16string text = u"* Mes unités\nCUS;Fuß;$/0.3048;$*0.3048\nCUS;\U0001F600;$;$\n";
     WriteBytes(file_, "old content that is longer than the new one, by far, by far, by far");

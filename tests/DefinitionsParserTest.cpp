@@ -5,6 +5,7 @@
 #include "support/FileBytes.h"
 #include "support/TempFolder.h"
 
+#include <algorithm>
 #include <fstream>
 #include <gtest/gtest.h>
 #include <string>
@@ -15,6 +16,10 @@ namespace {
 using namespace std::literals;
 
 using test::WriteUtf16File;
+
+void WriteBytes(const std::filesystem::path& file, const std::string& bytes) {
+    std::ofstream(file, std::ios::binary) << bytes;
+}
 
 int TotalUnits(const UnitCatalogue& catalogue) {
     int total = 0;
@@ -119,13 +124,95 @@ TEST(ParseDefinitionsFileTest, HandlesLongLinesInPiecesOf255Units) {
     EXPECT_EQ(catalogue[4].UnitCount(), 1);
 }
 
-TEST(ParseDefinitionsFileTest, ByteOrderMarkCostsTheFirstLine) {
+TEST(ParseDefinitionsFileTest, ALeadingByteOrderMarkIsSkipped) {
     test::TempFolder folder;
-    WriteUtf16File(folder / "bom.dat", u"\uFEFFLEN;Metre;$;$\nLEN;Foot;$;$\n");
+    for (const std::string mark : {"\xFF\xFE", "\xFE\xFF"}) {
+        WriteBytes(folder / "bom.dat", mark + test::Utf16Bytes(u"LEN;Metre;$;$\nLEN;Foot;$;$\n"));
+        UnitCatalogue catalogue;
+        const auto read = ParseDefinitionsFile(catalogue, folder / "bom.dat");
+        ASSERT_TRUE(read);
+        EXPECT_FALSE(read.notUtf16);
+        ASSERT_EQ(catalogue[1].UnitCount(), 2);
+        EXPECT_EQ(catalogue[1].UnitAt(0).Name(), u"Metre");
+        EXPECT_EQ(catalogue[1].UnitAt(1).Name(), u"Foot");
+    }
+}
+
+TEST(ParseDefinitionsFileTest, ReadsUpToTheBoundAndSaysTheRestWasNotRead) {
+    test::TempFolder folder;
+    const std::u16string lines = u"LEN;Metre;$;$\nLEN;Foot;$/0.3048;$*0.3048\nLEN;Inch;$;$\n";
+    const size_t twoLines = lines.find(u"LEN;Inch") * 2;
+    struct Case {
+        const char* what;
+        size_t bound;
+        int units;
+        bool cut;
+    };
+    const Case cases[] = {
+        {"the whole file within the bound", lines.size() * 2, 3, false},
+        {"a line cut at the bound is dropped", lines.size() * 2 - 2, 2, true},
+        {"bound at a line end", twoLines, 2, true},
+        {"bound within the first line", 10, 0, true},
+    };
+    WriteUtf16File(folder / "units.dat", lines);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        UnitCatalogue catalogue;
+        const auto read = ParseDefinitionsFile(catalogue, folder / "units.dat", c.bound);
+        EXPECT_TRUE(read);
+        EXPECT_EQ(read.cut, c.cut);
+        EXPECT_EQ(read.file, folder / "units.dat");
+        ASSERT_EQ(TotalUnits(catalogue), c.units);
+        if (c.units >= 2) {
+            EXPECT_EQ(catalogue[1].UnitAt(1).ToBase(), u"$*0.3048");
+        }
+    }
+
+    // The default bound: a file a little over a MiB is read only to its first MiB.
+    std::u16string huge;
+    for (int i = 0; huge.size() * 2 <= kUnitsFileMaxBytes + 4096; ++i)
+        huge += u"CUS;Unit " + FromUtf8(std::to_string(i)) + u";$;$\n";
+    WriteUtf16File(folder / "huge.dat", huge);
     UnitCatalogue catalogue;
-    ASSERT_TRUE(ParseDefinitionsFile(catalogue, folder / "bom.dat"));
-    ASSERT_EQ(catalogue[1].UnitCount(), 1);
-    EXPECT_EQ(catalogue[1].UnitAt(0).Name(), u"Foot");
+    const auto read = ParseDefinitionsFile(catalogue, folder / "huge.dat");
+    EXPECT_TRUE(read.cut);
+    const int units = TotalUnits(catalogue);
+    EXPECT_GT(units, 20000);
+    EXPECT_LT(units, std::count(huge.begin(), huge.end(), u'\n'));
+}
+
+TEST(ParseDefinitionsFileTest, AFileThatIsNotUtf16LittleEndianIsReportedAndReadsNothing) {
+    test::TempFolder folder;
+    std::string bigEndian;
+    for (const char16_t unit : u"LEN;Metre;$;$\nLEN;Foot;$;$\n"s) {
+        bigEndian.push_back(static_cast<char>(unit >> 8));
+        bigEndian.push_back(static_cast<char>(unit & 0xFF));
+    }
+    struct Case {
+        const char* what;
+        std::string bytes;
+        bool notUtf16;
+        int units;
+    };
+    const Case cases[] = {
+        {"UTF-8", "LEN;Metre;$;$\nLEN;M\xC3\xA8tre;$;$\n", true, 0},
+        {"UTF-8 with its mark", "\xEF\xBB\xBFLEN;Metre;$;$\n", true, 0},
+        {"ASCII, one line", "LEN;Metre;$;$", true, 0},
+        {"UTF-16 big-endian", bigEndian, true, 0},
+        {"UTF-16 big-endian with its mark", "\xFE\xFF" + bigEndian, true, 0},
+        {"UTF-16 little-endian, names beyond Latin",
+         test::Utf16Bytes(u"LEN;\u7C73;$;$\nLEN;\u0424\u0443\u0442;$;$\n"), false, 2},
+        {"empty", "", false, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        WriteBytes(folder / "units.dat", c.bytes);
+        UnitCatalogue catalogue;
+        const auto read = ParseDefinitionsFile(catalogue, folder / "units.dat");
+        EXPECT_TRUE(read);
+        EXPECT_EQ(read.notUtf16, c.notUtf16);
+        EXPECT_EQ(TotalUnits(catalogue), c.units);
+    }
 }
 
 TEST(ParseDefinitionsFileTest, FailsOnlyWhenTheFileCannotBeOpened) {

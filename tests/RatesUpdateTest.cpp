@@ -91,7 +91,7 @@ TEST_F(RatesUpdateTest, StoresEachRateUnlessTheStoredOneIsManual) {
         {"separators skipped", std::nullopt, ";USD;;0.75\n", u"0.75"},
         {"third token ignored", std::nullopt, "USD;0.75;x\r\n", u"0.75"},
         {"last line without end", u"0.70", "EUR;1\nUSD;0.75", u"0.75"},
-        {"rate stored as text", std::nullopt, "USD;abc\n", u"abc"},
+        {"code in lower case", std::nullopt, "usd;0.75\n", u"0.75"},
         {"later line wins", std::nullopt, "USD;0.75\nUSD;0.76\n", u"0.76"},
     };
     for (const Case& c : cases) {
@@ -106,16 +106,84 @@ TEST_F(RatesUpdateTest, StoresEachRateUnlessTheStoredOneIsManual) {
     }
 }
 
-TEST_F(RatesUpdateTest, BaseCurrencyAndCodesWithoutUnitsAreStoredLikeAnyOther) {
-    ASSERT_TRUE(UpdateFrom("EUR;1\nXYZW1234;2.5\n"));
-    EXPECT_EQ(Rate(u"EUR"), u"1");
-    EXPECT_EQ(Rate(u"XYZW1234"), u"2.5");
+TEST_F(RatesUpdateTest, TheBaseCurrencyAndCodesWithoutUnitsAreNeverStored) {
+    settings_.WriteString(stored::kCurrencies, u"EUR", u"1.2"); // left by an older version
+    ASSERT_TRUE(UpdateFrom("EUR;0.5\nXYZW1234;2.5\nAAA;3\nXAU;1800\nUSD;0.75\n"));
+    EXPECT_EQ(settings_.ValueNames(stored::kCurrencies), std::vector<std::u16string>{u"USD"});
+
+    // A manual value of the euro is no rate either; the central bank's feed is
+    // held to the same rule.
+    settings_.WriteString(stored::kCurrencies, u"eur", u"-2");
+    OneShotServer server(Response("200 OK", "<Cube><Cube currency='EUR' rate='2'/>"
+                                            "<Cube currency='ABC' rate='2'/>"
+                                            "<Cube currency='CHF' rate='0.95'/></Cube>"));
+    ASSERT_TRUE(UpdateCurrencyRates(settings_, EcbFeed(server.Url("/eurofxref-daily.xml")), kNow));
+    EXPECT_EQ(Rate(u"EUR"), u"");
+    EXPECT_EQ(Rate(u"ABC"), u"");
+    EXPECT_EQ(Rate(u"CHF"), Inverse(0.95));
 }
 
-TEST_F(RatesUpdateTest, FileOfUnusableLinesStillCountsAsAnUpdate) {
-    ASSERT_TRUE(UpdateFrom("USD\n\n;;\nUSD;\r\n;\n"));
-    EXPECT_TRUE(settings_.ValueNames(stored::kCurrencies).empty());
-    EXPECT_EQ(ReadLastCurrencyUpdate(settings_), kNow);
+TEST_F(RatesUpdateTest, BadRateLinesAreSkippedAndKeepTheLastGoodRate) {
+    // Each would have replaced the stored rate: as a number that breaks every
+    // conversion, as a misread one ("1,5" as 1), or as a manual rate that no
+    // later update may touch ("-5", "-").
+    const std::string badRates[] = {"0",
+                                    "0.0",
+                                    "NaN",
+                                    "nan",
+                                    "inf",
+                                    "-inf",
+                                    "1e400",
+                                    "1e-3",
+                                    "abc",
+                                    "1,5",
+                                    "-5",
+                                    "-",
+                                    "+1",
+                                    "0x1p3",
+                                    "1.5x",
+                                    " 1.5",
+                                    "1.5 ",
+                                    "\xB9",
+                                    "0." + std::string(320, '0') + "1"};
+    for (const std::string& bad : badRates) {
+        SCOPED_TRACE(bad);
+        settings_.WriteString(stored::kCurrencies, u"USD", u"0.70");
+        ASSERT_TRUE(UpdateFrom("USD;" + bad + "\nGBP;1.15\n"));
+        EXPECT_EQ(Rate(u"USD"), u"0.70");
+        EXPECT_EQ(Rate(u"GBP"), u"1.15");
+    }
+}
+
+TEST_F(RatesUpdateTest, AFileWithoutAUsableRateIsAFailedUpdate) {
+    settings_.WriteString(stored::kCurrencies, u"USD", u"0.70");
+    WriteLastCurrencyUpdate(settings_, kEarlier);
+    const std::string gzip = "\x1F\x8B\x08\x00\x00\x00\x00\x00\x00\x03\x0B\x76\x75\xB1"
+                             "\x36\xD0\x33\x37\xE5\x02\x00\xA5\x2B\x3B\x5A\x0A\x00\x00\x00"s;
+    const std::string cases[] = {
+        "<!DOCTYPE html>\n<html><head><title>Sign in</title></head>\n<body>Welcome</body></html>\n",
+        "",
+        gzip,
+        "USD\n\n;;\nUSD;\r\n;\n",
+        "USD;abc\nGBP;0\n",
+        "EUR;1\nXYZ;0.5\n",
+    };
+    for (const std::string& body : cases) {
+        SCOPED_TRACE(body);
+        EXPECT_FALSE(UpdateFrom(body));
+        EXPECT_EQ(settings_.ValueNames(stored::kCurrencies), std::vector<std::u16string>{u"USD"});
+        EXPECT_EQ(Rate(u"USD"), u"0.70");
+        EXPECT_EQ(ReadLastCurrencyUpdate(settings_), kEarlier);
+        EXPECT_TRUE(fs::is_empty(UserCacheFolder()));
+    }
+}
+
+TEST(RateValueTest, TakesPlainPositiveDecimalsOnly) {
+    EXPECT_EQ(ReadRateValue("0.75"), 0.75);
+    EXPECT_EQ(ReadRateValue("12"), 12.0);
+    EXPECT_EQ(ReadRateValue("0.00000000123"), 1.23e-9);
+    for (const char* bad : {"", "0", "-1", "1e2", "inf", "nan", "1,5", "1.5.", "0x10"})
+        EXPECT_EQ(ReadRateValue(bad), std::nullopt) << bad;
 }
 
 TEST_F(RatesUpdateTest, FailedDownloadChangesNothing) {

@@ -2,8 +2,11 @@
 
 #include "catalogue/FieldSplitter.h"
 #include "catalogue/UnitCatalogue.h"
-#include "platform/Files.h"
 
+#include <algorithm>
+#include <cstdio>
+#include <memory>
+#include <string>
 #include <system_error>
 
 namespace kvx {
@@ -33,19 +36,70 @@ void ParseDefinitionLine(UnitCatalogue& catalogue, std::u16string_view line) {
     }
 }
 
-bool ParseDefinitionsFile(UnitCatalogue& catalogue, const std::filesystem::path& file) {
+bool LooksLikeUtf16LittleEndian(std::u16string_view units) {
+    size_t zeroHigh = 0;
+    size_t zeroLow = 0;
+    for (const char16_t unit : units) {
+        zeroHigh += (unit & 0xFF00) == 0;
+        zeroLow += (unit & 0x00FF) == 0;
+    }
+    return units.empty() || zeroHigh > zeroLow;
+}
+
+DefinitionsFileResult ParseDefinitionsFile(UnitCatalogue& catalogue,
+                                           const std::filesystem::path& file, size_t maxBytes) {
+    DefinitionsFileResult result;
+    result.file = file;
     // A folder opens for reading on Linux but is no definitions file.
     std::error_code error;
     if (std::filesystem::is_directory(file, error))
-        return false;
-    Utf16LineReader reader(file);
-    if (!reader.IsOpen())
-        return false;
-    std::u16string line;
-    line.reserve(kDefinitionLineUnits);
-    while (reader.ReadLine(line, kDefinitionLineUnits))
-        ParseDefinitionLine(catalogue, line);
-    return true;
+        return result;
+    std::unique_ptr<std::FILE, decltype(&std::fclose)> in(std::fopen(file.c_str(), "rb"),
+                                                          &std::fclose);
+    if (!in)
+        return result;
+    result.opened = true;
+
+    // One byte more than the bound tells whether there is more.
+    std::string bytes;
+    std::string block(64 * 1024, '\0');
+    while (bytes.size() <= maxBytes) {
+        const size_t wanted = std::min(block.size(), maxBytes + 1 - bytes.size());
+        const size_t got = std::fread(block.data(), 1, wanted, in.get());
+        if (got == 0)
+            break;
+        bytes.append(block, 0, got);
+    }
+    std::u16string units;
+    units.reserve(bytes.size() / 2);
+    for (size_t i = 0; i + 1 < bytes.size() && units.size() < maxBytes / 2; i += 2)
+        units.push_back(static_cast<char16_t>(static_cast<unsigned char>(bytes[i]) |
+                                              static_cast<unsigned char>(bytes[i + 1]) << 8));
+    if (bytes.size() > maxBytes) {
+        result.cut = true;
+        // A line cut at the bound could become a unit with half a formula.
+        const size_t lastLineFeed = units.rfind(u'\n');
+        units.resize(lastLineFeed == std::u16string::npos ? 0 : lastLineFeed + 1);
+    }
+
+    std::u16string_view text = units;
+    // Editors put a byte-order mark before UTF-16 text; either order of it says
+    // nothing about a unit.
+    if (!text.empty() && (text.front() == 0xFEFF || text.front() == 0xFFFE))
+        text.remove_prefix(1);
+    if (!LooksLikeUtf16LittleEndian(text)) {
+        result.notUtf16 = true;
+        return result;
+    }
+    while (!text.empty()) {
+        size_t length = std::min(text.size(), kDefinitionLineUnits);
+        const size_t lineFeed = text.substr(0, length).find(u'\n');
+        if (lineFeed != std::u16string_view::npos)
+            length = lineFeed + 1;
+        ParseDefinitionLine(catalogue, text.substr(0, length));
+        text.remove_prefix(length);
+    }
+    return result;
 }
 
 } // namespace kvx

@@ -54,7 +54,7 @@ bool CliSession::BuildCatalogue() {
         programFolder_,
         UserDocumentsFolder(),
     };
-    if (!kvx::BuildCatalogue(catalogue_, sources, settings_))
+    if (!kvx::BuildCatalogue(catalogue_, sources, settings_, &customUnits_))
         return false;
     ApplyCurrencyRates(catalogue_[kCurrencyRubric], settings_);
     return true;

@@ -5,6 +5,7 @@
 // file, the hidden units and the stored currency rates, exactly as the grid
 // window builds it.
 
+#include "catalogue/DefinitionsParser.h"
 #include "catalogue/UnitCatalogue.h"
 #include "conversion/StoredResultFormat.h"
 #include "platform/Registry.h"
@@ -51,6 +52,8 @@ public:
     bool BuildCatalogue();
 
     const UnitCatalogue& Catalogue() const { return catalogue_; }
+    // What reading the custom units file came to in the last build.
+    const DefinitionsFileResult& CustomUnitsRead() const { return customUnits_; }
 
     // The rubric's stored notation and precision, read once per rubric.
     const ResultFormat& StoredFormat(int rubric);
@@ -61,6 +64,7 @@ private:
     SettingsStore settings_;
     bool englishFallback_ = false;
     UnitCatalogue catalogue_;
+    DefinitionsFileResult customUnits_;
     std::array<std::optional<ResultFormat>, kRubricCount> formats_;
 };
 

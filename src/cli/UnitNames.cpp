@@ -32,13 +32,18 @@ size_t EditDistance(std::u16string_view a, std::u16string_view b) {
 
 } // namespace
 
+std::u16string WithoutControlCharacters(std::u16string_view text) {
+    std::u16string clean;
+    clean.reserve(text.size());
+    for (const char16_t ch : text)
+        clean.push_back(ch < 0x20 || (ch >= 0x7F && ch <= 0x9F) ? char16_t{0xFFFD} : ch);
+    return clean;
+}
+
 std::u16string QuotedForMessage(std::u16string_view text) {
     // What was typed goes back to a terminal: its control characters must not
     // reach it as such.
-    std::u16string quoted = u"\"";
-    for (const char16_t ch : text)
-        quoted.push_back(ch < 0x20 || (ch >= 0x7F && ch <= 0x9F) ? char16_t{0xFFFD} : ch);
-    return quoted + u"\"";
+    return u"\"" + WithoutControlCharacters(text) + u"\"";
 }
 
 namespace {

@@ -29,6 +29,11 @@ struct UnitPair {
 
 inline constexpr size_t kMostNearMatches = 5;
 
+// A text from a file or from what was typed, fit to go to a terminal: each control
+// character (C0, DEL, C1) replaced by U+FFFD, so that none can move the cursor,
+// recolour the screen or retitle the window.
+std::u16string WithoutControlCharacters(std::u16string_view text);
+
 // A name or an entry as a message quotes it, with control characters replaced.
 std::u16string QuotedForMessage(std::u16string_view text);
 

@@ -5,6 +5,7 @@
 #include "cli/Converter.h"
 #include "cli/LineStream.h"
 #include "cli/Options.h"
+#include "cli/UnitNames.h"
 #include "currencies/RatesUpdate.h"
 #include "platform/Files.h"
 #include "platform/MessageBox.h"
@@ -32,6 +33,25 @@ void Print(std::string_view text) {
 
 void Complain(std::u16string_view message) {
     std::fprintf(stderr, "kvx: %s\n", ToUtf8(message).c_str());
+}
+
+// Names come from files that anyone may have written: a control character in one
+// must reach the terminal only as a replacement character.
+std::string ForTerminal(std::u16string_view text) {
+    return ToUtf8(WithoutControlCharacters(text));
+}
+
+// What the user should know about the custom units file, once per run.
+void ReportCustomUnitsRead(const DefinitionsFileResult& read) {
+    const std::u16string file = QuotedForMessage(TextFromPath(read.file));
+    if (read.notUtf16)
+        Complain(u"the custom units file " + file +
+                 u" is not UTF-16 little-endian text, so none of its units were read; "
+                 u"save it in that encoding");
+    else if (read.cut)
+        Complain(u"the custom units file " + file + u" is larger than " +
+                 FromUtf8(std::to_string(kUnitsFileMaxBytes >> 20)) +
+                 u" MiB: the units up to there were read, the rest was not read");
 }
 
 // The replacement of the first "%D%" or "%T%" in a language's pattern.
@@ -84,7 +104,7 @@ int List(CliSession& session, const UnitNames& names, const std::optional<std::s
     if (!which) {
         for (const int index : LoadRubricOrder(session.Settings())) {
             const Rubric& rubric = catalogue[index];
-            out += ToUtf8(rubric.code) + "\t" + ToUtf8(rubric.name) + "\t" +
+            out += ToUtf8(rubric.code) + "\t" + ForTerminal(rubric.name) + "\t" +
                    std::to_string(ListedUnits(rubric)) + "\n";
         }
         Print(out);
@@ -99,13 +119,13 @@ int List(CliSession& session, const UnitNames& names, const std::optional<std::s
     for (const UnitDef& unit : rubric.units) {
         if (unit.Hidden() != 0)
             continue;
-        out += ToUtf8(unit.Name());
+        out += ForTerminal(unit.Name());
         if (*index == kCurrencyRubric && !unit.Extra().empty()) {
-            out += "\t" + ToUtf8(unit.Extra());
+            out += "\t" + ForTerminal(unit.Extra());
         } else if (!rubric.subRubrics.empty()) {
             const auto sub = unit.SubRubricIndex();
             if (sub && *sub >= 0 && *sub < rubric.SubRubricCount())
-                out += "\t" + ToUtf8(rubric.SubRubricAt(*sub));
+                out += "\t" + ForTerminal(rubric.SubRubricAt(*sub));
         }
         out += "\n";
     }
@@ -119,7 +139,7 @@ int Names(CliSession& session) {
     std::set<std::u16string_view> listed; // a name that two rubrics share, once
     const auto add = [&](std::u16string_view name) {
         if (listed.insert(name).second)
-            out += ToUtf8(name) + "\n";
+            out += ForTerminal(name) + "\n";
     };
     for (const Rubric& rubric : session.Catalogue().Rubrics()) {
         for (const UnitDef& unit : rubric.units) {
@@ -174,6 +194,7 @@ int Run(int argc, const char* const* argv) {
         return UpdateRates(session);
     if (!session.LoadLanguage() || !session.BuildCatalogue())
         return kExitInstallation;
+    ReportCustomUnitsRead(session.CustomUnitsRead());
 
     Converter converter(session, options->format);
     if (options->action == Options::Action::List)

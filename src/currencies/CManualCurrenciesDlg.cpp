@@ -4,6 +4,7 @@
 #include "currencies/CheckBoxLabel.h"
 #include "currencies/CurrencyDialogTemplates.h"
 #include "currencies/CurrencyRates.h"
+#include "currencies/RatesUpdate.h"
 #include "language/CreateMenuBar.h"
 #include "language/LocaliseWindow.h"
 #include "settings/SettingsStore.h"
@@ -20,7 +21,6 @@ namespace kvx {
 
 namespace {
 
-constexpr std::u16string_view kBaseCurrency = u"EUR";
 // A stored value is read into a buffer of 58 characters: at most 57 of it count.
 constexpr size_t kStoredWidth = 57;
 // A default rate follows the "$*" of the currency's formula into the base currency.
@@ -81,7 +81,7 @@ void CManualCurrenciesDlg::LoadRows() {
         const std::u16string_view code = unit.Extra();
         const bool listed = std::any_of(rows_.begin(), rows_.end(),
                                         [&](const auto& row) { return row.code == code; });
-        if (code == kBaseCurrency || listed)
+        if (code == kBaseCurrencyCode || listed)
             continue;
 
         CurrencyRateEntry row;

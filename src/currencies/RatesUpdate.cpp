@@ -1,9 +1,11 @@
 #include "currencies/RatesUpdate.h"
 
 #include "currencies/CurrencyRates.h"
+#include "currencies/KnownCurrencyCodes.h"
 #include "platform/Download.h"
 #include "platform/Files.h"
 #include "platform/Registry.h"
+#include "platform/Text.h"
 #include "settings/ServerAddress.h"
 #include "settings/SettingsStore.h"
 
@@ -90,9 +92,29 @@ constexpr Peg kPegs[] = {
     {u"BGN", 1.95583, 1}, // Bulgarian lev, its conversion rate to the euro
 };
 
-bool IsCurrencyCode(std::string_view code) {
-    return code.size() == 3 &&
-           std::all_of(code.begin(), code.end(), [](char c) { return c >= 'A' && c <= 'Z'; });
+// The code as the catalogue spells it, when the catalogue has a unit for it.
+std::optional<std::u16string_view> KnownCurrencyCode(std::u16string_view code) {
+    for (const std::u16string_view known : kKnownCurrencyCodes) {
+        if (EqualsIgnoringAsciiCase(code, known))
+            return known;
+    }
+    return std::nullopt;
+}
+
+// A code of a currency whose rate an update may store: one the catalogue has a
+// unit for, other than the base currency, which is worth one euro by definition;
+// a rate for it would redefine every other currency.
+std::optional<std::u16string_view> StorableCurrencyCode(std::u16string_view code) {
+    const auto known = KnownCurrencyCode(code);
+    if (!known || *known == kBaseCurrencyCode)
+        return std::nullopt;
+    return known;
+}
+
+// The central bank writes its codes in capitals.
+bool IsFeedCurrencyCode(std::string_view code) {
+    return std::all_of(code.begin(), code.end(), [](char c) { return c >= 'A' && c <= 'Z'; }) &&
+           StorableCurrencyCode(std::u16string(code.begin(), code.end()));
 }
 
 // Collects the quotes of the Cube elements while expat reads the document; the
@@ -118,22 +140,48 @@ struct FeedReader {
     }
 
     void Add(std::string_view code, std::string_view quoteText) {
-        double quote = 0;
-        const auto [end, error] = std::from_chars(
-            quoteText.data(), quoteText.data() + quoteText.size(), quote, std::chars_format::fixed);
         // A quote that is not a plain positive number, or whose inverse is no
         // usable rate, is passed over.
-        if (error != std::errc() || end != quoteText.data() + quoteText.size() ||
-            !IsCurrencyCode(code) || !std::isfinite(quote) || quote <= 0 ||
-            !std::isnormal(1.0 / quote))
+        const auto quote = ReadRateValue(quoteText);
+        if (!quote || !IsFeedCurrencyCode(code) || !std::isnormal(1.0 / *quote))
             return;
-        const auto [at, added] = quotes.insert_or_assign(std::string(code), quote);
+        const auto [at, added] = quotes.insert_or_assign(std::string(code), *quote);
         if (added)
             order.push_back(at->first);
     }
 };
 
 } // namespace
+
+std::optional<double> ReadRateValue(std::string_view text) {
+    double value = 0;
+    const char* const last = text.data() + text.size();
+    // The fixed format takes no exponent, hexadecimal digits, "inf" or "nan"; the
+    // whole text must be the number, so "1,5" is no rate rather than 1.
+    const auto [end, error] = std::from_chars(text.data(), last, value, std::chars_format::fixed);
+    if (text.empty() || error != std::errc() || end != last || !std::isnormal(value) || value <= 0)
+        return std::nullopt;
+    return value;
+}
+
+std::vector<RateLine> UsableRateLines(const std::vector<RateLine>& lines) {
+    std::vector<RateLine> usable;
+    for (const RateLine& line : lines) {
+        const auto code = StorableCurrencyCode(line.code);
+        if (!code)
+            continue;
+        std::string ascii;
+        for (const char16_t c : line.rate) {
+            if (c > 0x7F)
+                break;
+            ascii.push_back(static_cast<char>(c));
+        }
+        if (ascii.size() != line.rate.size() || !ReadRateValue(ascii))
+            continue;
+        usable.push_back({std::u16string(*code), line.rate});
+    }
+    return usable;
+}
 
 RatesSource RatesSourceInForce(const SettingsStore& settings) {
     if (const auto server = ServerAddressInForce(settings))
@@ -227,7 +275,12 @@ bool StoreRates(SettingsStore& settings, const std::vector<RateLine>& lines, int
     // One transaction: an update is stored whole or not at all, and a large file
     // costs one commit instead of one per line.
     return settings.GetRegistry().WriteInOneTransaction([&] {
+        // Older versions stored a downloaded rate of the euro itself.
+        if (!settings.DeleteValue(stored::kCurrencies, kBaseCurrencyCode))
+            return false;
         for (const RateLine& line : lines) {
+            if (EqualsIgnoringAsciiCase(line.code, kBaseCurrencyCode))
+                continue;
             const std::u16string stored = settings.ReadString(stored::kCurrencies, line.code);
             if (!stored.empty() && stored.front() == kManualRateMark)
                 continue;
@@ -253,10 +306,14 @@ bool UpdateCurrencyRates(SettingsStore& settings, const RatesSource& source, int
     DeleteFile(cacheFile);
     if (!bytes)
         return false;
+    std::vector<RateLine> lines;
     if (source.kind == RatesSource::Kind::MakersRatesFile)
-        return StoreRates(settings, ReadRateLines(*bytes), now);
-    const auto lines = ReadEcbFeed(*bytes);
-    return lines && StoreRates(settings, *lines, now);
+        lines = UsableRateLines(ReadRateLines(*bytes));
+    else if (auto feed = ReadEcbFeed(*bytes))
+        lines = std::move(*feed);
+    // A page of a captive portal, an empty or compressed body: no update at all,
+    // so that the time of the last real one stays.
+    return !lines.empty() && StoreRates(settings, lines, now);
 }
 
 bool UpdateCurrencyRates(SettingsStore& settings, const DownloadFunction& download) {

@@ -58,7 +58,9 @@ struct RateLine {
 std::vector<RateLine> ReadRateLines(std::string_view fileBytes);
 
 // The rates of the central bank's feed (an XML document whose Cube elements
-// carry the attributes currency and rate, a quote in units per euro), each as
+// carry the attributes currency and rate, a quote in units per euro; quotes that
+// ReadRateValue refuses and currencies that UsableRateLines would drop are
+// passed over), each as
 // the rate line CODE;r with r = 1 / quote written as the shortest text that
 // reads back to the same number, followed by the currencies tied to the euro at
 // a fixed rate. Nothing when the document is not well-formed XML or carries no
@@ -69,10 +71,25 @@ std::optional<std::vector<RateLine>> ReadEcbFeed(std::string_view document);
 // market quote can improve: the CFA francs, the CFP franc and the Bulgarian lev.
 std::vector<RateLine> PeggedRateLines();
 
+// The base currency: one unit of every other currency is worth its rate in it.
+inline constexpr std::u16string_view kBaseCurrencyCode = u"EUR";
+
+// The value of a rate text when it is a finite positive decimal number written
+// with '.' and nothing else (no sign, exponent, "inf", "nan", comma or other
+// character), and no subnormal double. The one check of a downloaded rate, for
+// the maker's rates file and the central bank's quotes alike.
+std::optional<double> ReadRateValue(std::string_view text);
+
+// The lines an update may store, in order: those whose code is one the catalogue
+// has a currency unit for (written as the catalogue writes it), other than the
+// base currency, and whose rate text ReadRateValue accepts.
+std::vector<RateLine> UsableRateLines(const std::vector<RateLine>& lines);
+
 // Stores the rates and then "LastCurrencyUpdate" = `now`, all in one transaction
 // of the store: every code's value of "Currencies" becomes its rate text unless
-// it holds a manual rate (a text beginning with the manual mark). False, with
-// nothing stored, when the store refused a write.
+// it holds a manual rate (a text beginning with the manual mark). The base
+// currency is never written, and a value of it that older versions stored is
+// removed. False, with nothing stored, when the store refused a write.
 bool StoreRates(SettingsStore& settings, const std::vector<RateLine>& lines, int64_t now);
 
 // Downloads `url` into a cache file and sets cacheFile; false on failure.
@@ -83,9 +100,9 @@ bool DownloadHere(const std::string& url, std::filesystem::path& cacheFile);
 
 // Downloads the rates from `source`, stores them, records `now` as the time of
 // the update and deletes the downloaded copy, whatever the outcome. False, with
-// no setting changed, when the download fails, its copy cannot be read, or a
-// feed carries no rates. A rates file without one usable line still counts as an
-// update.
+// no setting changed, when the download fails, its copy cannot be read, or the
+// answer carries no usable rate (UsableRateLines): an HTML page, an empty body or
+// compressed data is no update, and the time of the last one stays.
 bool UpdateCurrencyRates(SettingsStore& settings, const RatesSource& source, int64_t now,
                          const DownloadFunction& download = DownloadHere);
 // The same from the source in force, at the current time: what the update dialog,

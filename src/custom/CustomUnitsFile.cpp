@@ -82,15 +82,26 @@ std::optional<CustomUnitsText> ReadCustomUnitsFile(const std::filesystem::path& 
             break;
     }
     std::fclose(in);
+    // The odd byte says nothing of the encoding: 8-bit text has odd lengths as
+    // often as even ones.
+    bool oddByteKept = false;
     if (result.complete && pendingByte >= 0) {
-        if (result.text.size() < maxUnits)
+        if (result.text.size() < maxUnits) {
             result.text.push_back(static_cast<char16_t>(pendingByte));
-        else
+            oddByteKept = true;
+        } else {
             result.complete = false;
+        }
     }
     if (result.text.size() > 1 &&
         (result.text[0] == kByteOrderMark || result.text[0] == kSwappedByteOrderMark))
         result.text.erase(0, 1);
+    std::u16string_view content = result.text;
+    if (oddByteKept)
+        content.remove_suffix(1);
+    if (!content.empty() && (content[0] == kByteOrderMark || content[0] == kSwappedByteOrderMark))
+        content.remove_prefix(1);
+    result.notUtf16 = !LooksLikeUtf16LittleEndian(content);
     return result;
 }
 

@@ -3,6 +3,8 @@
 // The user's custom units file: UTF-16 little-endian text without a byte-order
 // mark, in the user's documents folder. It exists only while it has content.
 
+#include "catalogue/DefinitionsParser.h"
+
 #include <cstddef>
 #include <filesystem>
 #include <optional>
@@ -11,9 +13,10 @@
 
 namespace kvx {
 
-// The most code units the editor takes into its text box. A larger file is shown
-// only in part and never written back, so that its end is not lost.
-inline constexpr size_t kEditableCustomUnits = 4u * 1024u * 1024u;
+// The most code units the editor takes into its text box: as much as the
+// catalogue reads of the file. A larger file is shown only in part and never
+// written back, so that its end is not lost.
+inline constexpr size_t kEditableCustomUnits = kUnitsFileMaxBytes / 2;
 
 // The file in the documents folder; empty when the folder is unknown.
 std::filesystem::path
@@ -23,6 +26,9 @@ struct CustomUnitsText {
     std::u16string text;
     // False when the file held more than the reader took.
     bool complete = true;
+    // The file is no UTF-16 little-endian text (LooksLikeUtf16LittleEndian): what
+    // the text box shows of it is not what its author wrote.
+    bool notUtf16 = false;
 };
 
 // The file's text with a leading byte-order mark dropped (only from a text longer

@@ -39,7 +39,7 @@ std::filesystem::path FileInFolder(const std::filesystem::path& folder, std::u16
 }
 
 bool BuildCatalogue(UnitCatalogue& catalogue, const CatalogueSources& sources,
-                    const SettingsStore& settings) {
+                    const SettingsStore& settings, DefinitionsFileResult* customUnits) {
     for (int index = 0; index < kRubricCount; ++index)
         FillRubric(catalogue[index], index,
                    TextOf(sources, static_cast<uint16_t>(kRubricTextBase + index)));
@@ -57,9 +57,12 @@ bool BuildCatalogue(UnitCatalogue& catalogue, const CatalogueSources& sources,
     }
 
     // The custom units file is optional: its absence is not reported.
-    if (sources.documentsFolder)
-        ParseDefinitionsFile(catalogue,
-                             FileInFolder(*sources.documentsFolder, kCustomUnitsFileName));
+    if (sources.documentsFolder) {
+        auto read = ParseDefinitionsFile(
+            catalogue, FileInFolder(*sources.documentsFolder, kCustomUnitsFileName));
+        if (customUnits)
+            *customUnits = std::move(read);
+    }
 
     ApplyHiddenUnits(catalogue, settings);
     return true;

@@ -13,6 +13,7 @@ namespace kvx {
 
 class SettingsStore;
 class UnitCatalogue;
+struct DefinitionsFileResult;
 
 // Texts of the language module the builder reads: the definitions file's name,
 // the message shown when that file is missing, and the first rubric's text (the
@@ -42,8 +43,10 @@ std::filesystem::path FileInFolder(const std::filesystem::path& folder, std::u16
 // units file, hidden flags from the stored lists. When the definitions file cannot
 // be read, its message is shown and the build ends with names but no units.
 // True when the stored currency rates should now be applied to the catalogue
-// (the caller defers that until its own initialisation is over).
+// (the caller defers that until its own initialisation is over). What reading the
+// custom units file came to goes to `customUnits` when given (a file cut at the
+// bound, or not UTF-16), for the caller to tell the user once.
 bool BuildCatalogue(UnitCatalogue& catalogue, const CatalogueSources& sources,
-                    const SettingsStore& settings);
+                    const SettingsStore& settings, DefinitionsFileResult* customUnits = nullptr);
 
 } // namespace kvx
