@@ -59,7 +59,7 @@ bool IsUsableEntry(std::u16string_view entry) {
     return digit;
 }
 
-Converter::Converter(CliSession& session, FormatChoice choice)
+Converter::Converter(ConversionSession& session, FormatChoice choice)
     : session_(session), choice_(choice), names_(session.Catalogue()) {}
 
 bool Converter::Convert(std::u16string_view entry, std::u16string_view from, std::u16string_view to,

@@ -5,9 +5,9 @@
 // the program's evaluator, the result written as the rubric's conversion screen
 // writes it.
 
-#include "cli/CliSession.h"
 #include "cli/UnitNames.h"
 #include "conversion/Arithmetic.h"
+#include "session/ConversionSession.h"
 
 #include <optional>
 #include <string>
@@ -38,7 +38,7 @@ bool IsUsableEntry(std::u16string_view entry);
 
 class Converter {
 public:
-    Converter(CliSession& session, FormatChoice choice);
+    Converter(ConversionSession& session, FormatChoice choice);
 
     const UnitNames& Names() const { return names_; }
     const UnitCatalogue& Catalogue() const { return session_.Catalogue(); }
@@ -68,7 +68,7 @@ private:
     // A stream of many different names must not make the memory grow without end.
     static constexpr size_t kMostRememberedPairs = 4096;
 
-    CliSession& session_;
+    ConversionSession& session_;
     FormatChoice choice_;
     UnitNames names_;
     std::unordered_map<std::string, UnitPair, Hash, std::equal_to<>> pairs_;

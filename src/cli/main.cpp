@@ -1,8 +1,8 @@
 // kvx: the catalogue of KVX Divaderar from the command line. It links the core
 // libraries only: no window, no Qt.
 
-#include "cli/CliSession.h"
 #include "cli/Converter.h"
+#include "cli/ExitStatus.h"
 #include "cli/LineStream.h"
 #include "cli/Options.h"
 #include "currencies/RatesUpdate.h"
@@ -10,6 +10,7 @@
 #include "platform/MessageBox.h"
 #include "platform/ProgramInfo.h"
 #include "platform/Text.h"
+#include "session/ConversionSession.h"
 #include "settings/RubricOrder.h"
 
 #include <clocale>
@@ -51,7 +52,7 @@ std::u16string LocalTimeText(int64_t seconds, const char* format) {
     return FromUtf8(text);
 }
 
-int UpdateRates(CliSession& session) {
+int UpdateRates(ConversionSession& session) {
     if (!session.LoadLanguage())
         return kExitInstallation;
     if (!UpdateCurrencyRates(session.Settings())) {
@@ -78,7 +79,8 @@ size_t ListedUnits(const Rubric& rubric) {
     return count;
 }
 
-int List(CliSession& session, const UnitNames& names, const std::optional<std::string>& which) {
+int List(ConversionSession& session, const UnitNames& names,
+         const std::optional<std::string>& which) {
     const UnitCatalogue& catalogue = session.Catalogue();
     std::string out;
     if (!which) {
@@ -114,7 +116,7 @@ int List(CliSession& session, const UnitNames& names, const std::optional<std::s
 }
 
 // Every name a unit can be called by, for the shell's completion.
-int Names(CliSession& session) {
+int Names(ConversionSession& session) {
     std::string out;
     std::set<std::u16string_view> listed; // a name that two rubrics share, once
     const auto add = [&](std::u16string_view name) {
@@ -169,7 +171,7 @@ int Run(int argc, const char* const* argv) {
     });
 
     const bool update = options->action == Options::Action::UpdateRates;
-    CliSession session(ProgramFolderOfRunningProgram(), CurrentUserHiveFile(), update);
+    ConversionSession session(ProgramFolderOfRunningProgram(), CurrentUserHiveFile(), update);
     if (update)
         return UpdateRates(session);
     if (!session.LoadLanguage() || !session.BuildCatalogue())

@@ -19,22 +19,16 @@
 
 namespace kvx {
 
-// Exit statuses of kvx.
-inline constexpr int kExitSuccess = 0;
-inline constexpr int kExitFailed = 1;       // unknown or ambiguous unit, bad entry, failed update
-inline constexpr int kExitUsage = 2;        // the command line itself is wrong
-inline constexpr int kExitInstallation = 3; // the program's own files cannot be read
-
 // The language module used before the first start has chosen one.
 inline constexpr std::u16string_view kEnglishModuleFile = u"english.so";
 inline constexpr std::u16string_view kEnglishDefinitionsFile = u"KVX Divaderar English.dat";
 
-class CliSession {
+class ConversionSession {
 public:
     // The settings of the current user; a store that does not exist yet is read
     // as empty without being created, unless `writable` asks for it.
-    CliSession(const std::filesystem::path& programFolder, const std::filesystem::path& userHive,
-               bool writable);
+    ConversionSession(const std::filesystem::path& programFolder,
+                      const std::filesystem::path& userHive, bool writable);
 
     SettingsStore& Settings() { return settings_; }
 

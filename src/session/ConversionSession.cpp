@@ -1,4 +1,4 @@
-#include "cli/CliSession.h"
+#include "session/ConversionSession.h"
 
 #include "currencies/CurrencyRates.h"
 #include "language/LanguageModule.h"
@@ -22,11 +22,11 @@ std::filesystem::path HiveToOpen(const std::filesystem::path& userHive, bool wri
 
 } // namespace
 
-CliSession::CliSession(const std::filesystem::path& programFolder,
-                       const std::filesystem::path& userHive, bool writable)
+ConversionSession::ConversionSession(const std::filesystem::path& programFolder,
+                                     const std::filesystem::path& userHive, bool writable)
     : programFolder_(programFolder), hive_(HiveToOpen(userHive, writable)), settings_(hive_) {}
 
-bool CliSession::LoadLanguage() {
+bool ConversionSession::LoadLanguage() {
     if (!settings_.ReadString(stored::kSettings, stored::kLanguageDllName).empty())
         return Language().LoadLanguage(settings_, programFolder_);
     // Before the first start every language is in the program folder; without
@@ -36,12 +36,12 @@ bool CliSession::LoadLanguage() {
     return true;
 }
 
-std::u16string CliSession::Text(uint16_t id, std::u16string_view english) const {
+std::u16string ConversionSession::Text(uint16_t id, std::u16string_view english) const {
     std::u16string text = Language().GetText(id);
     return text.empty() ? std::u16string(english) : text;
 }
 
-bool CliSession::BuildCatalogue() {
+bool ConversionSession::BuildCatalogue() {
     const CatalogueSources sources{
         [this](uint16_t id) {
             if (englishFallback_ && id == kDefinitionsFileTextId)
@@ -60,7 +60,7 @@ bool CliSession::BuildCatalogue() {
     return true;
 }
 
-const ResultFormat& CliSession::StoredFormat(int rubric) {
+const ResultFormat& ConversionSession::StoredFormat(int rubric) {
     auto& format = formats_.at(static_cast<size_t>(rubric));
     if (!format)
         format = ReadStoredResultFormat(settings_, catalogue_[rubric].code);
