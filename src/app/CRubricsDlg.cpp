@@ -16,6 +16,8 @@
 #include "language/LanguageModule.h"
 #include "language/LocaliseWindow.h"
 #include "platform/Files.h"
+#include "platform/MessageBox.h"
+#include "platform/ProgramInfo.h"
 #include "settings/CatalogueBuilder.h"
 #include "settings/ServerAddress.h"
 #include "toolkit/Cursors.h"
@@ -137,8 +139,12 @@ void CRubricsDlg::BuildCatalogue() {
         app_.ProgramFolder(),
         UserDocumentsFolder(),
     };
-    if (kvx::BuildCatalogue(catalogue_, sources, app_.Settings()))
-        PostEvent(Event{EventKind::Message, kApplyRatesMessage});
+    if (const auto error = kvx::BuildCatalogue(catalogue_, sources, app_.Settings())) {
+        ShowMessageBox({error->message, std::u16string(kProgramName), MessageIcon::Warning,
+                        MessageButtons::Ok});
+        return;
+    }
+    PostEvent(Event{EventKind::Message, kApplyRatesMessage});
 }
 
 void CRubricsDlg::ApplyCurrencyRates() {

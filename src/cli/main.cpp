@@ -6,18 +6,26 @@
 #include "cli/LineStream.h"
 #include "cli/Options.h"
 #include "currencies/RatesUpdate.h"
+#include "language/LanguageModule.h"
 #include "platform/Files.h"
 #include "platform/MessageBox.h"
 #include "platform/ProgramInfo.h"
+#include "platform/Registry.h"
 #include "platform/Text.h"
 #include "session/ConversionSession.h"
+#include "settings/CatalogueBuilder.h"
 #include "settings/RubricOrder.h"
+#include "settings/SettingsStore.h"
+#include "settings/StoredNames.h"
 
 #include <clocale>
 #include <cstdio>
 #include <ctime>
+#include <filesystem>
+#include <optional>
 #include <set>
 #include <string>
+#include <system_error>
 #include <unistd.h>
 
 namespace kvx {
@@ -27,12 +35,62 @@ constexpr uint16_t kUpdateFailedText = 5006;
 constexpr uint16_t kUpdatedText = 5007;
 constexpr uint16_t kLastUpdateText = 5008;
 
+// The language module used before the first start has chosen one.
+constexpr std::u16string_view kEnglishModuleFile = u"english.so";
+constexpr std::u16string_view kEnglishDefinitionsFile = u"KVX Divaderar English.dat";
+
 void Print(std::string_view text) {
     std::fwrite(text.data(), 1, text.size(), stdout);
 }
 
 void Complain(std::u16string_view message) {
     std::fprintf(stderr, "kvx: %s\n", ToUtf8(message).c_str());
+}
+
+// The settings of the current user; a store that does not exist yet is read as
+// empty without being created, unless `writable` asks for it.
+std::filesystem::path HiveToOpen(const std::filesystem::path& userHive, bool writable) {
+    std::error_code ec;
+    if (writable || std::filesystem::exists(userHive, ec))
+        return userHive;
+    // A registry without a file reads every value as absent and writes nothing.
+    return {};
+}
+
+// Loads the language chosen at the first start, or the English module of the
+// program folder when none is chosen yet. Nothing, with the message written,
+// when the chosen module cannot be used; else whether kvx goes without any
+// module at all.
+std::optional<bool> LoadLanguage(const SettingsStore& settings,
+                                 const std::filesystem::path& programFolder) {
+    if (!settings.ReadString(stored::kSettings, stored::kLanguageDllName).empty()) {
+        if (!Language().LoadLanguage(settings, programFolder))
+            return std::nullopt;
+        return false;
+    }
+    // Before the first start every language is in the program folder; without
+    // the English module the rubrics go by their codes.
+    Language().Adopt(LoadLanguageModuleFile(FileInFolder(programFolder, kEnglishModuleFile)));
+    return Language().GetModule() == nullptr;
+}
+
+// The language's text, or the English one when the module lacks it.
+std::u16string Text(uint16_t id, std::u16string_view english) {
+    std::u16string text = Language().GetText(id);
+    return text.empty() ? std::u16string(english) : text;
+}
+
+// The texts the catalogue is built from. Without any module the English
+// definitions file still gives the units.
+TextLookup SessionTexts(bool withoutModule) {
+    return [withoutModule](uint16_t id) {
+        if (withoutModule && id == kDefinitionsFileTextId)
+            return std::u16string(kEnglishDefinitionsFile);
+        if (id == kMissingDefinitionsTextId)
+            return Text(id, u"The unit definitions file cannot be read. Please reinstall "
+                            u"KVX Divaderar.");
+        return std::u16string(Language().GetText(id));
+    };
 }
 
 // The replacement of the first "%D%" or "%T%" in a language's pattern.
@@ -52,18 +110,16 @@ std::u16string LocalTimeText(int64_t seconds, const char* format) {
     return FromUtf8(text);
 }
 
-int UpdateRates(ConversionSession& session) {
-    if (!session.LoadLanguage())
-        return kExitInstallation;
-    if (!UpdateCurrencyRates(session.Settings())) {
-        Complain(session.Text(kUpdateFailedText, u"The currency rates could not be updated."));
+int UpdateRates(SettingsStore& settings) {
+    if (!UpdateCurrencyRates(settings)) {
+        Complain(Text(kUpdateFailedText, u"The currency rates could not be updated."));
         return kExitFailed;
     }
-    std::u16string text = session.Text(kUpdatedText, u"The currency rates have been updated.");
-    if (const auto when = ReadLastCurrencyUpdate(session.Settings())) {
+    std::u16string text = Text(kUpdatedText, u"The currency rates have been updated.");
+    if (const auto when = ReadLastCurrencyUpdate(settings)) {
         // Dates and times in the user's way of writing them; numbers stay in "C".
         std::setlocale(LC_TIME, "");
-        std::u16string line = session.Text(kLastUpdateText, u"Last update: %D% at %T%");
+        std::u16string line = Text(kLastUpdateText, u"Last update: %D% at %T%");
         line = ReplaceFirst(line, u"%D%", LocalTimeText(*when, "%x"));
         line = ReplaceFirst(line, u"%T%", LocalTimeText(*when, "%X"));
         text += u"\n" + line;
@@ -171,11 +227,20 @@ int Run(int argc, const char* const* argv) {
     });
 
     const bool update = options->action == Options::Action::UpdateRates;
-    ConversionSession session(ProgramFolderOfRunningProgram(), CurrentUserHiveFile(), update);
-    if (update)
-        return UpdateRates(session);
-    if (!session.LoadLanguage() || !session.BuildCatalogue())
+    const std::filesystem::path programFolder = ProgramFolderOfRunningProgram();
+    Registry hive(HiveToOpen(CurrentUserHiveFile(), update));
+    SettingsStore settings(hive);
+    const std::optional<bool> withoutModule = LoadLanguage(settings, programFolder);
+    if (!withoutModule)
         return kExitInstallation;
+    if (update)
+        return UpdateRates(settings);
+    ConversionSession session(settings, SessionTexts(*withoutModule), programFolder);
+    if (const auto failed = session.Rebuild()) {
+        if (!failed->message.empty())
+            Complain(failed->message);
+        return kExitInstallation;
+    }
 
     Converter converter(session, options->format);
     if (options->action == Options::Action::List)

@@ -1,61 +1,52 @@
 #pragma once
 
-// What the command line loads of the program: the settings store, the language
-// module, and the catalogue built from the definitions file, the custom units
-// file, the hidden units and the stored currency rates, exactly as the grid
-// window builds it.
+// The catalogue a user converts with, and what it is made of: the settings
+// store, the language's texts, the definitions file of the program folder, the
+// custom units file of the documents folder, the hidden units and the stored
+// currency rates. The grid window and kvx each hold one, so that both convert
+// with the same catalogue. It shows nothing: an error comes back to the holder,
+// which shows it in its own way.
 
 #include "catalogue/UnitCatalogue.h"
-#include "conversion/StoredResultFormat.h"
-#include "platform/Registry.h"
-#include "settings/SettingsStore.h"
+#include "settings/CatalogueBuilder.h"
 
-#include <array>
 #include <cstdint>
 #include <filesystem>
-#include <memory>
 #include <optional>
 #include <string>
 
 namespace kvx {
 
-// The language module used before the first start has chosen one.
-inline constexpr std::u16string_view kEnglishModuleFile = u"english.so";
-inline constexpr std::u16string_view kEnglishDefinitionsFile = u"KVX Divaderar English.dat";
+class SettingsStore;
 
 class ConversionSession {
 public:
-    // The settings of the current user; a store that does not exist yet is read
-    // as empty without being created, unless `writable` asks for it.
-    ConversionSession(const std::filesystem::path& programFolder,
-                      const std::filesystem::path& userHive, bool writable);
+    // The program folder ends with '/'.
+    ConversionSession(SettingsStore& settings, TextLookup text,
+                      std::filesystem::path programFolder);
 
-    SettingsStore& Settings() { return settings_; }
+    SettingsStore& Settings() const { return settings_; }
+    // The language's text, empty when the language lacks it.
+    std::u16string Text(uint16_t id) const;
 
-    // Loads the language chosen at the first start, or the English module of the
-    // program folder when none is chosen yet. False, with the message written,
-    // when the chosen module cannot be used.
-    bool LoadLanguage();
+    // The catalogue from scratch with the stored rates applied: at the start, and
+    // after the hidden units, the custom units or the rates have changed. When the
+    // definitions file cannot be read, the rubrics keep their names but have no
+    // units, and no rates are applied.
+    std::optional<CatalogueError> Rebuild();
+    // The two steps of Rebuild, for a holder that applies the rates at a time of
+    // its own (the window does it from its loop, under the wait cursor).
+    std::optional<CatalogueError> BuildCatalogue();
+    void ApplyRates();
 
-    // The language's text, or the English one when the module lacks it.
-    std::u16string Text(uint16_t id, std::u16string_view english) const;
-
-    // Builds the catalogue and applies the stored rates. False, with the message
-    // written, when the definitions file cannot be read.
-    bool BuildCatalogue();
-
+    UnitCatalogue& Catalogue() { return catalogue_; }
     const UnitCatalogue& Catalogue() const { return catalogue_; }
 
-    // The rubric's stored notation and precision, read once per rubric.
-    const ResultFormat& StoredFormat(int rubric);
-
 private:
+    SettingsStore& settings_;
+    TextLookup text_;
     std::filesystem::path programFolder_;
-    Registry hive_;
-    SettingsStore settings_;
-    bool englishFallback_ = false;
     UnitCatalogue catalogue_;
-    std::array<std::optional<ResultFormat>, kRubricCount> formats_;
 };
 
 } // namespace kvx
