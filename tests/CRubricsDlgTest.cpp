@@ -450,7 +450,9 @@ TEST_F(RubricsDlgTest, AMissingDefinitionsFileIsReportedOnceAndNoRatesAreApplied
         EXPECT_EQ(grid.ratesApplied, 0);
         ASSERT_EQ(boxes.Shown().size(), 1u);
         EXPECT_EQ(boxes.Shown()[0].text, Language().GetText(5005));
+        EXPECT_EQ(boxes.Shown()[0].caption, u"KVX Divaderar");
         EXPECT_EQ(boxes.Shown()[0].icon, MessageIcon::Warning);
+        EXPECT_EQ(boxes.Shown()[0].buttons, MessageButtons::Ok);
         // The grid goes on with the rubrics' names and no units.
         EXPECT_EQ(ToolTips(grid).front(), u"Currencies");
         EXPECT_EQ(grid.Catalogue()[kCurrencyRubric].UnitCount(), 0);

@@ -67,7 +67,7 @@ protected:
 
 TEST_F(CatalogueBuilderTest, NamesAndSubRubricsComeFromTheRubricTexts) {
     catalogue_[5].code = u"???";
-    ASSERT_TRUE(BuildCatalogue(catalogue_, Sources(), settings_));
+    ASSERT_EQ(BuildCatalogue(catalogue_, Sources(), settings_), std::nullopt);
     EXPECT_EQ(catalogue_[0].name, u"Currencies");
     EXPECT_EQ(catalogue_[1].name, u"Length");
     EXPECT_EQ(catalogue_[1].subRubrics, (std::vector<std::u16string>{u"Metric", u"Imperial"}));
@@ -81,7 +81,7 @@ TEST_F(CatalogueBuilderTest, NamesAndSubRubricsComeFromTheRubricTexts) {
 
 TEST_F(CatalogueBuilderTest, CustomUnitsFollowTheDefinitionsInEveryRubric) {
     WriteCustomUnits(u"CUS;Half;$/2;$*2\nLEN;Span;$/0.2286;$*0.2286\n");
-    ASSERT_TRUE(BuildCatalogue(catalogue_, Sources(), settings_));
+    ASSERT_EQ(BuildCatalogue(catalogue_, Sources(), settings_), std::nullopt);
     EXPECT_EQ(UnitNames(catalogue_[22]), (std::vector<std::u16string>{u"Double", u"Half"}));
     EXPECT_EQ(UnitNames(catalogue_[1]), (std::vector<std::u16string>{u"Metre", u"Foot", u"Span"}));
     EXPECT_EQ(catalogue_[1].UnitAt(1).SubRubricIndex(), 1);
@@ -90,24 +90,24 @@ TEST_F(CatalogueBuilderTest, CustomUnitsFollowTheDefinitionsInEveryRubric) {
 TEST_F(CatalogueBuilderTest, HiddenListsApplyToUnitsOfBothFiles) {
     WriteCustomUnits(u"LEN;Span;$/0.2286;$*0.2286\n");
     Hide(u"NonAffichage\\LEN", u"span");
-    ASSERT_TRUE(BuildCatalogue(catalogue_, Sources(), settings_));
+    ASSERT_EQ(BuildCatalogue(catalogue_, Sources(), settings_), std::nullopt);
     EXPECT_EQ(catalogue_[1].UnitAt(0).Hidden(), 0);
     EXPECT_EQ(catalogue_[1].UnitAt(2).Hidden(), 1);
 }
 
 TEST_F(CatalogueBuilderTest, RebuildStartsFromScratch) {
-    ASSERT_TRUE(BuildCatalogue(catalogue_, Sources(), settings_));
+    ASSERT_EQ(BuildCatalogue(catalogue_, Sources(), settings_), std::nullopt);
     catalogue_[1].UnitAt(0).SetHidden(1);
     catalogue_[1].subRubrics.push_back(u"Stale");
     texts_[5100] = u"Money";
-    ASSERT_TRUE(BuildCatalogue(catalogue_, Sources(), settings_));
+    ASSERT_EQ(BuildCatalogue(catalogue_, Sources(), settings_), std::nullopt);
     EXPECT_EQ(catalogue_[0].name, u"Money");
     EXPECT_EQ(UnitNames(catalogue_[1]), (std::vector<std::u16string>{u"Metre", u"Foot"}));
     EXPECT_EQ(catalogue_[1].UnitAt(0).Hidden(), 0);
     EXPECT_EQ(catalogue_[1].SubRubricCount(), 2);
 }
 
-TEST_F(CatalogueBuilderTest, MissingDefinitionsFileIsReportedAndEndsTheBuild) {
+TEST_F(CatalogueBuilderTest, MissingDefinitionsFileIsReturnedAndEndsTheBuild) {
     WriteCustomUnits(u"CUS;Half;$/2;$*2\n");
     Hide(u"NonAffichage\\CUS", u"Half");
     const struct {
@@ -120,17 +120,16 @@ TEST_F(CatalogueBuilderTest, MissingDefinitionsFileIsReportedAndEndsTheBuild) {
     for (const auto& c : cases) {
         texts_[5004] = u"Units.dat";
         WriteUtf16File(program_ / "Units.dat", u"LEN;Metre;$;$\n");
-        ASSERT_TRUE(BuildCatalogue(catalogue_, Sources(), settings_));
+        ASSERT_EQ(BuildCatalogue(catalogue_, Sources(), settings_), std::nullopt);
         ASSERT_EQ(catalogue_[1].UnitCount(), 1);
 
         c.damage();
         test::MessageBoxScript boxes;
-        boxes.SetNextAnswer(MessageAnswer::Ok);
-        EXPECT_FALSE(BuildCatalogue(catalogue_, Sources(), settings_)) << c.label;
-        ASSERT_EQ(boxes.Shown().size(), 1u) << c.label;
-        EXPECT_EQ(boxes.Shown()[0].text, u"The units file is missing.");
-        EXPECT_EQ(boxes.Shown()[0].icon, MessageIcon::Warning);
-        EXPECT_EQ(boxes.Shown()[0].buttons, MessageButtons::Ok);
+        const auto error = BuildCatalogue(catalogue_, Sources(), settings_);
+        ASSERT_TRUE(error) << c.label;
+        EXPECT_EQ(error->message, u"The units file is missing.") << c.label;
+        // The holder of the catalogue shows the message, not the builder.
+        EXPECT_TRUE(boxes.Shown().empty()) << c.label;
         EXPECT_EQ(catalogue_[1].name, u"Length") << c.label;
         for (const Rubric& rubric : catalogue_.Rubrics())
             EXPECT_EQ(rubric.UnitCount(), 0) << c.label;
@@ -139,13 +138,13 @@ TEST_F(CatalogueBuilderTest, MissingDefinitionsFileIsReportedAndEndsTheBuild) {
 
 TEST_F(CatalogueBuilderTest, CustomUnitsAreOptional) {
     // No custom file, and then no documents folder at all.
-    ASSERT_TRUE(BuildCatalogue(catalogue_, Sources(), settings_));
+    ASSERT_EQ(BuildCatalogue(catalogue_, Sources(), settings_), std::nullopt);
     EXPECT_EQ(catalogue_[22].UnitCount(), 1);
 
     WriteCustomUnits(u"CUS;Half;$/2;$*2\n");
     CatalogueSources withoutDocuments = Sources();
     withoutDocuments.documentsFolder.reset();
-    ASSERT_TRUE(BuildCatalogue(catalogue_, withoutDocuments, settings_));
+    ASSERT_EQ(BuildCatalogue(catalogue_, withoutDocuments, settings_), std::nullopt);
     EXPECT_EQ(catalogue_[22].UnitCount(), 1);
 }
 
@@ -153,7 +152,7 @@ TEST_F(CatalogueBuilderTest, WhatReadingTheCustomUnitsFileCameToGoesToTheCaller)
     const auto custom = documents_ / "KVX Divaderar Custom.dat";
     std::ofstream(custom, std::ios::binary) << "CUS;Half;$/2;$*2\n"; // UTF-8
     DefinitionsFileResult read;
-    ASSERT_TRUE(BuildCatalogue(catalogue_, Sources(), settings_, &read));
+    ASSERT_FALSE(BuildCatalogue(catalogue_, Sources(), settings_, &read)); // no error
     EXPECT_EQ(read.file, custom);
     EXPECT_TRUE(read.opened);
     EXPECT_TRUE(read.notUtf16);

@@ -11,6 +11,7 @@
 
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <algorithm>
 #include <cstdlib>
 #include <fstream>
 #include <gtest/gtest.h>
@@ -407,6 +408,9 @@ TEST_F(CliTest, ADamagedInstallationIsReportedWithItsOwnStatus) {
     outcome = Run({"12", "Foot", "Metre"});
     EXPECT_EQ(outcome.status, 3);
     EXPECT_NE(outcome.err.find("The unit definitions file cannot be read"), std::string::npos);
+    // One line, as every message of kvx.
+    EXPECT_TRUE(outcome.err.starts_with("kvx: ")) << outcome.err;
+    EXPECT_EQ(std::count(outcome.err.begin(), outcome.err.end(), '\n'), 1) << outcome.err;
 }
 
 TEST_F(CliTest, UpdateRatesStoresTheDownloadedRatesOrReportsTheFailure) {

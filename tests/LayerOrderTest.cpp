@@ -22,7 +22,7 @@ namespace {
 const std::map<std::string, int> kLayers{
     {"platform", 0}, {"resources", 1},  {"catalogue", 1},  {"toolkit", 2}, {"settings", 2},
     {"language", 3}, {"conversion", 4}, {"currencies", 4}, {"custom", 4},  {"dialogs", 4},
-    {"cli", 5},      {"app", 5},        {"demo", 6},       {"", 6},
+    {"session", 5},  {"cli", 6},        {"app", 6},        {"demo", 7},    {"", 7},
 };
 
 struct Violation {

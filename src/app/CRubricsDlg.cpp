@@ -5,7 +5,6 @@
 #include "currencies/AutoUpdate.h"
 #include "currencies/CCurrenciesUpdateDlg.h"
 #include "currencies/CManualCurrenciesDlg.h"
-#include "currencies/CurrencyRates.h"
 #include "currencies/NotificationService.h"
 #include "custom/CEditCustomUnitsDlg.h"
 #include "dialogs/CAboutDlg.h"
@@ -16,7 +15,8 @@
 #include "language/LanguageModule.h"
 #include "language/LocaliseWindow.h"
 #include "platform/Files.h"
-#include "settings/CatalogueBuilder.h"
+#include "platform/MessageBox.h"
+#include "platform/ProgramInfo.h"
 #include "settings/ServerAddress.h"
 #include "toolkit/Cursors.h"
 #include "toolkit/DeviceScreen.h"
@@ -79,6 +79,8 @@ QPoint StretchPosition(QPoint position, const GridStretch& stretch) {
 
 CRubricsDlg::CRubricsDlg(CDivaderarApp& app)
     : Dialog(RegisterDialogTemplatesOnce(RubricGridTemplates(), kPortraitTemplate)), app_(app),
+      session_(
+          app.Settings(), [](uint16_t id) { return Language().GetText(id); }, app.ProgramFolder()),
       icon_(ProgramIcon()) {
     // The main window's Cancel ends the program: Escape is not to do that.
     SetEscapeCancels(false);
@@ -132,18 +134,17 @@ bool CRubricsDlg::HandleEvent(const Event& event) {
 }
 
 void CRubricsDlg::BuildCatalogue() {
-    const CatalogueSources sources{
-        [](uint16_t id) { return Language().GetText(id); },
-        app_.ProgramFolder(),
-        UserDocumentsFolder(),
-    };
-    if (kvx::BuildCatalogue(catalogue_, sources, app_.Settings()))
-        PostEvent(Event{EventKind::Message, kApplyRatesMessage});
+    if (const auto error = session_.BuildCatalogue()) {
+        ShowMessageBox({error->message, std::u16string(kProgramName), MessageIcon::Warning,
+                        MessageButtons::Ok});
+        return;
+    }
+    PostEvent(Event{EventKind::Message, kApplyRatesMessage});
 }
 
 void CRubricsDlg::ApplyCurrencyRates() {
     WaitCursor wait;
-    kvx::ApplyCurrencyRates(catalogue_[kCurrencyRubric], app_.Settings());
+    session_.ApplyRates();
 }
 
 void CRubricsDlg::ReadRubricOrderAgain() {
@@ -162,7 +163,7 @@ void CRubricsDlg::FillPage() {
             widget->hide();
             continue;
         }
-        const Rubric& rubric = catalogue_[order_[static_cast<size_t>(position)]];
+        const Rubric& rubric = session_.Catalogue()[order_[static_cast<size_t>(position)]];
         button.LoadImages(rubric.code);
         button.SetToolTipText(rubric.name);
         widget->show();
@@ -197,7 +198,8 @@ void CRubricsDlg::FillRubricMenu(Menu& popup) {
     popup.DeleteCommand(kRubricPlaceholder);
     for (int position = 0; position < kRubricCount; ++position) {
         const int index = order_[static_cast<size_t>(position)];
-        popup.AppendItem(catalogue_[index].name, static_cast<uint16_t>(kFirstRubricCommand + index),
+        popup.AppendItem(session_.Catalogue()[index].name,
+                         static_cast<uint16_t>(kFirstRubricCommand + index),
                          position == kRubricMenuBreak ? MenuAppendBreak : MenuAppendNone);
     }
 }
@@ -234,7 +236,7 @@ void CRubricsDlg::ApplyGridLayout(int screenWidth, int screenHeight) {
 }
 
 void CRubricsDlg::OpenConversion(int rubricIndex) {
-    CConvertDlg convert(catalogue_[rubricIndex], app_.Settings());
+    CConvertDlg convert(session_.Catalogue()[rubricIndex], app_.Settings());
     convert.DoModal();
 }
 
@@ -278,7 +280,7 @@ void CRubricsDlg::OnUpdateRates() {
 }
 
 void CRubricsDlg::OnManualRates() {
-    CManualCurrenciesDlg rates(catalogue_[kCurrencyRubric], app_.Settings());
+    CManualCurrenciesDlg rates(session_.Catalogue()[kCurrencyRubric], app_.Settings());
     if (rates.DoModal() == kIdOk)
         ApplyCurrencyRates();
 }
@@ -296,13 +298,13 @@ void CRubricsDlg::OnEditCustomUnits() {
 }
 
 void CRubricsDlg::OnHideUnits() {
-    COptionsDlg options(catalogue_, app_.Settings());
+    COptionsDlg options(session_.Catalogue(), app_.Settings());
     if (options.DoModal() == kIdOk)
         BuildCatalogue();
 }
 
 void CRubricsDlg::OnSortRubrics() {
-    CSortRubDlg sort(catalogue_, order_, app_.Settings());
+    CSortRubDlg sort(session_.Catalogue(), order_, app_.Settings());
     if (sort.DoModal() == kIdOk)
         ReadRubricOrderAgain();
     RequestRubricMenuRebuild();

@@ -3,13 +3,14 @@
 // The program's main window: the rubrics as a grid of picture buttons, 19 a page
 // with a next-page button, and a menu bar whose rubric popup lists all 23 rubrics
 // in the user's order. A button or a rubric menu item opens the conversion screen
-// of that rubric; the other commands open the program's dialogs. The window owns
-// the catalogue: it builds it when it starts and after the dialogs that change
-// its sources, and has the stored currency rates applied to it once the build's
-// caller has returned. Closing the window ends the program.
+// of that rubric; the other commands open the program's dialogs. The window holds
+// the conversion session: it builds the catalogue when it starts and after the
+// dialogs that change its sources, shows a build's error in a message box, and
+// has the stored currency rates applied once the build's caller has returned.
+// Closing the window ends the program.
 
 #include "app/RubricGridTemplates.h"
-#include "catalogue/UnitCatalogue.h"
+#include "session/ConversionSession.h"
 #include "settings/RubricOrder.h"
 #include "toolkit/CToolTipBitmapButton.h"
 #include "toolkit/Dialog.h"
@@ -78,7 +79,8 @@ public:
 
     // Refills the catalogue from the language texts and the definitions files.
     // When the build reaches its end, the stored rates are applied from the
-    // window's loop, after the caller has returned.
+    // window's loop, after the caller has returned; when it fails, its message
+    // is shown and no rates are applied.
     void BuildCatalogue();
     // Rewrites the currency formulas from the stored rates, under the wait cursor.
     virtual void ApplyCurrencyRates();
@@ -97,8 +99,8 @@ public:
     // screen longer than 3:4, never so far that a button leaves the dialog.
     void ApplyGridLayout(int screenWidth, int screenHeight);
 
-    UnitCatalogue& Catalogue() { return catalogue_; }
-    const UnitCatalogue& Catalogue() const { return catalogue_; }
+    UnitCatalogue& Catalogue() { return session_.Catalogue(); }
+    const UnitCatalogue& Catalogue() const { return session_.Catalogue(); }
     const RubricOrder& GetRubricOrder() const { return order_; }
     int PageStart() const { return pageStart_; }
     bool IsRubricMenuRebuildPending() const { return menuRebuildPending_; }
@@ -124,7 +126,7 @@ private:
     void OnCheckVersion();
 
     CDivaderarApp& app_;
-    UnitCatalogue catalogue_;
+    ConversionSession session_;
     RubricOrder order_{};
     int pageStart_ = 0;
     std::array<CToolTipBitmapButton, kButtonsPerPage> rubricButtons_;

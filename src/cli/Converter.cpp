@@ -59,7 +59,7 @@ bool IsUsableEntry(std::u16string_view entry) {
     return digit;
 }
 
-Converter::Converter(CliSession& session, FormatChoice choice)
+Converter::Converter(const ConversionSession& session, FormatChoice choice)
     : session_(session), choice_(choice), names_(session.Catalogue()) {}
 
 bool Converter::Convert(std::u16string_view entry, std::u16string_view from, std::u16string_view to,
@@ -104,10 +104,17 @@ bool Converter::Finish(std::u16string_view entry, const UnitPair& pair, Conversi
         return false;
     }
     result.value = *value;
-    const ResultFormat& stored = session_.StoredFormat(result.from.rubric);
+    const ResultFormat& stored = StoredFormat(result.from.rubric);
     result.text = FormatResult(result.value, choice_.notation.value_or(stored.notation),
                                choice_.precision.value_or(stored.precision));
     return true;
+}
+
+const ResultFormat& Converter::StoredFormat(int rubric) {
+    auto& format = formats_.at(static_cast<size_t>(rubric));
+    if (!format)
+        format = ReadStoredResultFormat(session_.Settings(), session_.Catalogue()[rubric].code);
+    return *format;
 }
 
 void Converter::AppendJson(std::string& out, std::u16string_view entry,

@@ -5,10 +5,12 @@
 // the program's evaluator, the result written as the rubric's conversion screen
 // writes it.
 
-#include "cli/CliSession.h"
 #include "cli/UnitNames.h"
 #include "conversion/Arithmetic.h"
+#include "conversion/StoredResultFormat.h"
+#include "session/ConversionSession.h"
 
+#include <array>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -38,7 +40,7 @@ bool IsUsableEntry(std::u16string_view entry);
 
 class Converter {
 public:
-    Converter(CliSession& session, FormatChoice choice);
+    Converter(const ConversionSession& session, FormatChoice choice);
 
     const UnitNames& Names() const { return names_; }
     const UnitCatalogue& Catalogue() const { return session_.Catalogue(); }
@@ -58,6 +60,9 @@ public:
 private:
     bool Finish(std::u16string_view entry, const UnitPair& pair, Conversion& result,
                 std::u16string& error);
+    // The rubric's stored notation and precision, read once per rubric: a stream
+    // converts many lines of the same rubrics.
+    const ResultFormat& StoredFormat(int rubric);
 
     struct Hash {
         using is_transparent = void;
@@ -68,11 +73,12 @@ private:
     // A stream of many different names must not make the memory grow without end.
     static constexpr size_t kMostRememberedPairs = 4096;
 
-    CliSession& session_;
+    const ConversionSession& session_;
     FormatChoice choice_;
     UnitNames names_;
     std::unordered_map<std::string, UnitPair, Hash, std::equal_to<>> pairs_;
     std::string key_;
+    std::array<std::optional<ResultFormat>, kRubricCount> formats_;
 };
 
 } // namespace kvx

@@ -1,7 +1,7 @@
 #include "cli/LineStream.h"
 
-#include "cli/CliSession.h"
 #include "cli/Converter.h"
+#include "cli/ExitStatus.h"
 #include "platform/Text.h"
 
 #include <cerrno>

@@ -1,23 +1,32 @@
 // kvx: the catalogue of KVX Divaderar from the command line. It links the core
 // libraries only: no window, no Qt.
 
-#include "cli/CliSession.h"
 #include "cli/Converter.h"
+#include "cli/ExitStatus.h"
 #include "cli/LineStream.h"
 #include "cli/Options.h"
 #include "cli/UnitNames.h"
 #include "currencies/RatesUpdate.h"
+#include "language/LanguageModule.h"
 #include "platform/Files.h"
 #include "platform/MessageBox.h"
 #include "platform/ProgramInfo.h"
+#include "platform/Registry.h"
 #include "platform/Text.h"
+#include "session/ConversionSession.h"
+#include "settings/CatalogueBuilder.h"
 #include "settings/RubricOrder.h"
+#include "settings/SettingsStore.h"
+#include "settings/StoredNames.h"
 
 #include <clocale>
 #include <cstdio>
 #include <ctime>
+#include <filesystem>
+#include <optional>
 #include <set>
 #include <string>
+#include <system_error>
 #include <unistd.h>
 
 namespace kvx {
@@ -26,6 +35,10 @@ namespace {
 constexpr uint16_t kUpdateFailedText = 5006;
 constexpr uint16_t kUpdatedText = 5007;
 constexpr uint16_t kLastUpdateText = 5008;
+
+// The language module used before the first start has chosen one.
+constexpr std::u16string_view kEnglishModuleFile = u"english.so";
+constexpr std::u16string_view kEnglishDefinitionsFile = u"KVX Divaderar English.dat";
 
 void Print(std::string_view text) {
     std::fwrite(text.data(), 1, text.size(), stdout);
@@ -54,6 +67,52 @@ void ReportCustomUnitsRead(const DefinitionsFileResult& read) {
                  u" MiB: the units up to there were read, the rest was not read");
 }
 
+// The settings of the current user; a store that does not exist yet is read as
+// empty without being created, unless `writable` asks for it.
+std::filesystem::path HiveToOpen(const std::filesystem::path& userHive, bool writable) {
+    std::error_code ec;
+    if (writable || std::filesystem::exists(userHive, ec))
+        return userHive;
+    // A registry without a file reads every value as absent and writes nothing.
+    return {};
+}
+
+// Loads the language chosen at the first start, or the English module of the
+// program folder when none is chosen yet. Nothing, with the message written,
+// when the chosen module cannot be used; else whether kvx goes without any
+// module at all.
+std::optional<bool> LoadLanguage(const SettingsStore& settings,
+                                 const std::filesystem::path& programFolder) {
+    if (!settings.Read(stored::LanguageModule()).empty()) {
+        if (!Language().LoadLanguage(settings, programFolder))
+            return std::nullopt;
+        return false;
+    }
+    // Before the first start every language is in the program folder; without
+    // the English module the rubrics go by their codes.
+    Language().Adopt(LoadLanguageModuleFile(FileInFolder(programFolder, kEnglishModuleFile)));
+    return Language().GetModule() == nullptr;
+}
+
+// The language's text, or the English one when the module lacks it.
+std::u16string Text(uint16_t id, std::u16string_view english) {
+    std::u16string text = Language().GetText(id);
+    return text.empty() ? std::u16string(english) : text;
+}
+
+// The texts the catalogue is built from. Without any module the English
+// definitions file still gives the units.
+TextLookup SessionTexts(bool withoutModule) {
+    return [withoutModule](uint16_t id) {
+        if (withoutModule && id == kDefinitionsFileTextId)
+            return std::u16string(kEnglishDefinitionsFile);
+        if (id == kMissingDefinitionsTextId)
+            return Text(id, u"The unit definitions file cannot be read. Please reinstall "
+                            u"KVX Divaderar.");
+        return std::u16string(Language().GetText(id));
+    };
+}
+
 // The replacement of the first "%D%" or "%T%" in a language's pattern.
 std::u16string ReplaceFirst(std::u16string text, std::u16string_view marker,
                             std::u16string_view value) {
@@ -71,18 +130,16 @@ std::u16string LocalTimeText(int64_t seconds, const char* format) {
     return FromUtf8(text);
 }
 
-int UpdateRates(CliSession& session) {
-    if (!session.LoadLanguage())
-        return kExitInstallation;
-    if (!UpdateCurrencyRates(session.Settings())) {
-        Complain(session.Text(kUpdateFailedText, u"The currency rates could not be updated."));
+int UpdateRates(SettingsStore& settings) {
+    if (!UpdateCurrencyRates(settings)) {
+        Complain(Text(kUpdateFailedText, u"The currency rates could not be updated."));
         return kExitFailed;
     }
-    std::u16string text = session.Text(kUpdatedText, u"The currency rates have been updated.");
-    if (const auto when = ReadLastCurrencyUpdate(session.Settings())) {
+    std::u16string text = Text(kUpdatedText, u"The currency rates have been updated.");
+    if (const auto when = ReadLastCurrencyUpdate(settings)) {
         // Dates and times in the user's way of writing them; numbers stay in "C".
         std::setlocale(LC_TIME, "");
-        std::u16string line = session.Text(kLastUpdateText, u"Last update: %D% at %T%");
+        std::u16string line = Text(kLastUpdateText, u"Last update: %D% at %T%");
         line = ReplaceFirst(line, u"%D%", LocalTimeText(*when, "%x"));
         line = ReplaceFirst(line, u"%T%", LocalTimeText(*when, "%X"));
         text += u"\n" + line;
@@ -98,7 +155,8 @@ size_t ListedUnits(const Rubric& rubric) {
     return count;
 }
 
-int List(CliSession& session, const UnitNames& names, const std::optional<std::string>& which) {
+int List(ConversionSession& session, const UnitNames& names,
+         const std::optional<std::string>& which) {
     const UnitCatalogue& catalogue = session.Catalogue();
     std::string out;
     if (!which) {
@@ -134,7 +192,7 @@ int List(CliSession& session, const UnitNames& names, const std::optional<std::s
 }
 
 // Every name a unit can be called by, for the shell's completion.
-int Names(CliSession& session) {
+int Names(ConversionSession& session) {
     std::string out;
     std::set<std::u16string_view> listed; // a name that two rubrics share, once
     const auto add = [&](std::u16string_view name) {
@@ -189,11 +247,20 @@ int Run(int argc, const char* const* argv) {
     });
 
     const bool update = options->action == Options::Action::UpdateRates;
-    CliSession session(ProgramFolderOfRunningProgram(), CurrentUserHiveFile(), update);
-    if (update)
-        return UpdateRates(session);
-    if (!session.LoadLanguage() || !session.BuildCatalogue())
+    const std::filesystem::path programFolder = ProgramFolderOfRunningProgram();
+    Registry hive(HiveToOpen(CurrentUserHiveFile(), update));
+    SettingsStore settings(hive);
+    const std::optional<bool> withoutModule = LoadLanguage(settings, programFolder);
+    if (!withoutModule)
         return kExitInstallation;
+    if (update)
+        return UpdateRates(settings);
+    ConversionSession session(settings, SessionTexts(*withoutModule), programFolder);
+    if (const auto failed = session.Rebuild()) {
+        if (!failed->message.empty())
+            Complain(failed->message);
+        return kExitInstallation;
+    }
     ReportCustomUnitsRead(session.CustomUnitsRead());
 
     Converter converter(session, options->format);

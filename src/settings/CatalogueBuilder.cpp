@@ -4,7 +4,6 @@
 #include "catalogue/FieldSplitter.h"
 #include "catalogue/UnitCatalogue.h"
 #include "platform/Files.h"
-#include "platform/MessageBox.h"
 #include "platform/ProgramInfo.h"
 #include "settings/HiddenUnits.h"
 
@@ -38,23 +37,18 @@ std::filesystem::path FileInFolder(const std::filesystem::path& folder, std::u16
     return file;
 }
 
-bool BuildCatalogue(UnitCatalogue& catalogue, const CatalogueSources& sources,
-                    const SettingsStore& settings, DefinitionsFileResult* customUnits) {
+std::optional<CatalogueError> BuildCatalogue(UnitCatalogue& catalogue,
+                                             const CatalogueSources& sources,
+                                             const SettingsStore& settings,
+                                             DefinitionsFileResult* customUnits) {
     for (int index = 0; index < kRubricCount; ++index)
         FillRubric(catalogue[index], index,
                    TextOf(sources, static_cast<uint16_t>(kRubricTextBase + index)));
 
     const std::filesystem::path definitions =
         FileInFolder(sources.programFolder, TextOf(sources, kDefinitionsFileTextId));
-    if (!ParseDefinitionsFile(catalogue, definitions)) {
-        MessageRequest request;
-        request.text = TextOf(sources, kMissingDefinitionsTextId);
-        request.caption = kProgramName;
-        request.icon = MessageIcon::Warning;
-        request.buttons = MessageButtons::Ok;
-        ShowMessageBox(request);
-        return false;
-    }
+    if (!ParseDefinitionsFile(catalogue, definitions))
+        return CatalogueError{TextOf(sources, kMissingDefinitionsTextId)};
 
     // The custom units file is optional: its absence is not reported.
     if (sources.documentsFolder) {
@@ -65,7 +59,7 @@ bool BuildCatalogue(UnitCatalogue& catalogue, const CatalogueSources& sources,
     }
 
     ApplyHiddenUnits(catalogue, settings);
-    return true;
+    return std::nullopt;
 }
 
 } // namespace kvx

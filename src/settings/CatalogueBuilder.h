@@ -22,8 +22,6 @@ inline constexpr uint16_t kDefinitionsFileTextId = 5004;
 inline constexpr uint16_t kMissingDefinitionsTextId = 5005;
 inline constexpr uint16_t kRubricTextBase = 5100;
 
-// The user's own units, in the documents folder.
-
 // The language text of an identifier, empty when the language module lacks it.
 using TextLookup = std::function<std::u16string(uint16_t id)>;
 
@@ -38,15 +36,24 @@ struct CatalogueSources {
 // A file name appended to a folder, with one '/' between them.
 std::filesystem::path FileInFolder(const std::filesystem::path& folder, std::u16string_view name);
 
+// A build that could not read the definitions file, with the language's message
+// for it (text kMissingDefinitionsTextId, empty when the language lacks it). The
+// builder shows nothing: the window puts the message in a box, kvx writes it.
+struct CatalogueError {
+    std::u16string message;
+};
+
 // Refills the whole catalogue: rubric names and sub-rubric names from the rubric
 // texts, units from the language's definitions file and then from the custom
 // units file, hidden flags from the stored lists. When the definitions file cannot
-// be read, its message is shown and the build ends with names but no units.
-// True when the stored currency rates should now be applied to the catalogue
-// (the caller defers that until its own initialisation is over). What reading the
-// custom units file came to goes to `customUnits` when given (a file cut at the
-// bound, or not UTF-16), for the caller to tell the user once.
-bool BuildCatalogue(UnitCatalogue& catalogue, const CatalogueSources& sources,
-                    const SettingsStore& settings, DefinitionsFileResult* customUnits = nullptr);
+// be read, the build ends with names but no units and returns the error. The
+// stored currency rates are not applied: a caller does that once the build has
+// succeeded, when it suits it. What reading the custom units file came to goes to
+// `customUnits` when given (a file cut at the bound, or not UTF-16), for the
+// caller to tell the user once.
+std::optional<CatalogueError> BuildCatalogue(UnitCatalogue& catalogue,
+                                             const CatalogueSources& sources,
+                                             const SettingsStore& settings,
+                                             DefinitionsFileResult* customUnits = nullptr);
 
 } // namespace kvx

@@ -1,0 +1,2 @@
+# The conversion session that the grid window and kvx hold.
+kvx_add_test(conversion_session_tests SOURCES ConversionSessionTest.cpp LIBS kvx_session)
