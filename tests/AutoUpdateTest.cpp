@@ -1,6 +1,5 @@
-#include "currencies/AutoUpdate.h"
-
 #include "app/CDivaderarApp.h"
+#include "currencies/AutomaticUpdate.h"
 #include "currencies/NotificationService.h"
 #include "currencies/RatesUpdate.h"
 #include "platform/Registry.h"

@@ -2,7 +2,7 @@
 
 #include "app/CDivaderarApp.h"
 #include "app/CRubricsDlg.h"
-#include "currencies/AutoUpdate.h"
+#include "currencies/AutomaticUpdate.h"
 #include "currencies/ConnectionWatcher.h"
 #include "currencies/CurrencyRates.h"
 #include "currencies/NotificationService.h"

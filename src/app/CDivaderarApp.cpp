@@ -1,9 +1,9 @@
 #include "app/CDivaderarApp.h"
 
 #include "app/CRubricsDlg.h"
-#include "app/NetworkInformationModule.h"
-#include "currencies/AutoUpdate.h"
+#include "currencies/AutomaticUpdate.h"
 #include "currencies/ConnectionWatcher.h"
+#include "currencies/NetworkInformationModule.h"
 #include "currencies/RatesUpdate.h"
 #include "language/CLangueDlg.h"
 #include "language/InstallLanguageFiles.h"

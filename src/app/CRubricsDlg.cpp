@@ -2,7 +2,7 @@
 
 #include "app/CDivaderarApp.h"
 #include "conversion/CConvertDlg.h"
-#include "currencies/AutoUpdate.h"
+#include "currencies/AutomaticUpdate.h"
 #include "currencies/CCurrenciesUpdateDlg.h"
 #include "currencies/CManualCurrenciesDlg.h"
 #include "currencies/CurrencyRates.h"

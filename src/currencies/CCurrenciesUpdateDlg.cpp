@@ -1,6 +1,6 @@
 #include "currencies/CCurrenciesUpdateDlg.h"
 
-#include "currencies/AutoUpdate.h"
+#include "currencies/AutomaticUpdate.h"
 #include "currencies/CheckBoxLabel.h"
 #include "currencies/ConnectionWatcher.h"
 #include "currencies/CurrencyDialogTemplates.h"

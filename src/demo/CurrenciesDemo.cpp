@@ -7,7 +7,7 @@
 //                       [--screenshot <prefix> <w>x<h>...]
 
 #include "catalogue/UnitCatalogue.h"
-#include "currencies/AutoUpdate.h"
+#include "currencies/AutomaticUpdate.h"
 #include "currencies/CCurrenciesUpdateDlg.h"
 #include "currencies/CManualCurrenciesDlg.h"
 #include "currencies/CurrencyRates.h"

@@ -1,4 +1,4 @@
-#include "currencies/AutoUpdate.h"
+#include "currencies/AutomaticUpdate.h"
 
 #include "currencies/NotificationService.h"
 #include "currencies/RatesUpdate.h"
