@@ -9,7 +9,7 @@
 #include "language/InstallLanguageFiles.h"
 #include "language/LanguageModule.h"
 #include "platform/Files.h"
-#include "platform/Module.h"
+#include "platform/HelperModule.h"
 #include "platform/Shell.h"
 #include "platform/Text.h"
 #include "toolkit/DeviceScreen.h"
@@ -258,22 +258,6 @@ void RunSilentUpdate() {
     update.InitInstance();
 }
 
-// Qt's network information, when its module and a backend of it load.
-KvxWatchReachabilityFunction LoadReachabilityWatch(std::unique_ptr<Module>& module) {
-    std::vector<std::filesystem::path> candidates{ProgramFolderOfRunningProgram() /
-                                                  kNetworkInformationModuleFile};
-#ifdef KVX_BUILD_PROGRAM_DIR
-    candidates.push_back(std::filesystem::path(KVX_BUILD_PROGRAM_DIR) /
-                         kNetworkInformationModuleFile);
-#endif
-    for (const auto& file : candidates) {
-        if ((module = Module::Load(file)))
-            return reinterpret_cast<KvxWatchReachabilityFunction>(
-                module->FindExport(kKvxWatchReachabilityExport));
-    }
-    return nullptr;
-}
-
 } // namespace
 
 int RunConnectionWatcher() {
@@ -281,8 +265,9 @@ int RunConnectionWatcher() {
     if (!lock)
         return 0;
     OnlineEdge edge(RunSilentUpdate);
-    std::unique_ptr<Module> module;
-    const KvxWatchReachabilityFunction watch = LoadReachabilityWatch(module);
+    // Qt's network information, when its module and a backend of it load.
+    const auto watch = LoadHelperFunction<KvxWatchReachabilityFunction>(
+        kNetworkInformationModule, kKvxWatchReachabilityExport);
     const auto report = [](void* context, bool online) {
         static_cast<OnlineEdge*>(context)->Report(online);
     };

@@ -16,5 +16,6 @@ using KvxWatchReachabilityFunction = bool (*)(KvxReachabilityCallback changed, v
 
 namespace kvx {
 inline constexpr const char* kKvxWatchReachabilityExport = "KvxWatchReachability";
-inline constexpr const char* kNetworkInformationModuleFile = "modules/netinfo.so";
+// The helper module modules/netinfo.so.
+inline constexpr const char* kNetworkInformationModule = "netinfo";
 } // namespace kvx
