@@ -6,7 +6,6 @@
 #include "currencies/CCurrenciesUpdateDlg.h"
 #include "currencies/CManualCurrenciesDlg.h"
 #include "currencies/CurrencyRates.h"
-#include "currencies/NotificationService.h"
 #include "custom/CEditCustomUnitsDlg.h"
 #include "dialogs/CAboutDlg.h"
 #include "dialogs/CCheckVersionDlg.h"
@@ -268,10 +267,9 @@ void CRubricsDlg::OnAbout() {
 }
 
 void CRubricsDlg::OnUpdateRates() {
-    FileNotificationService notifications(DefaultNotificationFile());
-    CCurrenciesUpdateDlg update(
-        app_.Settings(), notifications, [this] { return app_.UpdateCurrencyRates(); },
-        RunningProgramFile());
+    AutomaticUpdate automaticUpdate(app_.Settings());
+    CCurrenciesUpdateDlg update(app_.Settings(), automaticUpdate,
+                                [this] { return app_.UpdateCurrencyRates(); });
     update.DoModal();
     // Whatever closed the dialog, an update may have stored new rates.
     ApplyCurrencyRates();

@@ -1,13 +1,21 @@
 #include "currencies/AutomaticUpdate.h"
 
+#include "currencies/ConnectionWatcher.h"
+#include "currencies/NetworkInformationModule.h"
 #include "currencies/NotificationService.h"
 #include "currencies/RatesUpdate.h"
 #include "platform/Files.h"
+#include "platform/HelperModule.h"
+#include "platform/Registry.h"
 #include "platform/Text.h"
 #include "settings/SettingsStore.h"
 
+#include <QCoreApplication>
+#include <algorithm>
+#include <chrono>
 #include <filesystem>
 #include <system_error>
+#include <thread>
 
 namespace kvx {
 
@@ -39,50 +47,100 @@ std::u16string UpperFileName(std::u16string_view path) {
     return upper;
 }
 
+// A desktop address recorded in the local machine's keys, as a connection
+// program may leave it, or else any network that is up. The hive is opened at
+// its first look, and never created for it.
+bool IsDesktopPeerPresent(const std::filesystem::path& localMachineHiveFile,
+                          std::unique_ptr<Registry>& localMachine) {
+    std::error_code ec;
+    if (!localMachine && std::filesystem::exists(localMachineHiveFile, ec))
+        localMachine = std::make_unique<Registry>(localMachineHiveFile);
+    if (localMachine) {
+        for (const std::u16string_view key : stored::kPeerKeys) {
+            const auto address = localMachine->ReadBinary(key, stored::kPeerAddress);
+            if (address && address->size() <= 8 &&
+                std::any_of(address->begin(), address->end(), [](uint8_t b) { return b != 0; }))
+                return true;
+        }
+    }
+    return HasDefaultRoute();
+}
+
 } // namespace
 
-bool IsAutoUpdateOn(const SettingsStore& settings) {
-    return settings.ReadInt(stored::kSettings, stored::kSyncAuto, 0) != 0;
+AutomaticUpdate::AutomaticUpdate(SettingsStore& settings)
+    : settings_(settings),
+      ownNotifications_(std::make_unique<FileNotificationService>(DefaultNotificationFile())),
+      notifications_(*ownNotifications_), programFile_(RunningProgramFile()) {}
+
+AutomaticUpdate::AutomaticUpdate(SettingsStore& settings, NotificationService& notifications,
+                                 std::u16string programFile)
+    : settings_(settings), notifications_(notifications), programFile_(std::move(programFile)) {}
+
+AutomaticUpdate::~AutomaticUpdate() = default;
+
+bool AutomaticUpdate::IsEnabled() const {
+    return settings_.ReadInt(stored::kSettings, stored::kSyncAuto, 0) != 0;
 }
 
-void RegisterAutoUpdate(SettingsStore& settings, NotificationService& service,
-                        std::u16string_view programFile) {
+void AutomaticUpdate::SetEnabled(bool on) {
+    if (on == IsEnabled())
+        return;
+    if (!on) {
+        Unregister();
+        StopConnectionWatcher(PathFromText(programFile_), false);
+        return;
+    }
+    Register();
+    // The desktop has no service that starts the program at a connection: the
+    // watcher, started now and at each login, does it.
+    if (IsEnabled())
+        StartConnectionWatcher(PathFromText(programFile_));
+}
+
+void AutomaticUpdate::Purge() {
+    if (IsEnabled())
+        Unregister();
+    if (const auto handles = notifications_.ListHandles()) {
+        const std::u16string program = UpperFileName(programFile_);
+        for (const int32_t handle : *handles) {
+            const auto registration = notifications_.Read(handle);
+            if (registration && !program.empty() &&
+                UpperFileName(registration->application).find(program) != std::u16string::npos)
+                notifications_.Cancel(handle);
+        }
+    }
+    StopConnectionWatcher(PathFromText(programFile_), true);
+}
+
+void AutomaticUpdate::Register() {
     for (const StoredRegistration& registration : kRegistrations) {
         const int32_t handle =
-            service.Register(registration.event, programFile, kConnectUpdateArgument);
+            notifications_.Register(registration.event, programFile_, kConnectUpdateArgument);
         if (handle != 0)
-            settings.WriteInt(stored::kSettings, registration.value, handle);
+            settings_.WriteInt(stored::kSettings, registration.value, handle);
     }
 }
 
-void UnregisterAutoUpdate(SettingsStore& settings, NotificationService& service) {
+void AutomaticUpdate::Unregister() {
     for (const StoredRegistration& registration : kRegistrations) {
-        const int32_t handle = settings.ReadInt(stored::kSettings, registration.value, 0);
+        const int32_t handle = settings_.ReadInt(stored::kSettings, registration.value, 0);
         if (handle != 0)
-            service.Cancel(handle);
-        settings.WriteInt(stored::kSettings, registration.value, 0);
+            notifications_.Cancel(handle);
+        settings_.WriteInt(stored::kSettings, registration.value, 0);
     }
 }
 
-void PurgeAutoUpdateRegistrations(SettingsStore& settings, NotificationService& service,
-                                  std::u16string_view programFile) {
-    if (IsAutoUpdateOn(settings))
-        UnregisterAutoUpdate(settings, service);
-    const auto handles = service.ListHandles();
-    if (!handles)
-        return;
-    const std::u16string program = UpperFileName(programFile);
-    for (const int32_t handle : *handles) {
-        const auto registration = service.Read(handle);
-        if (!registration)
-            continue;
-        if (!program.empty() &&
-            UpperFileName(registration->application).find(program) != std::u16string::npos)
-            service.Cancel(handle);
-    }
+bool IsConnectUpdateRun(std::u16string_view commandLine) {
+    return commandLine.find(kConnectUpdateArgument) != std::u16string_view::npos;
 }
 
-bool RunConnectUpdate(const SettingsStore& settings, const ConnectUpdateSystem& system) {
+bool IsWatcherRun(std::u16string_view commandLine) {
+    return IsConnectUpdateRun(commandLine) &&
+           commandLine.find(u"--watch") != std::u16string_view::npos;
+}
+
+bool RunOnce(const SettingsStore& settings, const ConnectUpdateSystem& system) {
     // A last update in the future (the clock was set back since) proves nothing
     // about the rates' age; trusting it would hold every update off until the
     // clock catches up.
@@ -119,6 +177,46 @@ bool RunConnectUpdate(const SettingsStore& settings, const ConnectUpdateSystem& 
         if (system.updateRates())
             return true;
     }
+}
+
+bool RunOnce(const SettingsStore& settings, const std::filesystem::path& localMachineHiveFile,
+             std::function<bool()> updateRates) {
+    std::unique_ptr<Registry> localMachine;
+    const ConnectUpdateSystem system{
+        CurrentUnixTime,
+        [](int milliseconds) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(milliseconds));
+        },
+        [&] { return IsDesktopPeerPresent(localMachineHiveFile, localMachine); },
+        [] {
+            if (QCoreApplication::instance())
+                QCoreApplication::processEvents();
+        },
+        std::move(updateRates),
+    };
+    return RunOnce(settings, system);
+}
+
+int RunWatcher(const std::function<void()>& runOnce) {
+    const auto lock = WatcherLock::Take(WatcherPidFile());
+    if (!lock)
+        return 0;
+    OnlineEdge edge(runOnce);
+    const auto watch = LoadHelperFunction<KvxWatchReachabilityFunction>(
+        kNetworkInformationModule, kKvxWatchReachabilityExport);
+    const auto report = [](void* context, bool online) {
+        static_cast<OnlineEdge*>(context)->Report(online);
+    };
+    if (watch && QCoreApplication::instance() && watch(report, &edge))
+        return QCoreApplication::exec();
+    // Without a backend: a look at the routing table once a minute.
+    WatchConnection({
+        HasDefaultRoute,
+        [] { std::this_thread::sleep_for(std::chrono::minutes(1)); },
+        runOnce,
+        [] { return true; },
+    });
+    return 0;
 }
 
 std::u16string RunningProgramFile() {
