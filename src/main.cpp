@@ -1,4 +1,5 @@
 #include "app/CDivaderarApp.h"
+#include "currencies/AutomaticUpdate.h"
 #include "platform/ProgramInfo.h"
 #include "toolkit/DesktopHandlers.h"
 
@@ -14,7 +15,7 @@ int main(int argc, char** argv) {
         QCoreApplication application(argc, argv);
         QCoreApplication::setApplicationName(QString::fromUtf8(kvx::kProgramNameUtf8));
         if (kvx::IsWatcherRun(commandLine))
-            return kvx::RunConnectionWatcher();
+            return kvx::RunWatcher(kvx::CDivaderarApp::RunSilentUpdate);
         kvx::CDivaderarApp divaderar(commandLine);
         divaderar.InitInstance();
         return divaderar.ExitStatus();

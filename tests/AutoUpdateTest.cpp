@@ -1,13 +1,15 @@
-#include "currencies/AutoUpdate.h"
-
 #include "app/CDivaderarApp.h"
+#include "currencies/AutomaticUpdate.h"
+#include "currencies/ConnectionWatcher.h"
 #include "currencies/NotificationService.h"
 #include "currencies/RatesUpdate.h"
 #include "platform/Registry.h"
 #include "settings/SettingsStore.h"
+#include "support/FileBytes.h"
 #include "support/TempFolder.h"
 
 #include <algorithm>
+#include <filesystem>
 #include <fstream>
 #include <gtest/gtest.h>
 #include <set>
@@ -58,6 +60,9 @@ private:
     int32_t next_ = 100;
 };
 
+// The switch with its registrations in memory and its autostart entry in the
+// test's own configuration folder; the program file does not exist, so no
+// watcher starts.
 class AutoUpdateTest : public testing::Test {
 protected:
     int32_t Stored(std::u16string_view name) const {
@@ -69,15 +74,17 @@ protected:
             paths.push_back(r.application);
         return paths;
     }
+    static std::filesystem::path Entry() { return AutostartFolder() / kAutostartEntryName; }
 
     test::TempFolder folder_;
     Registry hive_{folder_ / "user.db"};
     SettingsStore settings_{hive_};
     FakeNotifications service_;
+    AutomaticUpdate update_{settings_, service_, std::u16string(kProgram)};
 };
 
-TEST_F(AutoUpdateTest, RegistersForTheThreeConnectionEventsAndStoresTheHandles) {
-    RegisterAutoUpdate(settings_, service_, kProgram);
+TEST_F(AutoUpdateTest, SwitchingOnRegistersStoresAndWritesTheEntryAndOffTakesAllBack) {
+    update_.SetEnabled(true);
     ASSERT_EQ(service_.registrations.size(), 3u);
     const int32_t events[] = {9, 14, 2};
     for (size_t i = 0; i < 3; ++i) {
@@ -88,23 +95,50 @@ TEST_F(AutoUpdateTest, RegistersForTheThreeConnectionEventsAndStoresTheHandles) 
     EXPECT_EQ(Stored(stored::kSyncAuto), 100);
     EXPECT_EQ(Stored(stored::kSyncAutoRndis), 101);
     EXPECT_EQ(Stored(stored::kSyncAutoSyncEnd), 102);
-    EXPECT_TRUE(IsAutoUpdateOn(settings_));
+    EXPECT_TRUE(update_.IsEnabled());
+    EXPECT_EQ(test::ReadBytes(Entry()), AutostartEntryText(std::u16string(kProgram)));
 
-    UnregisterAutoUpdate(settings_, service_);
+    // Asking for the state in force changes nothing.
+    update_.SetEnabled(true);
+    EXPECT_EQ(service_.registrations.size(), 3u);
+    EXPECT_EQ(Stored(stored::kSyncAuto), 100);
+
+    update_.SetEnabled(false);
     EXPECT_TRUE(service_.registrations.empty());
+    EXPECT_EQ(service_.cancelled, (std::vector<int32_t>{100, 101, 102}));
     for (const auto name : {stored::kSyncAuto, stored::kSyncAutoRndis, stored::kSyncAutoSyncEnd})
         EXPECT_EQ(Stored(name), 0);
-    EXPECT_FALSE(IsAutoUpdateOn(settings_));
+    EXPECT_FALSE(update_.IsEnabled());
+    EXPECT_FALSE(std::filesystem::exists(Entry()));
+
+    update_.SetEnabled(false);
+    EXPECT_EQ(service_.cancelled.size(), 3u);
+}
+
+// The store alone says whether the update is on: another switch over the same
+// store (the next opening of the dialog) sees it, whatever the entry.
+TEST_F(AutoUpdateTest, TheStoredFirstHandleIsTheStateAcrossInstances) {
+    update_.SetEnabled(true);
+    std::filesystem::remove(Entry());
+    AutomaticUpdate again(settings_, service_, std::u16string(kProgram));
+    EXPECT_TRUE(again.IsEnabled());
+    again.SetEnabled(false);
+    EXPECT_FALSE(update_.IsEnabled());
+    EXPECT_TRUE(service_.registrations.empty());
+
+    settings_.WriteInt(stored::kSettings, stored::kSyncAuto, 7);
+    EXPECT_TRUE(again.IsEnabled());
 }
 
 TEST_F(AutoUpdateTest, AFailedFirstRegistrationLeavesTheUpdateOffAndThePurgeFindsTheOthers) {
     service_.failingEvents = {kSerialConnectionEvent};
-    RegisterAutoUpdate(settings_, service_, kProgram);
+    update_.SetEnabled(true);
     EXPECT_EQ(Stored(stored::kSyncAuto), -1); // never written
-    EXPECT_FALSE(IsAutoUpdateOn(settings_));
+    EXPECT_FALSE(update_.IsEnabled());
     EXPECT_EQ(service_.registrations.size(), 2u);
+    EXPECT_FALSE(std::filesystem::exists(Entry())) << "no watcher for an update that is off";
 
-    PurgeAutoUpdateRegistrations(settings_, service_, kProgram);
+    update_.Purge();
     EXPECT_TRUE(service_.registrations.empty());
 }
 
@@ -115,18 +149,20 @@ TEST_F(AutoUpdateTest, PurgeRemovesEveryRegistrationOfTheProgramsFileInAnyCase) 
           u"/opt/KVX Divaderar/other", u""})
         service_.Register(kSyncEndEvent, path, u"x");
 
-    PurgeAutoUpdateRegistrations(settings_, service_, kProgram);
+    update_.Purge();
     EXPECT_EQ(Applications(),
               (std::vector<std::u16string>{u"/usr/bin/other", u"/opt/KVX Divaderar/other", u""}));
 }
 
 TEST_F(AutoUpdateTest, PurgeCancelsTheStoredRegistrationsEvenWhenListingFails) {
-    RegisterAutoUpdate(settings_, service_, kProgram);
+    update_.SetEnabled(true);
+    ASSERT_TRUE(std::filesystem::exists(Entry()));
     service_.listingFails = true;
-    PurgeAutoUpdateRegistrations(settings_, service_, kProgram);
+    update_.Purge();
     EXPECT_EQ(service_.cancelled, (std::vector<int32_t>{100, 101, 102}));
     for (const auto name : {stored::kSyncAuto, stored::kSyncAutoRndis, stored::kSyncAutoSyncEnd})
         EXPECT_EQ(Stored(name), 0);
+    EXPECT_FALSE(std::filesystem::exists(Entry()));
 }
 
 TEST(FileNotificationServiceTest, KeepsRegistrationsAcrossInstancesOfTheProgram) {
@@ -189,24 +225,24 @@ protected:
 
 TEST_F(ConnectRunTest, EndsAtOnceWithinSixHoursOfTheLastUpdate) {
     WriteLastCurrencyUpdate(settings_, kStart - 3 * 3600);
-    EXPECT_FALSE(RunConnectUpdate(settings_, System()));
+    EXPECT_FALSE(RunOnce(settings_, System()));
     EXPECT_TRUE(attempts_.empty());
     EXPECT_EQ(millis_, kStart * 1000);
 
     WriteLastCurrencyUpdate(settings_, kStart - 6 * 3600);
-    EXPECT_TRUE(RunConnectUpdate(settings_, System()));
+    EXPECT_TRUE(RunOnce(settings_, System()));
 }
 
 TEST_F(ConnectRunTest, ALastUpdateInTheFutureDoesNotHoldTheUpdateOff) {
     for (const int64_t stored : {kStart + 365 * 24 * 3600, INT64_MAX, INT64_MIN}) {
         WriteLastCurrencyUpdate(settings_, stored);
-        EXPECT_TRUE(RunConnectUpdate(settings_, System())) << stored;
+        EXPECT_TRUE(RunOnce(settings_, System())) << stored;
     }
 }
 
 TEST_F(ConnectRunTest, WaitsAMinuteForThePeerAndThenGivesUp) {
     peerFrom_ = kStart + 1000;
-    EXPECT_FALSE(RunConnectUpdate(settings_, System()));
+    EXPECT_FALSE(RunOnce(settings_, System()));
     EXPECT_TRUE(attempts_.empty());
     EXPECT_GE(millis_ / 1000 - kStart, 60);
     EXPECT_LE(millis_ / 1000 - kStart, 62);
@@ -216,7 +252,7 @@ TEST_F(ConnectRunTest, WaitsAMinuteForThePeerAndThenGivesUp) {
 TEST_F(ConnectRunTest, UpdatesOnceThePeerAppears) {
     peerFrom_ = kStart + 10;
     succeedAt_ = 2;
-    EXPECT_TRUE(RunConnectUpdate(settings_, System()));
+    EXPECT_TRUE(RunOnce(settings_, System()));
     ASSERT_EQ(attempts_.size(), 2u);
     EXPECT_GE(attempts_[0], 12);
     EXPECT_EQ(attempts_[1] - attempts_[0], 2);
@@ -224,7 +260,7 @@ TEST_F(ConnectRunTest, UpdatesOnceThePeerAppears) {
 
 TEST_F(ConnectRunTest, RetriesAFailingDownloadEveryTwoSecondsForHalfAMinute) {
     succeedAt_ = 1000;
-    EXPECT_FALSE(RunConnectUpdate(settings_, System()));
+    EXPECT_FALSE(RunOnce(settings_, System()));
     ASSERT_GE(attempts_.size(), 15u);
     ASSERT_LE(attempts_.size(), 17u);
     for (size_t i = 1; i < attempts_.size(); ++i)

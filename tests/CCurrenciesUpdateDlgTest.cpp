@@ -2,7 +2,7 @@
 
 #include "app/CDivaderarApp.h"
 #include "app/CRubricsDlg.h"
-#include "currencies/AutoUpdate.h"
+#include "currencies/AutomaticUpdate.h"
 #include "currencies/ConnectionWatcher.h"
 #include "currencies/CurrencyRates.h"
 #include "currencies/NotificationService.h"
@@ -78,7 +78,7 @@ protected:
     // Runs the dialog with the action inside its loop; a dialog the action left
     // open is cancelled. Returns the dialog's result.
     int Run(const std::function<void(Dlg&)>& act) {
-        Dlg dialog(settings_, notifications_, update_, std::u16string(kProgram));
+        Dlg dialog(settings_, automaticUpdate_, update_);
         ModalScript script;
         script.Then([&](Dialog&) { act(dialog); });
         const int result = dialog.DoModal();
@@ -95,6 +95,7 @@ protected:
     Registry hive_{folder_ / "user.sqlite"};
     SettingsStore settings_{hive_};
     FileNotificationService notifications_{folder_ / "Notifications"};
+    AutomaticUpdate automaticUpdate_{settings_, notifications_, std::u16string(kProgram)};
     int updates_ = 0;
     bool updateSucceeds_ = true;
     bool waitCursorDuringUpdate_ = false;
@@ -175,7 +176,7 @@ TEST_F(CurrenciesUpdateDlgTest, OkSwitchesTheAutomaticUpdateAsTheBoxSays) {
         TapControl(dialog, Dlg::kAutoUpdateBox);
         dialog.SendCommand(kIdOk);
     });
-    EXPECT_TRUE(IsAutoUpdateOn(settings_));
+    EXPECT_TRUE(automaticUpdate_.IsEnabled());
     EXPECT_EQ(Registrations(), 3u);
     const auto entry = AutostartFolder() / kAutostartEntryName;
     EXPECT_EQ(test::ReadBytes(entry), AutostartEntryText(std::u16string(kProgram)));
@@ -201,7 +202,7 @@ TEST_F(CurrenciesUpdateDlgTest, OkSwitchesTheAutomaticUpdateAsTheBoxSays) {
         TapControl(dialog, Dlg::kAutoUpdateBox);
         dialog.SendCommand(kIdOk);
     });
-    EXPECT_FALSE(IsAutoUpdateOn(settings_));
+    EXPECT_FALSE(automaticUpdate_.IsEnabled());
     EXPECT_EQ(Registrations(), 0u);
     EXPECT_FALSE(std::filesystem::exists(entry));
 }

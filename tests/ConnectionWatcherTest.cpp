@@ -1,6 +1,11 @@
 #include "currencies/ConnectionWatcher.h"
 
+#include "currencies/AutomaticUpdate.h"
+#include "currencies/NetworkInformationModule.h"
+#include "currencies/NotificationService.h"
 #include "currencies/RatesUpdate.h"
+#include "platform/Files.h"
+#include "platform/HelperModule.h"
 #include "platform/Registry.h"
 #include "settings/SettingsStore.h"
 #include "support/LocalHttpServer.h"
@@ -155,6 +160,54 @@ TEST(ConnectionWatcherTest, StartAndStopManageTheEntryAndTheWatcherProcess) {
     std::ofstream(WatcherPidFile()) << ::getpid() << "\n";
     StopConnectionWatcher(program, true);
     SUCCEED() << "still running";
+}
+
+// The switch of the automatic update drives the watcher: on, the entry is
+// written and the watcher runs; off, both are gone and no registration is left.
+TEST(ConnectionWatcherTest, TheSwitchStartsTheWatcherAndStopsIt) {
+    test::TempFolder folder;
+    ::setenv("XDG_CONFIG_HOME", (folder / "config").c_str(), 1);
+    ::setenv("XDG_RUNTIME_DIR", (folder / "runtime").c_str(), 1);
+    fs::create_directories(folder / "runtime");
+    const fs::path program = folder / "bin" / "KVX Divaderar";
+    fs::create_directories(program.parent_path());
+    std::ofstream(program) << "#!/bin/sh\necho $$ > \"$XDG_RUNTIME_DIR/kvx-divaderar-watch.pid\"\n"
+                              "exec /bin/sh -c 'while :; do sleep 0.1; done' sh \"$@\"\n";
+    fs::permissions(program, fs::perms::owner_all);
+    Registry hive(folder / "user.sqlite");
+    SettingsStore settings(hive);
+    FileNotificationService notifications(folder / "config" / "Notifications");
+    AutomaticUpdate update(settings, notifications, TextFromPath(program));
+
+    update.SetEnabled(true);
+    EXPECT_TRUE(update.IsEnabled());
+    EXPECT_EQ(notifications.ListHandles().value().size(), 3u);
+    const fs::path entry = folder / "config" / "autostart" / "kvx-divaderar-update.desktop";
+    EXPECT_EQ(ReadText(entry), AutostartEntryText(program));
+    pid_t pid = 0;
+    ASSERT_TRUE(WaitFor([&] { return (pid = std::atoi(ReadText(WatcherPidFile()).c_str())) > 0; }));
+    ASSERT_TRUE(WaitFor([&] {
+        return ReadText("/proc/" + std::to_string(pid) + "/cmdline").find("--watch") !=
+               std::string::npos;
+    }));
+
+    update.SetEnabled(false);
+    EXPECT_FALSE(update.IsEnabled());
+    EXPECT_TRUE(notifications.ListHandles().value().empty());
+    EXPECT_FALSE(fs::exists(entry));
+    EXPECT_TRUE(WaitFor([&] { return !IsAlive(pid); }));
+}
+
+// The watcher's reports come from a helper module of its own, which the program
+// itself must not link: Qt Network would map its libraries into every start.
+TEST(ConnectionWatcherTest, TheNetworkInformationLivesInAHelperModuleOnly) {
+    EXPECT_NE(LoadHelperFunction<KvxWatchReachabilityFunction>(kNetworkInformationModule,
+                                                               kKvxWatchReachabilityExport),
+              nullptr);
+    const std::string program = ReadText(fs::path(KVX_PROGRAM_DIR) / "KVX Divaderar");
+    ASSERT_FALSE(program.empty());
+    EXPECT_EQ(program.find("libQt6Network"), std::string::npos);
+    EXPECT_NE(program.find("libQt6Core"), std::string::npos) << "the libraries are named";
 }
 
 // A watcher that ends at once (as a second one does) is collected, not left a

@@ -9,14 +9,16 @@ kvx_add_test(manual_currencies_dlg_tests SOURCES CManualCurrenciesDlgTest.cpp
     LIBS kvx_currencies_ui kvx_app_ui kvx_language kvx_ui_driver)
 add_dependencies(manual_currencies_dlg_tests kvx_language_english)
 
-# The automatic update: its registrations and the run at a connection.
-kvx_add_test(auto_update_tests SOURCES AutoUpdateTest.cpp LIBS kvx_currencies kvx_app_ui)
+# The automatic update: its switch, its registrations and the run at a connection.
+kvx_add_test(auto_update_tests SOURCES AutoUpdateTest.cpp LIBS kvx_automatic_update kvx_app_ui)
 
 # The rates update dialog, alone and opened from the grid window.
 kvx_add_test(currencies_update_dlg_tests SOURCES CCurrenciesUpdateDlgTest.cpp
     LIBS kvx_currencies_ui kvx_app_ui kvx_language kvx_ui_driver)
 add_dependencies(currencies_update_dlg_tests kvx_language_english)
 
-# The connection watcher, its autostart entry, and the program's windowless runs.
-kvx_add_test(connection_watcher_tests SOURCES ConnectionWatcherTest.cpp LIBS kvx_currencies)
+# The connection watcher, its autostart entry and its helper module, the switch
+# that starts and stops it, and the program's windowless runs.
+kvx_add_test(connection_watcher_tests SOURCES ConnectionWatcherTest.cpp
+    LIBS kvx_automatic_update)
 add_dependencies(connection_watcher_tests kvx_program)

@@ -25,3 +25,14 @@ target_compile_definitions(module_tests PRIVATE
     KVX_RESOURCE_MODULE="$<TARGET_FILE:kvx_fixture_resource_module>"
     KVX_BARE_MODULE="$<TARGET_FILE:kvx_fixture_bare_module>"
     KVX_UNSORTED_MODULE="$<TARGET_FILE:kvx_fixture_unsorted_module>")
+
+# The loader of the program's helper modules: a fixture in modules/ beside the
+# test program, as the program's own lie beside it, and the build's download
+# module, found through the build's program folder.
+add_library(kvx_fixture_helper_module MODULE "fixtures/platform/bare_module.cpp")
+set_target_properties(kvx_fixture_helper_module PROPERTIES
+    PREFIX ""
+    OUTPUT_NAME "fixture_helper"
+    LIBRARY_OUTPUT_DIRECTORY "${CMAKE_CURRENT_BINARY_DIR}/modules")
+kvx_add_test(helper_module_tests SOURCES HelperModuleTest.cpp)
+add_dependencies(helper_module_tests kvx_fixture_helper_module)

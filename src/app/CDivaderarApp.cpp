@@ -1,25 +1,20 @@
 #include "app/CDivaderarApp.h"
 
 #include "app/CRubricsDlg.h"
-#include "app/NetworkInformationModule.h"
-#include "currencies/AutoUpdate.h"
-#include "currencies/ConnectionWatcher.h"
+#include "currencies/AutomaticUpdate.h"
 #include "currencies/RatesUpdate.h"
 #include "language/CLangueDlg.h"
 #include "language/InstallLanguageFiles.h"
 #include "language/LanguageModule.h"
 #include "platform/Files.h"
-#include "platform/Module.h"
 #include "platform/Shell.h"
 #include "platform/Text.h"
 #include "toolkit/DeviceScreen.h"
 #include "toolkit/WaitForWork.h"
 
-#include <QCoreApplication>
 #include <algorithm>
 #include <chrono>
 #include <system_error>
-#include <thread>
 #include <unistd.h>
 #include <utility>
 
@@ -28,8 +23,6 @@ namespace kvx {
 namespace {
 
 using stored::kCompany;
-using stored::kPeerAddress;
-using stored::kPeerKeys;
 constexpr std::u16string_view kFirstStartMarker = stored::kNewInstall;
 
 CDivaderarApp* gApp = nullptr;
@@ -139,34 +132,12 @@ Registry& CDivaderarApp::LocalMachine() {
 }
 
 void CDivaderarApp::RunConnectUpdate() {
-    const ConnectUpdateSystem system{
-        CurrentUnixTime,
-        [](int milliseconds) {
-            std::this_thread::sleep_for(std::chrono::milliseconds(milliseconds));
-        },
-        [this] { return IsDesktopPeerPresent(); },
-        [] {
-            if (QCoreApplication::instance())
-                QCoreApplication::processEvents();
-        },
-        [this] { return UpdateCurrencyRates(); },
-    };
-    kvx::RunConnectUpdate(settings_, system);
+    RunOnce(settings_, paths_.localMachineHiveFile, [this] { return UpdateCurrencyRates(); });
 }
 
-bool CDivaderarApp::IsDesktopPeerPresent() {
-    // A desktop address recorded in the local machine's keys, as a connection
-    // program may leave it, or else any network that is up.
-    std::error_code ec;
-    if (localMachine_ || std::filesystem::exists(paths_.localMachineHiveFile, ec)) {
-        for (const std::u16string_view key : kPeerKeys) {
-            const auto address = LocalMachine().ReadBinary(key, kPeerAddress);
-            if (address && address->size() <= 8 &&
-                std::any_of(address->begin(), address->end(), [](uint8_t b) { return b != 0; }))
-                return true;
-        }
-    }
-    return HasDefaultRoute();
+void CDivaderarApp::RunSilentUpdate() {
+    CDivaderarApp update{std::u16string(kConnectUpdateArgument)};
+    update.InitInstance();
 }
 
 void CDivaderarApp::InstallLanguageFiles() {
@@ -230,63 +201,6 @@ bool CDivaderarApp::UpdateCurrencyRates() {
     // The window stays drawn while the rates download; the silent run has no
     // window but waits the same way.
     return kvx::UpdateCurrencyRates(settings_, DownloadWhileWaiting);
-}
-
-bool IsConnectUpdateRun(std::u16string_view commandLine) {
-    return commandLine.find(kConnectUpdateArgument) != std::u16string_view::npos;
-}
-
-bool IsWatcherRun(std::u16string_view commandLine) {
-    return IsConnectUpdateRun(commandLine) &&
-           commandLine.find(u"--watch") != std::u16string_view::npos;
-}
-
-namespace {
-
-void RunSilentUpdate() {
-    // A fresh application object each time reads the store as it is now.
-    CDivaderarApp update{std::u16string(kConnectUpdateArgument)};
-    update.InitInstance();
-}
-
-// Qt's network information, when its module and a backend of it load.
-KvxWatchReachabilityFunction LoadReachabilityWatch(std::unique_ptr<Module>& module) {
-    std::vector<std::filesystem::path> candidates{ProgramFolderOfRunningProgram() /
-                                                  kNetworkInformationModuleFile};
-#ifdef KVX_BUILD_PROGRAM_DIR
-    candidates.push_back(std::filesystem::path(KVX_BUILD_PROGRAM_DIR) /
-                         kNetworkInformationModuleFile);
-#endif
-    for (const auto& file : candidates) {
-        if ((module = Module::Load(file)))
-            return reinterpret_cast<KvxWatchReachabilityFunction>(
-                module->FindExport(kKvxWatchReachabilityExport));
-    }
-    return nullptr;
-}
-
-} // namespace
-
-int RunConnectionWatcher() {
-    const auto lock = WatcherLock::Take(WatcherPidFile());
-    if (!lock)
-        return 0;
-    OnlineEdge edge(RunSilentUpdate);
-    std::unique_ptr<Module> module;
-    const KvxWatchReachabilityFunction watch = LoadReachabilityWatch(module);
-    const auto report = [](void* context, bool online) {
-        static_cast<OnlineEdge*>(context)->Report(online);
-    };
-    if (watch && QCoreApplication::instance() && watch(report, &edge))
-        return QCoreApplication::exec();
-    // Without a backend: a look at the routing table once a minute.
-    WatchConnection({
-        HasDefaultRoute,
-        [] { std::this_thread::sleep_for(std::chrono::minutes(1)); },
-        RunSilentUpdate,
-        [] { return true; },
-    });
-    return 0;
 }
 
 CDivaderarApp* TheApp() {

@@ -60,6 +60,11 @@ public:
     // The grid window while it runs, null otherwise.
     Dialog* MainWindow() const { return mainWindow_; }
 
+    // The silent update run of a fresh application object, which reads the store
+    // as it is now: what the connection watcher runs each time the computer goes
+    // online.
+    static void RunSilentUpdate();
+
 protected:
     // The steps that other parts of the program fill in. The silent currency
     // update run, instead of every other step.
@@ -78,8 +83,6 @@ private:
     // them when it last ended (section "Settings").
     void RestoreWindowPlacement();
     void SaveWindowPlacement();
-    // A desktop computer can be reached: the connection run waits for it.
-    bool IsDesktopPeerPresent();
     // Reads and deletes the local-machine first-start marker; true when it was
     // set and nonzero and this user could delete it from a folder they may write.
     bool TakeFirstStartMarker();
@@ -95,15 +98,6 @@ private:
 
 // The application object of the running program, or null when none exists.
 CDivaderarApp* TheApp();
-
-// The command line asks for the silent update run ("AppRunUpdateConnect"), and
-// for the connection watcher (with "--watch" as well).
-bool IsConnectUpdateRun(std::u16string_view commandLine);
-bool IsWatcherRun(std::u16string_view commandLine);
-// The connection watcher: the user's only one (a second ends at once), it runs
-// the silent update run each time the computer goes online. Returns the exit
-// status; runs until it is stopped.
-int RunConnectionWatcher();
 
 // The program's arguments (without the program's own name) as one text.
 std::u16string CommandLineOf(int argc, const char* const* argv);

@@ -2,10 +2,9 @@
 
 #include "app/CDivaderarApp.h"
 #include "conversion/CConvertDlg.h"
-#include "currencies/AutoUpdate.h"
+#include "currencies/AutomaticUpdate.h"
 #include "currencies/CCurrenciesUpdateDlg.h"
 #include "currencies/CManualCurrenciesDlg.h"
-#include "currencies/NotificationService.h"
 #include "custom/CEditCustomUnitsDlg.h"
 #include "dialogs/CAboutDlg.h"
 #include "dialogs/CCheckVersionDlg.h"
@@ -270,10 +269,9 @@ void CRubricsDlg::OnAbout() {
 }
 
 void CRubricsDlg::OnUpdateRates() {
-    FileNotificationService notifications(DefaultNotificationFile());
-    CCurrenciesUpdateDlg update(
-        app_.Settings(), notifications, [this] { return app_.UpdateCurrencyRates(); },
-        RunningProgramFile());
+    AutomaticUpdate automaticUpdate(app_.Settings());
+    CCurrenciesUpdateDlg update(app_.Settings(), automaticUpdate,
+                                [this] { return app_.UpdateCurrencyRates(); });
     update.DoModal();
     // Whatever closed the dialog, an update may have stored new rates.
     ApplyCurrencyRates();

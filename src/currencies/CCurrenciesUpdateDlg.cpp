@@ -1,14 +1,11 @@
 #include "currencies/CCurrenciesUpdateDlg.h"
 
-#include "currencies/AutoUpdate.h"
+#include "currencies/AutomaticUpdate.h"
 #include "currencies/CheckBoxLabel.h"
-#include "currencies/ConnectionWatcher.h"
 #include "currencies/CurrencyDialogTemplates.h"
-#include "currencies/NotificationService.h"
 #include "currencies/RatesUpdate.h"
 #include "language/LanguageModule.h"
 #include "language/LocaliseWindow.h"
-#include "platform/Files.h"
 #include "platform/ProgramInfo.h"
 #include "settings/SettingsStore.h"
 #include "toolkit/CheckBox.h"
@@ -76,13 +73,12 @@ std::optional<std::u16string> FormatLastUpdateText(int64_t time) {
 }
 
 CCurrenciesUpdateDlg::CCurrenciesUpdateDlg(SettingsStore& settings,
-                                           NotificationService& notifications,
-                                           std::function<bool()> updateRates,
-                                           std::u16string programFile)
+                                           AutomaticUpdate& automaticUpdate,
+                                           std::function<bool()> updateRates)
     : Dialog(RegisterDialogTemplatesOnce(CurrencyDialogTemplates(),
                                          CCurrenciesUpdateDlg::kPortraitTemplate)),
-      settings_(settings), notifications_(notifications), updateRates_(std::move(updateRates)),
-      programFile_(std::move(programFile)) {}
+      settings_(settings), automaticUpdate_(automaticUpdate), updateRates_(std::move(updateRates)) {
+}
 
 CCurrenciesUpdateDlg::~CCurrenciesUpdateDlg() = default;
 
@@ -98,7 +94,7 @@ bool CCurrenciesUpdateDlg::OnInitDialog() {
     lastUpdateText_ = text ? *text : Language().GetText(kNeverUpdatedText);
 
     if (auto* box = ControlAs<CheckBox>(kAutoUpdateBox))
-        box->setChecked(IsAutoUpdateOn(settings_));
+        box->setChecked(automaticUpdate_.IsEnabled());
     purgeButton_.Bind(kPurgeButton, *this);
     // The first layout ran before the text existed.
     SetControlText(kLastUpdate, lastUpdateText_);
@@ -147,24 +143,12 @@ void CCurrenciesUpdateDlg::OnPurge() {
                                   MessageIcon::Question, MessageButtons::YesNo};
     if (ShowMessageBox(question) != MessageAnswer::Yes)
         return;
-    PurgeAutoUpdateRegistrations(settings_, notifications_, programFile_);
-    StopConnectionWatcher(PathFromText(programFile_), true);
+    automaticUpdate_.Purge();
 }
 
 void CCurrenciesUpdateDlg::OnOK() {
     const auto* box = ControlAs<CheckBox>(kAutoUpdateBox);
-    const bool wanted = box && box->isChecked();
-    const bool on = IsAutoUpdateOn(settings_);
-    // The desktop has no service that starts the program at a connection: the
-    // watcher, started now and at each login, does it.
-    if (wanted && !on) {
-        RegisterAutoUpdate(settings_, notifications_, programFile_);
-        if (IsAutoUpdateOn(settings_))
-            StartConnectionWatcher(PathFromText(programFile_));
-    } else if (!wanted && on) {
-        UnregisterAutoUpdate(settings_, notifications_);
-        StopConnectionWatcher(PathFromText(programFile_), false);
-    }
+    automaticUpdate_.SetEnabled(box && box->isChecked());
     Dialog::OnOK();
 }
 

@@ -2,7 +2,7 @@
 
 // The rates update dialog: when the rates were last updated, an update on
 // request under the wait cursor, the switch of the automatic update on
-// connection, and a clean-up of every registration of the program.
+// connection, and a clean-up of every trace the automatic update left.
 
 #include "currencies/CurrencyDialogTemplates.h"
 #include "platform/MessageBox.h"
@@ -19,7 +19,7 @@
 
 namespace kvx {
 
-class NotificationService;
+class AutomaticUpdate;
 class SettingsStore;
 
 // The pattern with its first "%D%" replaced by the locale's short date and then
@@ -33,10 +33,9 @@ std::optional<std::u16string> FormatLastUpdateText(int64_t time);
 
 class CCurrenciesUpdateDlg : public Dialog, public RatesUpdateIds {
 public:
-    // updateRates downloads and stores the rates (true on success); programFile
-    // is the program the registrations start.
-    CCurrenciesUpdateDlg(SettingsStore& settings, NotificationService& notifications,
-                         std::function<bool()> updateRates, std::u16string programFile);
+    // updateRates downloads and stores the rates (true on success).
+    CCurrenciesUpdateDlg(SettingsStore& settings, AutomaticUpdate& automaticUpdate,
+                         std::function<bool()> updateRates);
     ~CCurrenciesUpdateDlg() override;
 
     bool OnInitDialog() override;
@@ -54,9 +53,8 @@ private:
     void ShowMessage(uint16_t textId, MessageIcon icon);
 
     SettingsStore& settings_;
-    NotificationService& notifications_;
+    AutomaticUpdate& automaticUpdate_;
     std::function<bool()> updateRates_;
-    std::u16string programFile_;
     std::u16string lastUpdateText_;
     CToolTipBitmapButton purgeButton_;
 };

@@ -3,6 +3,8 @@
 // The automatic update on a desktop: while the automatic update is on, an XDG
 // autostart entry starts a windowless watcher at each login ("AppRunUpdateConnect
 // --watch") that runs the connection update whenever the computer goes online.
+// These are the pieces; AutomaticUpdate.h puts them to work, and nothing else
+// of the program calls them.
 
 #include <filesystem>
 #include <functional>

@@ -5,6 +5,7 @@
 // that means the device met a desktop computer. The desktop has no such service
 // of its own, so the program keeps the registrations in a file of the user's
 // configuration folder, where whatever starts it at those events finds them.
+// AutomaticUpdate.h alone makes and cancels them.
 
 #include <cstdint>
 #include <filesystem>

@@ -195,7 +195,7 @@ int64_t CurrentUnixTime() {
 }
 
 std::optional<int64_t> ReadLastCurrencyUpdate(const SettingsStore& settings) {
-    const auto bytes = settings.ReadBinary(stored::kSettings, stored::kLastCurrencyUpdate);
+    const auto bytes = settings.Read(stored::LastCurrencyUpdate());
     if (!bytes || bytes->size() != 8)
         return std::nullopt;
     uint64_t value = 0;
@@ -209,7 +209,7 @@ bool WriteLastCurrencyUpdate(SettingsStore& settings, int64_t seconds) {
     const auto value = static_cast<uint64_t>(seconds);
     for (size_t i = 0; i < 8; ++i)
         bytes[i] = static_cast<uint8_t>(value >> (8 * i));
-    return settings.WriteBinary(stored::kSettings, stored::kLastCurrencyUpdate, bytes);
+    return settings.Write(stored::LastCurrencyUpdate(), bytes);
 }
 
 std::u16string DecodeWindows1252(std::string_view bytes) {
@@ -274,17 +274,17 @@ std::optional<std::vector<RateLine>> ReadEcbFeed(std::string_view document) {
 bool StoreRates(SettingsStore& settings, const std::vector<RateLine>& lines, int64_t now) {
     // One transaction: an update is stored whole or not at all, and a large file
     // costs one commit instead of one per line.
-    return settings.GetRegistry().WriteInOneTransaction([&] {
+    return settings.WriteInOneTransaction([&] {
         // Older versions stored a downloaded rate of the euro itself.
-        if (!settings.DeleteValue(stored::kCurrencies, kBaseCurrencyCode))
+        if (!settings.Delete(stored::CurrencyRate(kBaseCurrencyCode)))
             return false;
         for (const RateLine& line : lines) {
             if (EqualsIgnoringAsciiCase(line.code, kBaseCurrencyCode))
                 continue;
-            const std::u16string stored = settings.ReadString(stored::kCurrencies, line.code);
+            const std::u16string stored = settings.Read(stored::CurrencyRate(line.code));
             if (!stored.empty() && stored.front() == kManualRateMark)
                 continue;
-            if (!settings.WriteString(stored::kCurrencies, line.code, line.rate))
+            if (!settings.Write(stored::CurrencyRate(line.code), line.rate))
                 return false;
         }
         return WriteLastCurrencyUpdate(settings, now);

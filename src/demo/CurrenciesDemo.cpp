@@ -7,7 +7,7 @@
 //                       [--screenshot <prefix> <w>x<h>...]
 
 #include "catalogue/UnitCatalogue.h"
-#include "currencies/AutoUpdate.h"
+#include "currencies/AutomaticUpdate.h"
 #include "currencies/CCurrenciesUpdateDlg.h"
 #include "currencies/CManualCurrenciesDlg.h"
 #include "currencies/CurrencyRates.h"
@@ -46,6 +46,7 @@ int main(int argc, char** argv) {
     settings.Write(kvx::stored::CurrencyRate(u"GBP"), u"-1.17");
     kvx::WriteLastCurrencyUpdate(settings, kvx::CurrentUnixTime() - 26 * 3600);
     kvx::FileNotificationService notifications(root / "Notifications");
+    kvx::AutomaticUpdate automaticUpdate(settings, notifications, kvx::RunningProgramFile());
 
     kvx::UnitCatalogue catalogue;
     kvx::BuildCatalogue(catalogue,
@@ -58,8 +59,8 @@ int main(int argc, char** argv) {
         dialog =
             std::make_unique<kvx::CManualCurrenciesDlg>(catalogue[kvx::kCurrencyRubric], settings);
     else if (which == "update")
-        dialog = std::make_unique<kvx::CCurrenciesUpdateDlg>(
-            settings, notifications, [] { return false; }, kvx::RunningProgramFile());
+        dialog = std::make_unique<kvx::CCurrenciesUpdateDlg>(settings, automaticUpdate,
+                                                             [] { return false; });
     else
         return kvx::ShowDemoUsage(kProgram, kArguments);
 

@@ -2,14 +2,13 @@
 
 #include "platform/DownloadModule.h"
 #include "platform/Files.h"
+#include "platform/HelperModule.h"
 
 #include <cstdio>
 #include <cstdlib>
-#include <dlfcn.h>
 #include <memory>
 #include <system_error>
 #include <unistd.h>
-#include <vector>
 
 namespace kvx {
 
@@ -19,22 +18,10 @@ struct FileCloser {
     void operator()(std::FILE* file) const { std::fclose(file); }
 };
 
-// The module beside the running program, else (a test or benchmark program of
-// the build) the one in the build's program folder. Loaded at the first
-// download and kept for the rest of the run: curl's global state lives in it.
+// Loaded at the first download, once for the run.
 KvxDownloadFunction LoadDownloadFunction() {
-    static const KvxDownloadFunction function = [] {
-        std::vector<std::filesystem::path> candidates{ProgramFolderOfRunningProgram() /
-                                                      kDownloadModuleFile};
-#ifdef KVX_BUILD_PROGRAM_DIR
-        candidates.push_back(std::filesystem::path(KVX_BUILD_PROGRAM_DIR) / kDownloadModuleFile);
-#endif
-        for (const auto& file : candidates) {
-            if (void* handle = ::dlopen(file.c_str(), RTLD_NOW | RTLD_LOCAL))
-                return reinterpret_cast<KvxDownloadFunction>(::dlsym(handle, kKvxDownloadExport));
-        }
-        return KvxDownloadFunction{nullptr};
-    }();
+    static const KvxDownloadFunction function =
+        LoadHelperFunction<KvxDownloadFunction>(kDownloadModule, kKvxDownloadExport);
     return function;
 }
 

@@ -18,6 +18,7 @@ using KvxDownloadFunction = int (*)(const char* url, long connectSeconds, long t
 
 namespace kvx {
 inline constexpr const char* kKvxDownloadExport = "KvxDownloadToFile";
-// Below the program folder, out of the way of the language modules beside it.
-inline constexpr const char* kDownloadModuleFile = "modules/download.so";
+// The helper module modules/download.so, out of the way of the language modules
+// beside the program.
+inline constexpr const char* kDownloadModule = "download";
 } // namespace kvx

@@ -69,8 +69,6 @@ public:
     // Names of a section's values, in the order they were first written.
     std::vector<std::u16string> ValueNames(std::u16string_view section) const;
 
-    Registry& GetRegistry() const { return hive_; }
-
 private:
     std::u16string KeyOf(std::u16string_view section) const;
     Registry& hive_;

@@ -1,8 +1,8 @@
 #pragma once
 
 // The interface of the network information module: Qt's QNetworkInformation,
-// which needs Qt Network (and with it Kerberos, libproxy, ...), in a module of
-// its own that only the connection watcher loads.
+// which needs Qt Network (and with it Kerberos, libproxy, ...), in a helper
+// module of its own that only the connection watcher (AutomaticUpdate.cpp) loads.
 
 extern "C" {
 // Called with true when the computer is online (reachability Online), false
@@ -16,5 +16,6 @@ using KvxWatchReachabilityFunction = bool (*)(KvxReachabilityCallback changed, v
 
 namespace kvx {
 inline constexpr const char* kKvxWatchReachabilityExport = "KvxWatchReachability";
-inline constexpr const char* kNetworkInformationModuleFile = "modules/netinfo.so";
+// The helper module modules/netinfo.so.
+inline constexpr const char* kNetworkInformationModule = "netinfo";
 } // namespace kvx

@@ -1,6 +1,6 @@
 // The network information module (see NetworkInformationModule.h).
 
-#include "app/NetworkInformationModule.h"
+#include "currencies/NetworkInformationModule.h"
 
 #include <QNetworkInformation>
 #include <QObject>
