@@ -53,8 +53,7 @@ bool ApplyLine(UnitCatalogue& catalogue, std::string_view line) {
         line.remove_suffix(1);
     if (line.empty() || line.front() == '#')
         return false;
-    const auto text = FromUtf8Strictly(line);
-    if (!text)
+    if (!FromUtf8Strictly(line))
         return false;
 
     bool done = false;
