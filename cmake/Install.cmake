@@ -47,6 +47,7 @@ function(kvx_collect_language_modules directory result)
 endfunction()
 kvx_collect_language_modules("${PROJECT_SOURCE_DIR}/languages" KVX_LANGUAGE_MODULES)
 get_property(KVX_INSTALLED_DEFINITIONS GLOBAL PROPERTY KVX_DEFINITIONS_FILES)
+get_property(KVX_INSTALLED_SYMBOLS GLOBAL PROPERTY KVX_SYMBOLS_FILE)
 
 install(TARGETS kvx_program kvx RUNTIME DESTINATION "${KVX_INSTALL_FOLDER}")
 configure_file("${PROJECT_SOURCE_DIR}/src/cli/kvx.1.in" "${CMAKE_BINARY_DIR}/man/kvx.1" @ONLY)
@@ -54,7 +55,7 @@ install(FILES "${CMAKE_BINARY_DIR}/man/kvx.1" DESTINATION share/man/man1)
 install(TARGETS ${KVX_LANGUAGE_MODULES} LIBRARY DESTINATION "${KVX_INSTALL_FOLDER}")
 install(TARGETS kvx_download_module kvx_netinfo_module
     LIBRARY DESTINATION "${KVX_INSTALL_FOLDER}/modules")
-install(FILES ${KVX_INSTALLED_DEFINITIONS} DESTINATION "${KVX_INSTALL_FOLDER}")
+install(FILES ${KVX_INSTALLED_DEFINITIONS} ${KVX_INSTALLED_SYMBOLS} DESTINATION "${KVX_INSTALL_FOLDER}")
 # Help/ holds whatever help pages the build has put there, possibly none yet.
 file(MAKE_DIRECTORY "${KVX_PROGRAM_DIR}/Help")
 install(DIRECTORY "${KVX_PROGRAM_DIR}/Help" DESTINATION "${KVX_INSTALL_FOLDER}")

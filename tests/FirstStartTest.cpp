@@ -117,7 +117,7 @@ TEST_F(FirstStartTest, OnASpanishSystemTheShippedLanguagesLeaveSpanishAlone) {
         const std::string relative = entry.path().lexically_relative(shipped).string();
         const bool languageFile = entry.path().extension() == ".so" ||
                                   entry.path().extension() == ".dat" ||
-                                  relative.starts_with("Help/");
+                                  relative.starts_with("Help/") || relative == "unit-symbols.tsv";
         if (!entry.is_regular_file() || !languageFile)
             continue;
         std::filesystem::create_directories((program / relative).parent_path());
@@ -125,12 +125,15 @@ TEST_F(FirstStartTest, OnASpanishSystemTheShippedLanguagesLeaveSpanishAlone) {
         if (relative.find("spanish") != std::string::npos ||
             relative.find("Espanol") != std::string::npos)
             spanish.insert(relative);
-        // The program's own modules (downloads, the network watcher) and the
-        // stylesheet that every help page links are no language's files and stay.
-        if (relative.starts_with("modules/") || relative == "Help/help.css")
+        // The program's own modules (downloads, the network watcher), the
+        // stylesheet that every help page links and the unit symbols that serve
+        // every language are no language's files and stay.
+        if (relative.starts_with("modules/") || relative == "Help/help.css" ||
+            relative == "unit-symbols.tsv")
             programOwnFiles.insert(relative);
     }
     ASSERT_EQ(spanish.size(), 3u);
+    ASSERT_TRUE(programOwnFiles.count("unit-symbols.tsv"));
     // The environment of this suite sets LC_ALL.
     const std::string locale = std::getenv("LC_ALL");
     ::setenv("LC_ALL", "es_ES.UTF-8", 1);

@@ -72,6 +72,8 @@ TEST(Install, LaysOutAWritableProgramFolderWithEveryLanguageAndTheFirstStartMark
     const auto definitions = FilesMatching(folder, u"*.dat");
     EXPECT_EQ(definitions.size(), modules.size());
     EXPECT_EQ(definitions, FilesMatching(kBuildProgramFolder, u"*.dat"));
+    // One symbols file serves every language's definitions file.
+    EXPECT_TRUE(std::filesystem::is_regular_file(folder / "unit-symbols.tsv"));
     EXPECT_TRUE(std::filesystem::is_directory(folder / "Help"));
     EXPECT_EQ(Registry(LocalMachineHiveFile(folder))
                   .ReadInt(u"Software\\Tervaluna\\KVX Divaderar", u"NewInstall"),

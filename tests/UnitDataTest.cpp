@@ -1,10 +1,12 @@
 // The shipped definitions files, read as the program reads them: every unit's
 // factor against the legal definitions, every value through the base unit and
-// back, and the languages against each other.
+// back, the languages against each other, and the symbols of every unit.
 #include "DefinitionsGenerator.h"
 #include "catalogue/DefinitionsParser.h"
 #include "catalogue/UnitCatalogue.h"
+#include "catalogue/UnitSymbols.h"
 #include "conversion/Arithmetic.h"
+#include "platform/Files.h"
 #include "platform/Text.h"
 #include "support/FileBytes.h"
 
@@ -935,6 +937,144 @@ TEST_F(UnitDataTest, TheLoaderReadsEveryLineWhole) {
         for (const Rubric& rubric : data.catalogue.Rubrics())
             units += rubric.UnitCount();
         EXPECT_EQ(units, unitLines) << data.language;
+    }
+}
+
+// The units of formulas.tsv with their symbols from symbols.tsv, in table order.
+struct SymbolRow {
+    std::string key;
+    int rubric = -1;
+    int position = -1;           // among the rubric's units, as every definitions file lists them
+    bool inSymbolsTable = false; // the key has a line in symbols.tsv
+    std::vector<std::u16string> symbols;
+    std::string reason; // why a unit has none
+};
+
+std::vector<std::vector<std::string_view>> TableRows(const std::string& text) {
+    std::vector<std::vector<std::string_view>> rows;
+    std::string_view rest = text;
+    while (!rest.empty()) {
+        const size_t end = rest.find('\n');
+        std::string_view line = rest.substr(0, end);
+        rest = end == std::string_view::npos ? std::string_view() : rest.substr(end + 1);
+        if (!line.empty() && line.back() == '\r')
+            line.remove_suffix(1);
+        if (line.empty() || line.front() == '#')
+            continue;
+        auto& columns = rows.emplace_back();
+        while (true) {
+            const size_t tab = line.find('\t');
+            columns.push_back(line.substr(0, tab));
+            if (tab == std::string_view::npos)
+                break;
+            line.remove_prefix(tab + 1);
+        }
+    }
+    return rows;
+}
+
+const std::vector<SymbolRow>& SymbolRows() {
+    static const std::vector<SymbolRow> rows = [] {
+        static const std::string formulas = ReadBytes(kLanguagesDir / "units" / "formulas.tsv");
+        static const std::string symbols = ReadBytes(kLanguagesDir / "units" / "symbols.tsv");
+        std::vector<SymbolRow> result;
+        std::map<std::string, size_t> byKey;
+        int positions[kRubricCount] = {};
+        for (const auto& columns : TableRows(formulas)) {
+            SymbolRow& row = result.emplace_back();
+            row.key = std::string(columns.at(1));
+            row.rubric = FindRubricIndex(FromUtf8(columns[0])).value_or(-1);
+            row.position = row.rubric >= 0 ? positions[row.rubric]++ : -1;
+            byKey[row.key] = result.size() - 1;
+        }
+        for (const auto& columns : TableRows(symbols)) {
+            const auto found = byKey.find(std::string(columns.at(0)));
+            if (found == byKey.end()) {
+                ADD_FAILURE() << "symbols.tsv names an unknown key " << columns[0];
+                continue;
+            }
+            SymbolRow& row = result[found->second];
+            EXPECT_FALSE(row.inSymbolsTable) << row.key << " has two lines";
+            row.inSymbolsTable = true;
+            if (columns.size() >= 2 && columns[1] == "none") {
+                row.reason = columns.size() == 3 ? std::string(columns[2]) : std::string();
+                continue;
+            }
+            for (size_t i = 1; i < columns.size(); ++i)
+                row.symbols.push_back(FromUtf8(columns[i]));
+        }
+        return result;
+    }();
+    return rows;
+}
+
+TEST_F(UnitDataTest, EveryUnitHasASymbolOrSaysWhyNot) {
+    for (const SymbolRow& row : SymbolRows()) {
+        ASSERT_GE(row.rubric, 0) << row.key;
+        EXPECT_TRUE(row.inSymbolsTable) << row.key << " has no line in symbols.tsv";
+        const bool reasoned = row.reason.find_first_not_of(' ') != std::string::npos;
+        EXPECT_NE(!row.symbols.empty(), reasoned)
+            << row.key << ": either symbols or \"none\" with a reason";
+        for (const std::u16string& symbol : row.symbols) {
+            EXPECT_TRUE(!symbol.empty() && symbol.size() <= kMaxUnitSymbolLength &&
+                        symbol.front() != u' ' && symbol.back() != u' ')
+                << row.key << " symbol \"" << ToUtf8(symbol) << "\"";
+        }
+    }
+}
+
+TEST_F(UnitDataTest, ASymbolNamesOneUnitOfItsRubricInEveryLanguage) {
+    std::map<std::pair<int, std::u16string>, std::string> owner;
+    for (const SymbolRow& row : SymbolRows()) {
+        for (const std::u16string& symbol : row.symbols) {
+            const auto [earlier, inserted] = owner.emplace(std::pair{row.rubric, symbol}, row.key);
+            EXPECT_TRUE(inserted) << ToUtf8(symbol) << " names " << row.key << " and "
+                                  << earlier->second;
+        }
+    }
+    // Typed without its letter case, a symbol must not read as another unit's name.
+    for (const LanguageData& data : Languages()) {
+        for (const SymbolRow& row : SymbolRows()) {
+            const Rubric& rubric = data.catalogue[row.rubric];
+            for (const std::u16string& symbol : row.symbols) {
+                const std::u16string folded = FoldUnicodeCase(symbol);
+                for (int i = 0; i < rubric.UnitCount(); ++i) {
+                    EXPECT_TRUE(i == row.position ||
+                                FoldUnicodeCase(rubric.UnitAt(i).Name()) != folded)
+                        << data.language << ": the symbol \"" << ToUtf8(symbol) << "\" of "
+                        << row.key << " is the name of another unit";
+                }
+            }
+        }
+    }
+}
+
+TEST_F(UnitDataTest, TheSymbolsFileGivesEveryLanguagesUnitsTheSymbolsOfTheirKeys) {
+    const std::filesystem::path file = kProgramDir / PathFromText(kUnitSymbolsFileName);
+    for (const LanguageData& data : Languages()) {
+        UnitCatalogue catalogue = data.catalogue;
+        int expected = 0;
+        for (const SymbolRow& row : SymbolRows())
+            expected += !row.symbols.empty();
+        EXPECT_EQ(LoadUnitSymbolsFile(catalogue, file), expected) << data.language;
+        for (const SymbolRow& row : SymbolRows()) {
+            const auto symbols = catalogue[row.rubric].SymbolsAt(row.position);
+            EXPECT_EQ(std::vector<std::u16string>(symbols.begin(), symbols.end()), row.symbols)
+                << data.language << " " << row.key;
+            for (const std::u16string& symbol : row.symbols)
+                EXPECT_EQ(catalogue[row.rubric].FindSymbol(symbol), row.position)
+                    << data.language << " " << ToUtf8(symbol);
+        }
+    }
+}
+
+TEST_F(UnitDataTest, ACurrencysFirstSymbolIsItsIsoCode) {
+    const Rubric& currencies = English().catalogue[kCurrencyRubric];
+    for (const SymbolRow& row : SymbolRows()) {
+        if (row.rubric != kCurrencyRubric)
+            continue;
+        ASSERT_FALSE(row.symbols.empty()) << row.key;
+        EXPECT_EQ(row.symbols.front(), currencies.UnitAt(row.position).Extra()) << row.key;
     }
 }
 

@@ -123,6 +123,74 @@ TEST(UnitDefinitionsGeneratorTest, TheSameNameMayServeTwoRubrics) {
     EXPECT_TRUE(result.Succeeded());
 }
 
+GeneratedSymbols Symbols(const std::string& formulas, const std::string& symbols) {
+    return GenerateSymbols({"formulas.tsv", formulas}, {"symbols.tsv", symbols});
+}
+
+TEST(UnitSymbolsGeneratorTest, NamesEachUnitByRubricPositionAndFormula) {
+    const std::string formulas = "LEN\tmm\t$*1000\t$/1000\n"
+                                 "TMP\tkelvin\t$\t$\n"
+                                 "LEN\tcubit\t$/0.4572\t$*0.4572\n"
+                                 "LEN\tfoot\t$/0.3048\t$*0.3048\n"
+                                 "TMP\tcelsius\t$-273.15\t$+273.15\n";
+    const std::string symbols = "# key symbols\n"
+                                "celsius\t°C\tdegC\r\n"
+                                "mm\tmm\n"
+                                "cubit\tnone\ta historical measure\n"
+                                "foot\tft\tsq ft\n"
+                                "kelvin\tK\n";
+    const auto result = Symbols(formulas, symbols);
+    ASSERT_TRUE(result.Succeeded()) << result.errors.front();
+    EXPECT_EQ(result.text, "# KVX Divaderar unit symbols, generated from the formulas and "
+                           "symbols tables.\n"
+                           "# rubric<TAB>position<TAB>fromBase<TAB>symbol[<TAB>symbol...]\n"
+                           "LEN\t0\t$*1000\tmm\n"
+                           "TMP\t0\t$\tK\n"
+                           "LEN\t2\t$/0.3048\tft\tsq ft\n"
+                           "TMP\t1\t$-273.15\t°C\tdegC\n");
+}
+
+TEST(UnitSymbolsGeneratorTest, RejectsAmbiguousMissingAndMalformedSymbols) {
+    struct Case {
+        const char* what;
+        std::string symbols;
+        std::string message;
+    };
+    const std::string formulas = "LEN\tmm\t$*1000\t$/1000\nLEN\tMm\t$/1e6\t$*1e6\n"
+                                 "ARE\tare\t$/100\t$*100\n";
+    const Case cases[] = {
+        {"unit without a line", "mm\tmm\nMm\tMm\n", "formulas.tsv:3: the key \"are\" has no line"},
+        {"unknown key", "mm\tmm\nMm\tMm\nare\ta\nkm\tkm\n",
+         "symbols.tsv:4: the key \"km\" is not in the formulas table"},
+        {"key twice", "mm\tmm\nMm\tMm\nare\ta\nmm\tmil\n",
+         "symbols.tsv:4: the key \"mm\" has a second line"},
+        {"symbol twice in a rubric", "mm\tmm\nMm\tmm\nare\ta\n",
+         "symbols.tsv:2: the symbol \"mm\" is already used in rubric LEN at line 1"},
+        {"none without a reason", "mm\tmm\nMm\tnone\nare\ta\n",
+         "symbols.tsv:2: \"none\" needs one reason"},
+        {"none with a blank reason", "mm\tmm\nMm\tnone\t \nare\ta\n",
+         "symbols.tsv:2: \"none\" needs one reason"},
+        {"no symbol", "mm\tmm\nMm\nare\ta\n", "symbols.tsv:2: expected a key and its symbols"},
+        {"empty symbol", "mm\tmm\t\nMm\tMm\nare\ta\n", "symbols.tsv:1: the symbol \"\" is empty"},
+        {"symbol of 32 units", "mm\tmm\nMm\t" + Repeat("M", 32) + "\nare\ta\n",
+         "symbols.tsv:2: the symbol \"MMMM"},
+        {"blank around a symbol", "mm\t mm\nMm\tMm\nare\ta\n",
+         "symbols.tsv:1: the symbol \" mm\" begins or ends with a blank"},
+        {"control character", "mm\tm\x7Fm\nMm\tMm\nare\ta\n",
+         "symbols.tsv:1: the symbol \"m\x7Fm\" contains a control character"},
+        {"broken UTF-8", "mm\tm\xC3\nMm\tMm\nare\ta\n",
+         "symbols.tsv:1: the symbol \"m\xC3\" is not valid"},
+    };
+    for (const Case& c : cases) {
+        const auto result = Symbols(formulas, c.symbols);
+        ASSERT_FALSE(result.Succeeded()) << c.what;
+        EXPECT_TRUE(result.text.empty()) << c.what;
+        EXPECT_EQ(result.errors.front().substr(0, c.message.size()), c.message) << c.what;
+    }
+    // Letter case tells symbols apart, and another rubric may reuse one.
+    EXPECT_TRUE(Symbols(formulas, "mm\tmm\nMm\tMm\nare\tmm\n").Succeeded());
+}
+
 TEST(UnitDefinitionsGeneratorTest, FindsTheDefinitionsFileName) {
     std::string error;
     EXPECT_EQ(FindDefinitionsFileName("# texts\n1\tEnglish\n5004\tKVX Units.dat\r\n", error),

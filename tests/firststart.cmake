@@ -52,7 +52,7 @@ target_compile_definitions(install_tests PRIVATE
     KVX_BUILD_DIR="${CMAKE_BINARY_DIR}"
     KVX_SOURCE_DIR="${PROJECT_SOURCE_DIR}"
     KVX_CMAKE_COMMAND="${CMAKE_COMMAND}")
-add_dependencies(install_tests kvx_program kvx kvx_definitions kvx_set_first_start)
+add_dependencies(install_tests kvx_program kvx kvx_definitions kvx_symbols kvx_set_first_start)
 
 kvx_add_test(language_picker_tests SOURCES CLangueDlgTest.cpp LIBS kvx_language_ui kvx_ui_driver)
 target_compile_definitions(language_picker_tests PRIVATE ${KVX_FIRSTSTART_DEFINITIONS})
@@ -62,6 +62,6 @@ add_dependencies(language_picker_tests ${KVX_FIRSTSTART_MODULES}
 
 kvx_add_test(first_start_tests SOURCES FirstStartTest.cpp LIBS kvx_app_ui kvx_ui_driver)
 target_compile_definitions(first_start_tests PRIVATE ${KVX_FIRSTSTART_DEFINITIONS})
-add_dependencies(first_start_tests ${KVX_FIRSTSTART_MODULES} kvx_definitions
+add_dependencies(first_start_tests ${KVX_FIRSTSTART_MODULES} kvx_definitions kvx_symbols
     kvx_language_english kvx_language_french kvx_language_german kvx_language_spanish
     kvx_language_italian kvx_language_dutch kvx_language_portuguese)

@@ -2,7 +2,7 @@
 # reads them, and the generator that writes them.
 kvx_add_test(unit_data_tests SOURCES UnitDataTest.cpp
     LIBS kvx_catalogue kvx_conversion kvx_defgen_core)
-add_dependencies(unit_data_tests kvx_definitions)
+add_dependencies(unit_data_tests kvx_definitions kvx_symbols)
 target_compile_definitions(unit_data_tests PRIVATE
     KVX_LANGUAGES_DIR="${PROJECT_SOURCE_DIR}/languages")
 

@@ -30,6 +30,24 @@ void Rubric::Clear() {
     name.clear();
     subRubrics.clear();
     units.clear();
+    symbols.clear();
+}
+
+std::span<const std::u16string> Rubric::SymbolsAt(int position) const {
+    if (position < 0 || static_cast<size_t>(position) >= symbols.size())
+        return {};
+    return symbols[static_cast<size_t>(position)];
+}
+
+std::optional<int> Rubric::FindSymbol(std::u16string_view text) const {
+    if (text.empty())
+        return std::nullopt;
+    for (size_t position = 0; position < symbols.size() && position < units.size(); ++position) {
+        for (const std::u16string& symbol : symbols[position])
+            if (symbol == text)
+                return static_cast<int>(position);
+    }
+    return std::nullopt;
 }
 
 UnitCatalogue::UnitCatalogue() {

@@ -5,6 +5,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <type_traits>
@@ -84,8 +85,13 @@ struct Rubric {
     std::u16string code;
     std::vector<std::u16string> subRubrics;
     std::vector<UnitDef> units;
+    // The symbols of the unit at the same position. UnitDef is a fixed-size record,
+    // so they live here; the list may be shorter than units (the user's own units
+    // appended later have none).
+    std::vector<std::vector<std::u16string>> symbols;
 
-    // Drops the name, the sub-rubric names and the units; the code stays.
+    // Drops the name, the sub-rubric names, the units and their symbols; the code
+    // stays.
     void Clear();
     void AppendUnit(const UnitDef& unit) { units.push_back(unit); }
 
@@ -93,6 +99,12 @@ struct Rubric {
     // A position outside the list is a programming error: std::out_of_range.
     const UnitDef& UnitAt(int position) const { return units.at(Checked(position)); }
     UnitDef& UnitAt(int position) { return units.at(Checked(position)); }
+
+    // The symbols of a unit; none for a position without any, inside the list or not.
+    std::span<const std::u16string> SymbolsAt(int position) const;
+    // The position of the unit one of whose symbols is exactly the text, letter
+    // case included ("mm" is not "Mm").
+    std::optional<int> FindSymbol(std::u16string_view text) const;
 
     int SubRubricCount() const { return static_cast<int>(subRubrics.size()); }
     const std::u16string& SubRubricAt(int position) const {

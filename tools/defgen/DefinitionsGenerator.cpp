@@ -3,6 +3,7 @@
 #include "platform/ProgramInfo.h"
 #include "platform/Text.h"
 
+#include <algorithm>
 #include <array>
 #include <map>
 #include <set>
@@ -226,6 +227,98 @@ GeneratedDefinitions GenerateDefinitions(const SourceText& formulas, const Sourc
             continue;
         }
         result.text += line;
+    }
+    if (!result.Succeeded())
+        result.text.clear();
+    return result;
+}
+
+GeneratedSymbols GenerateSymbols(const SourceText& formulas, const SourceText& symbols) {
+    GeneratedSymbols result;
+    Collector errors(result.errors);
+    const auto rows = ReadFormulas(formulas, errors);
+
+    struct SymbolRow {
+        int line = 0;
+        std::vector<std::string> symbols;
+    };
+    std::map<std::string, SymbolRow> symbolsOf;
+    std::set<std::string> formulaKeys;
+    for (const auto& row : rows)
+        formulaKeys.insert(row.key);
+    for (const Line& line : DataLines(symbols.text)) {
+        const auto columns = SplitColumns(line.text);
+        const std::string key(columns[0]);
+        if (columns.size() < 2) {
+            errors.Report(symbols, line.number, "expected a key and its symbols separated by TAB");
+            continue;
+        }
+        if (!formulaKeys.count(key)) {
+            errors.Report(symbols, line.number,
+                          "the key \"" + key + "\" is not in the formulas table");
+            continue;
+        }
+        SymbolRow row{line.number, {}};
+        if (columns[1] == "none") {
+            // A unit goes without a symbol only for a stated reason.
+            const bool reasoned =
+                columns.size() == 3 && columns[2].find_first_not_of(' ') != std::string_view::npos;
+            if (!reasoned)
+                errors.Report(symbols, line.number, "\"none\" needs one reason after a TAB");
+        } else {
+            for (size_t i = 1; i < columns.size(); ++i) {
+                const auto symbol = kvx::FromUtf8Strictly(columns[i]);
+                std::string problem;
+                if (!symbol)
+                    problem = "is not valid UTF-8";
+                else if (symbol->empty() || symbol->size() > kMaxSymbolLength)
+                    problem = "is empty or longer than " + std::to_string(kMaxSymbolLength) +
+                              " UTF-16 units";
+                else if (symbol->front() == u' ' || symbol->back() == u' ')
+                    problem = "begins or ends with a blank";
+                else if (std::any_of(symbol->begin(), symbol->end(),
+                                     [](char16_t c) { return c < 0x20 || c == 0x7F; }))
+                    problem = "contains a control character";
+                if (!problem.empty()) {
+                    errors.Report(symbols, line.number,
+                                  "the symbol \"" + std::string(columns[i]) + "\" " + problem);
+                    continue;
+                }
+                row.symbols.emplace_back(columns[i]);
+            }
+        }
+        if (!symbolsOf.emplace(key, std::move(row)).second)
+            errors.Report(symbols, line.number, "the key \"" + key + "\" has a second line");
+    }
+
+    // Symbol -> line of the symbols table, per rubric; letter case counts.
+    std::map<std::string, std::map<std::string, int>> seen;
+    std::map<std::string, int> positions;
+    result.text = std::string("# ") + kProgramNameUtf8 +
+                  " unit symbols, generated from the formulas and symbols tables.\n"
+                  "# rubric<TAB>position<TAB>fromBase<TAB>symbol[<TAB>symbol...]\n";
+    for (const auto& row : rows) {
+        const int position = positions[row.rubric]++;
+        const auto found = symbolsOf.find(row.key);
+        if (found == symbolsOf.end()) {
+            errors.Report(formulas, row.line,
+                          "the key \"" + row.key + "\" has no line in " + symbols.name);
+            continue;
+        }
+        if (found->second.symbols.empty())
+            continue;
+        std::string line =
+            row.rubric + '\t' + std::to_string(position) + '\t' + ToUtf8(row.fromBase);
+        for (const std::string& symbol : found->second.symbols) {
+            const auto [earlier, inserted] = seen[row.rubric].emplace(symbol, found->second.line);
+            if (!inserted) {
+                errors.Report(symbols, found->second.line,
+                              "the symbol \"" + symbol + "\" is already used in rubric " +
+                                  row.rubric + " at line " + std::to_string(earlier->second));
+            }
+            line += '\t' + symbol;
+        }
+        result.text += line + '\n';
     }
     if (!result.Succeeded())
         result.text.clear();

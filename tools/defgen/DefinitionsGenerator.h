@@ -40,6 +40,24 @@ struct GeneratedDefinitions {
 // only when no error was found.
 GeneratedDefinitions GenerateDefinitions(const SourceText& formulas, const SourceText& names);
 
+// The longest symbol, in UTF-16 code units; the symbols file's loader skips longer ones.
+inline constexpr size_t kMaxSymbolLength = 31;
+
+struct GeneratedSymbols {
+    std::string text;                // UTF-8, LF endings
+    std::vector<std::string> errors; // "<source>:<line>: <message>"
+
+    bool Succeeded() const { return errors.empty(); }
+};
+
+// symbols: "key<TAB>symbol[<TAB>symbol...]" or "key<TAB>none<TAB>reason" lines,
+// one for every key of the formulas table. The result has one line per unit
+// with symbols, "rubric<TAB>position<TAB>fromBase<TAB>symbol...", where position
+// counts the rubric's units in table order from 0, as every definitions file
+// lists them. Complete only when no error was found; a symbol used twice in a
+// rubric is one.
+GeneratedSymbols GenerateSymbols(const SourceText& formulas, const SourceText& symbols);
+
 // The text of one identifier in a language's texts.txt ("<id><TAB><text>" lines,
 // escapes \n \t \\), or nothing when the identifier is absent.
 std::optional<std::string> FindLanguageText(std::string_view texts, int id);

@@ -1,8 +1,10 @@
 // kvx_defgen <formulas.tsv> <unit-names.tsv> <texts.txt> <program folder>
+// kvx_defgen --symbols <formulas.tsv> <symbols.tsv> <output file>
 //
 // Writes the language's definitions file, named by its text 5004, into the
-// program folder. Any fault in the tables is reported with its file and line
-// and fails the build; no file is written then.
+// program folder; or, with --symbols, the symbols file of every language. Any
+// fault in the tables is reported with its file and line and fails the build; no
+// file is written then.
 #include "DefinitionsGenerator.h"
 
 #include <cstdio>
@@ -10,6 +12,7 @@
 #include <fstream>
 #include <iostream>
 #include <sstream>
+#include <string_view>
 
 namespace {
 
@@ -38,12 +41,44 @@ bool WriteFileReplacing(const std::filesystem::path& path, const std::string& by
     return !error;
 }
 
+int WriteSymbols(const std::filesystem::path& formulasPath,
+                 const std::filesystem::path& symbolsPath, const std::filesystem::path& output) {
+    const auto formulas = ReadFile(formulasPath);
+    const auto symbols = ReadFile(symbolsPath);
+    for (const auto& [content, path] :
+         {std::pair{&formulas, &formulasPath}, std::pair{&symbols, &symbolsPath}}) {
+        if (!*content) {
+            std::cerr << path->string() << ": error: cannot be read\n";
+            return 1;
+        }
+    }
+    const auto generated = kvx::defgen::GenerateSymbols({formulasPath.string(), *formulas},
+                                                        {symbolsPath.string(), *symbols});
+    if (!generated.Succeeded()) {
+        for (const auto& message : generated.errors)
+            std::cerr << message << "\n";
+        std::cerr << "kvx_defgen: " << generated.errors.size()
+                  << " error(s); no symbols file written\n";
+        return 1;
+    }
+    std::error_code ignored;
+    std::filesystem::create_directories(output.parent_path(), ignored);
+    if (!WriteFileReplacing(output, generated.text)) {
+        std::cerr << output.string() << ": error: cannot be written\n";
+        return 1;
+    }
+    return 0;
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
+    if (argc == 5 && std::string_view(argv[1]) == "--symbols")
+        return WriteSymbols(argv[2], argv[3], argv[4]);
     if (argc != 5) {
         std::cerr << "usage: kvx_defgen <formulas.tsv> <unit-names.tsv> <texts.txt> "
-                     "<program folder>\n";
+                     "<program folder>\n"
+                     "       kvx_defgen --symbols <formulas.tsv> <symbols.tsv> <output file>\n";
         return 2;
     }
     const std::filesystem::path formulasPath = argv[1];
