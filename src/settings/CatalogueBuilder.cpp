@@ -3,6 +3,7 @@
 #include "catalogue/DefinitionsParser.h"
 #include "catalogue/FieldSplitter.h"
 #include "catalogue/UnitCatalogue.h"
+#include "catalogue/UnitSymbols.h"
 #include "platform/Files.h"
 #include "platform/ProgramInfo.h"
 #include "settings/HiddenUnits.h"
@@ -49,6 +50,9 @@ std::optional<CatalogueError> BuildCatalogue(UnitCatalogue& catalogue,
         FileInFolder(sources.programFolder, TextOf(sources, kDefinitionsFileTextId));
     if (!ParseDefinitionsFile(catalogue, definitions))
         return CatalogueError{TextOf(sources, kMissingDefinitionsTextId)};
+    // Symbols go by the units' places in the definitions file, which every language
+    // shares; without the file the units are found by their names alone.
+    LoadUnitSymbolsFile(catalogue, FileInFolder(sources.programFolder, kUnitSymbolsFileName));
 
     // The custom units file is optional: its absence is not reported.
     if (sources.documentsFolder) {
