@@ -42,7 +42,7 @@ check_package() {
     DEBIAN_FRONTEND=noninteractive apt-get install -y "./$deb"
     local status=0
     check_installed_package || status=$?
-    DEBIAN_FRONTEND=noninteractive apt-get remove -y kvx-divaderar
+    DEBIAN_FRONTEND=noninteractive apt-get remove --purge -y kvx-divaderar
     [ "$status" = 0 ] || return "$status"
     echo "package: built, installed, kvx converts, kvx-divaderar starts, removed"
 }
