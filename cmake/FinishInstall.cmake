@@ -1,7 +1,8 @@
 # The last step of `cmake --install`, run by the installation script once the
 # program folder holds its files (see Install.cmake). Expects KVX_SET_FIRST_START,
-# KVX_INSTALL_FOLDER, KVX_PROGRAM_NAME, KVX_ICON_SOURCE and KVX_COMPLETION_SOURCE,
-# and honours DESTDIR.
+# KVX_INSTALL_FOLDER, KVX_PROGRAM_NAME, KVX_APP_ID, KVX_FIRST_START_MARKER,
+# KVX_ICON_SOURCE, KVX_RENDERED_ICONS, KVX_ICON_SIZES, KVX_DESKTOP_SOURCE, KVX_METAINFO and
+# KVX_COMPLETION_SOURCE, and honours DESTDIR (which the package build sets).
 
 string(REGEX REPLACE "(.)/+$" "\\1" prefix "${CMAKE_INSTALL_PREFIX}")
 set(staged "$ENV{DESTDIR}${prefix}")
@@ -10,12 +11,14 @@ set(folder "${staged}/${KVX_INSTALL_FOLDER}")
 set(program "${prefix}/${KVX_INSTALL_FOLDER}/${KVX_PROGRAM_NAME}")
 
 # A fresh installation holds every language: the next start lets the user choose.
-message(STATUS "Marking the first start: ${folder}/local-machine.sqlite")
-execute_process(COMMAND "${KVX_SET_FIRST_START}" "${folder}" RESULT_VARIABLE marker_result)
-if(NOT marker_result EQUAL 0)
-    message(FATAL_ERROR "The first-start marker could not be set in ${folder}")
+if(KVX_FIRST_START_MARKER)
+    message(STATUS "Marking the first start: ${folder}/local-machine.sqlite")
+    execute_process(COMMAND "${KVX_SET_FIRST_START}" "${folder}" RESULT_VARIABLE marker_result)
+    if(NOT marker_result EQUAL 0)
+        message(FATAL_ERROR "The first-start marker could not be set in ${folder}")
+    endif()
+    list(APPEND CMAKE_INSTALL_MANIFEST_FILES "${folder}/local-machine.sqlite")
 endif()
-list(APPEND CMAKE_INSTALL_MANIFEST_FILES "${folder}/local-machine.sqlite")
 
 set(link "${staged}/bin/kvx-divaderar")
 message(STATUS "Installing: ${link}")
@@ -43,6 +46,16 @@ if(NOT "$ENV{HOME}" STREQUAL "")
 endif()
 set(data "$ENV{DESTDIR}${data}")
 
+# Installations before 1.10 named the entry and the icon after the program's
+# file; left in place, the menu would show the program twice.
+foreach(old IN ITEMS "applications/kvx-divaderar.desktop"
+                     "icons/hicolor/scalable/apps/kvx-divaderar.svg")
+    if(EXISTS "${data}/${old}" OR IS_SYMLINK "${data}/${old}")
+        message(STATUS "Removing the older installation's ${data}/${old}")
+        file(REMOVE "${data}/${old}")
+    endif()
+endforeach()
+
 # Exec holds the program's path as one quoted argument: inside the quotes '"',
 # '`', '$' and '\' take a backslash, and the file's own escaping then doubles
 # every backslash; '%' starts a field code unless doubled.
@@ -53,23 +66,19 @@ string(REPLACE "`" "\\\\`" exec "${exec}")
 string(REPLACE "$" "\\\\$" exec "${exec}")
 string(REPLACE "%" "%%" exec "${exec}")
 
-set(entry "${data}/applications/kvx-divaderar.desktop")
+set(entry "${data}/applications/${KVX_APP_ID}.desktop")
 message(STATUS "Installing: ${entry}")
-file(WRITE "${entry}" "[Desktop Entry]
-Type=Application
-Version=1.5
-Name=${KVX_PROGRAM_NAME}
-GenericName=Unit Converter
-Comment=Convert units, currencies and your own units
-Exec=\"${exec}\"
-Icon=kvx-divaderar
-StartupWMClass=${KVX_PROGRAM_NAME}
-StartupNotify=true
-Terminal=false
-Categories=Utility;Calculator;
-Keywords=units;converter;currency;
-")
+file(READ "${KVX_DESKTOP_SOURCE}" entry_text)
+set(KVX_EXEC "${exec}")
+string(CONFIGURE "${entry_text}" entry_text @ONLY)
+file(WRITE "${entry}" "${entry_text}")
 list(APPEND CMAKE_INSTALL_MANIFEST_FILES "${entry}")
+
+set(metainfo "${data}/metainfo/${KVX_APP_ID}.metainfo.xml")
+message(STATUS "Installing: ${metainfo}")
+file(MAKE_DIRECTORY "${data}/metainfo")
+file(COPY_FILE "${KVX_METAINFO}" "${metainfo}")
+list(APPEND CMAKE_INSTALL_MANIFEST_FILES "${metainfo}")
 
 # bash-completion loads a user's completions from <data>/bash-completion/completions.
 set(completion "${data}/bash-completion/completions/kvx")
@@ -78,12 +87,19 @@ file(MAKE_DIRECTORY "${data}/bash-completion/completions")
 file(COPY_FILE "${KVX_COMPLETION_SOURCE}" "${completion}")
 list(APPEND CMAKE_INSTALL_MANIFEST_FILES "${completion}")
 
-if(EXISTS "${KVX_ICON_SOURCE}")
-    set(icon "${data}/icons/hicolor/scalable/apps/kvx-divaderar.svg")
-    message(STATUS "Installing: ${icon}")
-    file(MAKE_DIRECTORY "${data}/icons/hicolor/scalable/apps")
-    file(COPY_FILE "${KVX_ICON_SOURCE}" "${icon}")
-    list(APPEND CMAKE_INSTALL_MANIFEST_FILES "${icon}")
-else()
-    message(STATUS "No program icon yet: ${KVX_ICON_SOURCE} is missing")
-endif()
+set(icon "${data}/icons/hicolor/scalable/apps/${KVX_APP_ID}.svg")
+message(STATUS "Installing: ${icon}")
+file(MAKE_DIRECTORY "${data}/icons/hicolor/scalable/apps")
+file(COPY_FILE "${KVX_ICON_SOURCE}" "${icon}")
+list(APPEND CMAKE_INSTALL_MANIFEST_FILES "${icon}")
+# The sizes that the build rendered from it (tools/iconrender).
+foreach(size IN LISTS KVX_ICON_SIZES)
+    set(relative "${size}x${size}/apps/${KVX_APP_ID}.png")
+    if(NOT EXISTS "${KVX_RENDERED_ICONS}/${relative}")
+        message(FATAL_ERROR "${KVX_RENDERED_ICONS}/${relative} is missing: build the target kvx_icons")
+    endif()
+    message(STATUS "Installing: ${data}/icons/hicolor/${relative}")
+    file(MAKE_DIRECTORY "${data}/icons/hicolor/${size}x${size}/apps")
+    file(COPY_FILE "${KVX_RENDERED_ICONS}/${relative}" "${data}/icons/hicolor/${relative}")
+    list(APPEND CMAKE_INSTALL_MANIFEST_FILES "${data}/icons/hicolor/${relative}")
+endforeach()

@@ -10,6 +10,7 @@ packages=(
     googletest libgtest-dev libgmock-dev libbenchmark-dev
     locales xvfb xauth fonts-dejavu-core libxcb1-dev clang-format
     clang libclang-rt-dev
+    appstream desktop-file-utils dpkg-dev lintian
 )
 
 missing=()

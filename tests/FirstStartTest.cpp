@@ -53,8 +53,14 @@ protected:
     void SetUp() override {
         std::filesystem::create_directories(program.Path());
         Registry(Paths().localMachineHiveFile).WriteInt(kProgramKey, u"NewInstall", 1);
+        // The per-user installation: the program folder lies in the user's home.
+        home_ = std::getenv("HOME");
+        ::setenv("HOME", program.Path().c_str(), 1);
     }
-    void TearDown() override { Language().Release(); }
+    void TearDown() override {
+        ::setenv("HOME", home_.c_str(), 1);
+        Language().Release();
+    }
 
     StartupPaths Paths() const {
         return {program.Path() / "", user / "user.sqlite", program / "local-machine.sqlite"};
@@ -63,6 +69,9 @@ protected:
     std::set<std::string> Files() const { return ProgramFolderTest::Files("local-machine.sqlite"); }
 
     test::TempFolder user;
+
+private:
+    std::string home_;
 };
 
 TEST_F(FirstStartTest, TheChosenLanguageStaysAndIsLoadedAndASecondStartChangesNothing) {
@@ -273,6 +282,64 @@ TEST_F(FirstStartTest, AFolderTheUserCannotWriteKeepsItsFilesAndItsMarker) {
     EXPECT_EQ(app.Settings().ReadString(u"Settings", u"LanguageDLLName"), u"fr_fr.so");
     EXPECT_EQ(Files(), before);
     EXPECT_EQ(Registry(Paths().localMachineHiveFile).ReadInt(kProgramKey, u"NewInstall"), 1);
+}
+
+// Writing the folder is not enough: only a user's own installation in their home
+// loses the other languages. A folder elsewhere, even one its user owns and
+// writes (root's system-wide installation, one shared by a group), keeps every
+// file, and the choice goes into the user's store.
+TEST_F(FirstStartTest, AFolderOutsideTheUsersOwnHomeKeepsEveryLanguage) {
+    const std::string folder = program.Path().string();
+    struct Case {
+        const char* what;
+        std::string home;
+        bool ownedByAnother = false;
+    };
+    const Case cases[] = {
+        {"a home elsewhere", user.Path().string()},
+        {"a home whose name begins the folder's", folder.substr(0, folder.size() - 1)},
+        {"a home of /", "/"},
+        {"another user's folder in the home", folder, true},
+    };
+    for (const Case& c : cases) {
+        if (c.ownedByAnother && ::geteuid() != 0)
+            continue; // only the superuser can give a folder away
+        for (const auto& entry : std::filesystem::directory_iterator(program.Path()))
+            std::filesystem::remove_all(entry.path());
+        for (const char* stem : {"en_us", "fr_fr"})
+            AddModule(stem);
+        for (const char* file : {"en_us.dat", "fr_fr.dat", "Help/en_us.html", "Help/fr_fr.html"})
+            AddFile(file);
+        Registry(Paths().localMachineHiveFile).WriteInt(kProgramKey, u"NewInstall", 1);
+        const std::set<std::string> before = Files();
+        constexpr uid_t kNobody = 65534;
+        if (c.ownedByAnother) {
+            ASSERT_EQ(::chown(folder.c_str(), kNobody, kNobody), 0);
+        }
+        ::setenv("HOME", c.home.c_str(), 1);
+        test::TempFolder ownStore;
+        StartupPaths paths = Paths();
+        paths.userHiveFile = ownStore / "user.sqlite";
+        Language().Release();
+        FirstStartApp app(u"", paths);
+        ModalScript script;
+        script.Then([](Dialog& picker) { picker.SendCommand(kIdOk); });
+
+        EXPECT_FALSE(app.InitInstance());
+
+        if (c.ownedByAnother) {
+            ASSERT_EQ(::chown(folder.c_str(), ::geteuid(), ::getegid()), 0);
+        }
+        EXPECT_EQ(app.ExitStatus(), 0) << c.what;
+        EXPECT_EQ(script.Unscripted(), 0) << c.what;
+        EXPECT_EQ(app.Settings().ReadString(u"Settings", u"LanguageDLLName"), u"fr_fr.so")
+            << c.what;
+        EXPECT_EQ(Files(), before) << c.what;
+        // Taken all the same: the next start is an ordinary one.
+        EXPECT_EQ(Registry(Paths().localMachineHiveFile).ReadInt(kProgramKey, u"NewInstall"),
+                  std::nullopt)
+            << c.what;
+    }
 }
 
 } // namespace

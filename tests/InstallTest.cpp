@@ -6,19 +6,23 @@
 #include "platform/Text.h"
 #include "support/TempFolder.h"
 
+#include <cstdint>
 #include <cstdlib>
 #include <fstream>
 #include <gtest/gtest.h>
 #include <iterator>
 #include <set>
 #include <string>
+#include <string_view>
 #include <unistd.h>
+#include <utility>
 
 namespace kvx {
 namespace {
 
 const std::filesystem::path kBuildFolder = KVX_BUILD_DIR;
 const std::filesystem::path kBuildProgramFolder = KVX_PROGRAM_DIR;
+const std::string kAppId = "org.tervaluna.KvxDivaderar";
 
 std::string ShellQuoted(const std::string& text) {
     std::string quoted = "'";
@@ -44,6 +48,20 @@ std::set<std::u16string> FilesMatching(const std::filesystem::path& folder,
                                        std::u16string_view pattern) {
     const auto names = FindFiles(folder, pattern);
     return {names.begin(), names.end()};
+}
+
+// The size that a PNG file's header gives, {0, 0} for any other file.
+std::pair<uint32_t, uint32_t> PngSize(const std::filesystem::path& file) {
+    std::ifstream in(file, std::ios::binary);
+    unsigned char header[24] = {};
+    if (!in.read(reinterpret_cast<char*>(header), sizeof header) ||
+        std::string_view(reinterpret_cast<char*>(header + 1), 3) != "PNG")
+        return {0, 0};
+    const auto big = [&](int at) {
+        return uint32_t(header[at]) << 24 | uint32_t(header[at + 1]) << 16 |
+               uint32_t(header[at + 2]) << 8 | uint32_t(header[at + 3]);
+    };
+    return {big(16), big(20)};
 }
 
 std::string DesktopEntryLine(const std::filesystem::path& entry, std::string_view key) {
@@ -81,18 +99,36 @@ TEST(Install, LaysOutAWritableProgramFolderWithEveryLanguageAndTheFirstStartMark
 
     EXPECT_TRUE(std::filesystem::equivalent(prefix / "bin/kvx-divaderar", program));
     EXPECT_TRUE(std::filesystem::equivalent(prefix / "bin/kvx", folder / "kvx"));
-    EXPECT_TRUE(std::filesystem::exists(prefix / "share/man/man1/kvx.1"));
+    EXPECT_TRUE(std::filesystem::exists(prefix / "share/man/man1/kvx.1.gz"));
+    EXPECT_TRUE(std::filesystem::exists(prefix / "share/man/man1/kvx-divaderar.1.gz"));
 
     // Another prefix than ~/.local keeps its desktop entry to itself.
-    const std::filesystem::path entry = prefix / "share/applications/kvx-divaderar.desktop";
+    const std::filesystem::path share = prefix / "share";
+    const std::filesystem::path entry = share / "applications" / (kAppId + ".desktop");
     EXPECT_EQ(
         DesktopEntryLine(entry, "Exec"),
         "\"" + root.Path().string() +
             "/my \\\\\"apps\\\\\" \\\\$HOME \\\\`x\\\\` 100%%/lib/kvx-divaderar/KVX Divaderar\"");
-    EXPECT_EQ(DesktopEntryLine(entry, "Icon"), "kvx-divaderar");
+    EXPECT_EQ(DesktopEntryLine(entry, "Icon"), kAppId);
     EXPECT_EQ(DesktopEntryLine(entry, "Type"), "Application");
+    EXPECT_EQ(DesktopEntryLine(entry, "GenericName[fr]"), "Convertisseur d'unités");
     EXPECT_FALSE(std::filesystem::exists(std::getenv("XDG_DATA_HOME") +
-                                         std::string("/applications/kvx-divaderar.desktop")));
+                                         ("/applications/" + kAppId + ".desktop")));
+
+    // The metainfo names the entry it describes.
+    std::ifstream metainfo(share / "metainfo" / (kAppId + ".metainfo.xml"));
+    const std::string xml((std::istreambuf_iterator<char>(metainfo)),
+                          std::istreambuf_iterator<char>());
+    EXPECT_NE(xml.find("<launchable type=\"desktop-id\">" + kAppId + ".desktop</launchable>"),
+              std::string::npos);
+    // Each size rendered at its size, beside the SVG.
+    EXPECT_TRUE(std::filesystem::exists(share / "icons/hicolor/scalable/apps" / (kAppId + ".svg")));
+    for (const uint32_t size : {16u, 24u, 32u, 48u, 64u, 128u, 256u}) {
+        const std::string sizeFolder = std::to_string(size) + "x" + std::to_string(size);
+        EXPECT_EQ(PngSize(share / "icons/hicolor" / sizeFolder / "apps" / (kAppId + ".png")),
+                  std::make_pair(size, size))
+            << sizeFolder;
+    }
 }
 
 TEST(Install, InstallingAgainBringsBackEveryLanguageAndMarksTheFirstStartAgain) {
@@ -121,9 +157,19 @@ TEST(Install, ThePerUserPrefixPutsTheMenuEntryAndIconIntoTheUsersDataFolder) {
     const std::filesystem::path home = std::getenv("HOME");
     const std::filesystem::path data = home / "data";
     ::setenv("XDG_DATA_HOME", data.c_str(), 1);
+    // What an installation before 1.10 left, and an entry of another program.
+    for (const char* file :
+         {"applications/kvx-divaderar.desktop", "icons/hicolor/scalable/apps/kvx-divaderar.svg",
+          "applications/other.desktop"}) {
+        std::filesystem::create_directories((data / file).parent_path());
+        std::ofstream(data / file) << "old\n";
+    }
     ASSERT_TRUE(Install(home / ".local"));
 
-    const std::filesystem::path entry = data / "applications/kvx-divaderar.desktop";
+    EXPECT_FALSE(std::filesystem::exists(data / "applications/kvx-divaderar.desktop"));
+    EXPECT_FALSE(std::filesystem::exists(data / "icons/hicolor/scalable/apps/kvx-divaderar.svg"));
+    EXPECT_TRUE(std::filesystem::exists(data / "applications/other.desktop"));
+    const std::filesystem::path entry = data / "applications" / (kAppId + ".desktop");
     EXPECT_EQ(DesktopEntryLine(entry, "Exec"),
               "\"" + home.string() + "/.local/lib/kvx-divaderar/KVX Divaderar\"");
     // kvx runs through its link in bin/ and completes unit names from the catalogue
@@ -145,10 +191,9 @@ TEST(Install, ThePerUserPrefixPutsTheMenuEntryAndIconIntoTheUsersDataFolder) {
     // The dock matches the running window to the entry by its window class, which
     // is the application's name, and shows the entry's icon for it.
     EXPECT_EQ(DesktopEntryLine(entry, "StartupWMClass"), "KVX Divaderar");
-    if (std::filesystem::exists(KVX_SOURCE_DIR "/src/resources/pictures/ICON128.svg")) {
-        EXPECT_TRUE(
-            std::filesystem::exists(data / "icons/hicolor/scalable/apps/kvx-divaderar.svg"));
-    }
+    EXPECT_TRUE(std::filesystem::exists(data / "icons/hicolor/scalable/apps" / (kAppId + ".svg")));
+    EXPECT_TRUE(std::filesystem::exists(data / "icons/hicolor/48x48/apps" / (kAppId + ".png")));
+    EXPECT_TRUE(std::filesystem::exists(data / "metainfo" / (kAppId + ".metainfo.xml")));
 }
 
 } // namespace

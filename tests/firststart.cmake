@@ -52,7 +52,8 @@ target_compile_definitions(install_tests PRIVATE
     KVX_BUILD_DIR="${CMAKE_BINARY_DIR}"
     KVX_SOURCE_DIR="${PROJECT_SOURCE_DIR}"
     KVX_CMAKE_COMMAND="${CMAKE_COMMAND}")
-add_dependencies(install_tests kvx_program kvx kvx_definitions kvx_symbols kvx_set_first_start)
+add_dependencies(install_tests kvx_program kvx kvx_definitions kvx_symbols kvx_set_first_start
+    kvx_icons kvx_manual_pages kvx_changelog)
 
 kvx_add_test(language_picker_tests SOURCES CLangueDlgTest.cpp LIBS kvx_language_ui kvx_ui_driver)
 target_compile_definitions(language_picker_tests PRIVATE ${KVX_FIRSTSTART_DEFINITIONS})

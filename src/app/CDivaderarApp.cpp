@@ -14,6 +14,9 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstdlib>
+#include <pwd.h>
+#include <sys/stat.h>
 #include <system_error>
 #include <unistd.h>
 #include <utility>
@@ -52,6 +55,34 @@ std::u16string PercentEncoded(std::string_view utf8, std::string_view keep) {
 
 bool IsWritableFolder(const std::filesystem::path& folder) {
     return ::access(folder.c_str(), W_OK | X_OK) == 0;
+}
+
+std::filesystem::path HomeFolder() {
+    if (const char* home = std::getenv("HOME"); home && *home)
+        return home;
+    if (const passwd* entry = ::getpwuid(::geteuid()); entry && entry->pw_dir)
+        return entry->pw_dir;
+    return {};
+}
+
+// The installation of one user, in that user's home (README: ~/.local): the only
+// kind whose other languages' files the first start may remove. Writing alone
+// does not say so: root can write a folder installed for every user, and a
+// folder shared by a group may be writable by each of its members.
+bool IsOwnFolderInHome(const std::filesystem::path& folder) {
+    std::error_code ec;
+    const std::filesystem::path home = std::filesystem::weakly_canonical(HomeFolder(), ec);
+    // A home of "/" (some service accounts) would hold every folder.
+    if (ec || home.empty() || home == home.root_path())
+        return false;
+    const std::filesystem::path real = std::filesystem::canonical(folder, ec);
+    if (ec)
+        return false;
+    const std::filesystem::path inside = real.lexically_relative(home);
+    if (inside.empty() || *inside.begin() == "..")
+        return false;
+    struct stat status {};
+    return ::stat(real.c_str(), &status) == 0 && status.st_uid == ::geteuid();
 }
 
 } // namespace
@@ -112,8 +143,8 @@ bool CDivaderarApp::TakeFirstStartMarker() {
     std::error_code ec;
     if (!localMachine_ && !std::filesystem::exists(paths_.localMachineHiveFile, ec))
         return false;
-    // Files are removed only by a user who may write the folder; a folder that
-    // root installed for every user keeps all languages, and its marker.
+    // The marker is taken only by a user who may write the folder; a folder that
+    // root installed for every user keeps it, and each user just picks.
     if (!IsWritableFolder(paths_.programFolder))
         return false;
     Registry& hive = LocalMachine();
@@ -141,6 +172,13 @@ void CDivaderarApp::RunSilentUpdate() {
 }
 
 void CDivaderarApp::InstallLanguageFiles() {
+    // Any other folder keeps all languages for its other users (root's first
+    // start of a system-wide installation included); the choice goes into this
+    // user's store only.
+    if (!IsOwnFolderInHome(paths_.programFolder)) {
+        RunLanguagePicker();
+        return;
+    }
     kvx::InstallLanguageFiles(settings_, paths_.programFolder, [this] { RunLanguagePicker(); });
 }
 

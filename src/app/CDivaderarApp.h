@@ -69,8 +69,9 @@ protected:
     // The steps that other parts of the program fill in. The silent currency
     // update run, instead of every other step.
     virtual void RunConnectUpdate();
-    // The first start after an installation: the language picker and the
-    // removal of the other languages' files.
+    // The first start after an installation: the language picker and, in the
+    // user's own installation in their home only, the removal of the other
+    // languages' files.
     virtual void InstallLanguageFiles();
     // The language picker alone, for a user whose store names no usable
     // language: the choice is stored for this user, no file is removed.

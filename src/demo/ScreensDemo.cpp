@@ -3,7 +3,7 @@
 // With --screenshot, the screen is drawn into PNG files at each of the given sizes
 // instead, and the program ends.
 //
-//   kvx_screens_demo picker|grid|convert|message [--module <file>] [--size <w>x<h>]
+//   kvx_screens_demo picker|grid|convert|feet|message [--module <file>] [--size <w>x<h>]
 //                    [--screenshot <prefix> <w>x<h>...]
 //
 // picker   the language picker with every language of the build, the second one
@@ -12,6 +12,8 @@
 //          mouse resting on it
 // convert  the length rubric converting −1e45 / 7 metres in fixed notation with
 //          precision 10, a result wider than its control
+// feet     the length rubric converting 12 feet into metres, as the metainfo's
+//          screenshot shows an everyday conversion
 // message  a message box over the about box; drawn with the whole desktop, since
 //          the box is a window of its own
 
@@ -38,7 +40,7 @@
 namespace {
 
 constexpr const char* kProgram = "kvx_screens_demo";
-constexpr const char* kArguments = "picker|grid|convert|message";
+constexpr const char* kArguments = "picker|grid|convert|feet|message";
 
 // The tip of a mouse resting on the button, shown at once.
 void ShowRestingTip(kvx::CToolTipBitmapButton& button) {
@@ -115,18 +117,22 @@ int main(int argc, char** argv) {
         kvx::ScreenshotNextDialog(kProgram, options,
                                   [&grid](kvx::Dialog&) { ShowRestingTip(grid.RubricButton(2)); });
         grid.DoModal();
-    } else if (which == "convert") {
+    } else if (which == "convert" || which == "feet") {
+        const bool feet = which == "feet";
         kvx::SettingsStore& settings = app.Settings();
-        settings.Write(kvx::stored::FromUnit(u"LEN"), u"Metre");
+        settings.Write(kvx::stored::FromUnit(u"LEN"), feet ? u"Foot" : u"Metre");
         settings.Write(kvx::stored::ToUnit(u"LEN"), u"Metre");
-        settings.Write(kvx::stored::Notation(u"LEN"), 2);
-        settings.Write(kvx::stored::Precision(u"LEN"), 10);
+        if (!feet) {
+            settings.Write(kvx::stored::Notation(u"LEN"), 2);
+            settings.Write(kvx::stored::Precision(u"LEN"), 10);
+        }
         kvx::CRubricsDlg grid(app);
         grid.BuildCatalogue();
         kvx::CConvertDlg convert(grid.Catalogue()[*kvx::FindRubricIndex(u"LEN")], settings);
-        kvx::ScreenshotNextDialog(kProgram, options, [](kvx::Dialog& shown) {
+        const std::u16string entry = feet ? u"12" : u"-1e45/7";
+        kvx::ScreenshotNextDialog(kProgram, options, [entry](kvx::Dialog& shown) {
             if (shown.ControlText(kvx::CConvertDlg::kEntry).value_or(u"").empty())
-                kvx::TypeText(shown, kvx::CConvertDlg::kEntry, u"-1e45/7");
+                kvx::TypeText(shown, kvx::CConvertDlg::kEntry, entry);
         });
         convert.DoModal();
     } else if (which == "message") {

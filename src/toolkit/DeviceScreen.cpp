@@ -85,7 +85,7 @@ DeviceScreen::DeviceScreen() : QWidget(nullptr) {
     // The desktop entry the window belongs to (Wayland's application id); on X11
     // the entry names the window class, the application's name, instead.
     if (QGuiApplication::desktopFileName().isEmpty())
-        QGuiApplication::setDesktopFileName(QStringLiteral("kvx-divaderar"));
+        QGuiApplication::setDesktopFileName(QString::fromUtf8(kDesktopIdUtf8));
     setWindowTitle(QString::fromUtf8(kProgramNameUtf8));
     setWindowIcon(ProgramIcon());
     setMinimumSize(160, 160);
