@@ -254,6 +254,21 @@ TEST_F(CLangueDlgTest, TheKeyboardReachesEveryLanguageWithTheBarAndTheFocusFollo
         EXPECT_EQ(picker.Selection(), 7);
         EXPECT_EQ(DeviceScreen::Instance().focusWidget()->accessibleName(), last);
 
+        // The banner with the focus shows it with a ring at its edge, over the
+        // banner's own picture; the others don't.
+        DeviceScreen::Instance().activateWindow();
+        QApplication::setActiveWindow(&DeviceScreen::Instance());
+        QWidget* focused = DeviceScreen::Instance().focusWidget();
+        ASSERT_TRUE(focused->hasFocus());
+        const QImage ringed = focused->grab().toImage();
+        const QImage plain = picker
+                                 .Control(CLangueDlg::kFirstSlot +
+                                          (focused == picker.Control(CLangueDlg::kFirstSlot)))
+                                 ->grab()
+                                 .toImage();
+        EXPECT_EQ(ringed.pixelColor(0, ringed.height() / 2), QColor(0x10, 0x2a, 0x55));
+        EXPECT_NE(plain.pixelColor(0, plain.height() / 2), QColor(0x10, 0x2a, 0x55));
+
         // Return presses the banner with the focus, as a tap does.
         PressKey(Qt::Key_Up);
         PressKey(Qt::Key_Return);
