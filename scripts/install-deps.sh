@@ -9,6 +9,7 @@ packages=(
     libsqlite3-dev libcurl4-openssl-dev libicu-dev libexpat1-dev
     googletest libgtest-dev libgmock-dev libbenchmark-dev
     locales xvfb xauth fonts-dejavu-core libxcb1-dev clang-format
+    at-spi2-core python3-pyatspi dbus
     clang libclang-rt-dev
     appstream desktop-file-utils dpkg-dev lintian
 )

@@ -8,6 +8,7 @@
 #include "settings/CatalogueBuilder.h"
 #include "settings/SettingsStore.h"
 #include "support/TempFolder.h"
+#include "toolkit/Accessibility.h"
 #include "toolkit/DeviceScreen.h"
 #include "toolkit/DropDownList.h"
 #include "toolkit/EditControl.h"
@@ -16,6 +17,7 @@
 #include "toolkit/QtText.h"
 #include "toolkit/StaticControl.h"
 
+#include <QAccessible>
 #include <QApplication>
 #include <QClipboard>
 #include <QFontMetrics>
@@ -212,6 +214,53 @@ TEST_F(ConvertDlgTest, TwelveFeetOnTheKeypadReadAsMetresInTheEnglishCatalogue) {
         EXPECT_EQ(title->TextColour(), QColor(0, 160, 0));
         EXPECT_EQ(result->TextColour(), QColor(192, 0, 0));
     });
+}
+
+TEST_F(ConvertDlgTest, ScreenReadersReadEachControlByNameAndHearEveryNewResult) {
+    UnitCatalogue catalogue;
+    BuildCatalogue(catalogue,
+                   {[](uint16_t id) { return Language().GetText(id); }, KVX_PROGRAM_DIR, {}},
+                   settings);
+    Rubric& length = catalogue[*FindRubricIndex(u"LEN")];
+    // What a screen reader is told: the texts each control changed to.
+    std::vector<std::pair<QObject*, QString>> updates;
+    const TextChangeObserver before =
+        SetTextChangeObserver([&updates](QObject* control, const QString&, const QString& after) {
+            updates.emplace_back(control, after);
+        });
+
+    Run(length, [&](Dlg& screen) {
+        const std::pair<int, QString> names[] = {
+            {Dlg::kEntry, "Value"},
+            {Dlg::kFromList, "From"},
+            {Dlg::kToList, "To"},
+            {Dlg::kClearKey, "Clear the value"},
+            {Dlg::kSwapKey, "Swap the units"},
+            {Dlg::kResult, "Result"},
+        };
+        for (const auto& [id, name] : names) {
+            QAccessibleInterface* control =
+                QAccessible::queryAccessibleInterface(screen.Control(id));
+            ASSERT_NE(control, nullptr) << id;
+            EXPECT_EQ(control->text(QAccessible::Name), name) << id;
+        }
+        auto* result = screen.ControlAs<StaticControl>(Dlg::kResult);
+        QAccessibleInterface* read = QAccessible::queryAccessibleInterface(result);
+        EXPECT_EQ(read->role(), QAccessible::EditableText);
+        EXPECT_TRUE(read->state().readOnly);
+        EXPECT_TRUE(result->focusPolicy() & Qt::TabFocus) << "the result is outside the Tab order";
+
+        Tap(screen, u"12");
+        Pick(screen, Dlg::kFromList, u"Foot");
+        Pick(screen, Dlg::kToList, u"Metre");
+        ASSERT_NE(read->textInterface(), nullptr);
+        EXPECT_EQ(read->textInterface()->text(0, -1), "3.6576");
+        EXPECT_NE(std::find(updates.begin(), updates.end(),
+                            std::pair<QObject*, QString>(result, "3.6576")),
+                  updates.end())
+            << "the new result was never announced among " << updates.size() << " updates";
+    });
+    SetTextChangeObserver(before);
 }
 
 // Impossible numbers never show as finite results: 0/0 shows "nan" (it once

@@ -8,10 +8,12 @@
 #include "settings/SettingsStore.h"
 #include "support/Recorders.h"
 #include "support/TempFolder.h"
+#include "toolkit/DeviceScreen.h"
 #include "toolkit/ScrollBar.h"
 
 #include <QApplication>
 #include <QImage>
+#include <QKeyEvent>
 #include <QPixmap>
 #include <cmath>
 #include <functional>
@@ -198,6 +200,102 @@ TEST_F(CLangueDlgTest, SevenEntriesScrollWithTheBarAndPageByFour) {
         picker.SendCommand(kIdOk);
     });
     EXPECT_EQ(Recorded(), u"en_gb.so");
+}
+
+// A key pressed on the widget with the focus, through the application's filters
+// as the keyboard's are.
+void PressKey(int key, const QString& text = QString()) {
+    // The control with the window's focus, whether or not the window is active.
+    QWidget* target = DeviceScreen::Instance().focusWidget();
+    ASSERT_NE(target, nullptr);
+    QKeyEvent press(QEvent::KeyPress, key, Qt::NoModifier, text);
+    QApplication::sendEvent(target, &press);
+    QKeyEvent release(QEvent::KeyRelease, key, Qt::NoModifier, text);
+    QApplication::sendEvent(target, &release);
+}
+
+TEST_F(CLangueDlgTest, TheKeyboardReachesEveryLanguageWithTheBarAndTheFocusFollowing) {
+    AddModules(kAllByName);
+    RunPicker(1031, 0, [&](CLangueDlg& picker) {
+        auto* bar = picker.ControlAs<ScrollBar>(CLangueDlg::kScrollBar);
+        ASSERT_NE(bar, nullptr);
+        ASSERT_TRUE(TapControl(picker, CLangueDlg::kFirstSlot));
+        ASSERT_EQ(picker.Selection(), 0);
+        struct Step {
+            int key;
+            int selection;
+        };
+        // Eight entries, five shown: the list scrolls just far enough each time.
+        const Step steps[] = {
+            {Qt::Key_End, 7},      {Qt::Key_Home, 0}, {Qt::Key_Down, 1}, {Qt::Key_PageDown, 5},
+            {Qt::Key_PageDown, 7}, {Qt::Key_Down, 7}, {Qt::Key_Up, 6},   {Qt::Key_PageUp, 2},
+            {Qt::Key_Up, 1},       {Qt::Key_Home, 0}, {Qt::Key_Up, 0},
+        };
+        for (const Step& step : steps) {
+            SCOPED_TRACE(step.key);
+            PressKey(step.key);
+            EXPECT_EQ(picker.Selection(), step.selection);
+            const int top = picker.TopIndex();
+            EXPECT_LE(top, step.selection);
+            EXPECT_LT(step.selection, top + CLangueDlg::kSlotCount);
+            EXPECT_EQ(bar->value(), top) << "the thumb stays where the list is";
+            QWidget* slot = picker.Control(CLangueDlg::kFirstSlot + step.selection - top);
+            EXPECT_EQ(DeviceScreen::Instance().focusWidget(), slot);
+            EXPECT_EQ(picker.ControlText(CLangueDlg::kHeader),
+                      u"Header of " + slot->accessibleName().toStdU16String());
+        }
+
+        // A first letter goes to the next language with it, round the end.
+        PressKey(Qt::Key_End);
+        const QString last = DeviceScreen::Instance().focusWidget()->accessibleName();
+        ASSERT_FALSE(last.isEmpty());
+        PressKey(Qt::Key_Home);
+        PressKey(Qt::Key_unknown, last.left(1).toLower());
+        EXPECT_EQ(picker.Selection(), 7);
+        EXPECT_EQ(DeviceScreen::Instance().focusWidget()->accessibleName(), last);
+
+        // The banner with the focus shows it with a ring at its edge, over the
+        // banner's own picture; the others don't.
+        DeviceScreen::Instance().activateWindow();
+        QApplication::setActiveWindow(&DeviceScreen::Instance());
+        QWidget* focused = DeviceScreen::Instance().focusWidget();
+        ASSERT_TRUE(focused->hasFocus());
+        const QImage ringed = focused->grab().toImage();
+        const QImage plain = picker
+                                 .Control(CLangueDlg::kFirstSlot +
+                                          (focused == picker.Control(CLangueDlg::kFirstSlot)))
+                                 ->grab()
+                                 .toImage();
+        EXPECT_EQ(ringed.pixelColor(0, ringed.height() / 2), QColor(0x10, 0x2a, 0x55));
+        EXPECT_NE(plain.pixelColor(0, plain.height() / 2), QColor(0x10, 0x2a, 0x55));
+
+        // Return presses the banner with the focus, as a tap does.
+        PressKey(Qt::Key_Up);
+        PressKey(Qt::Key_Return);
+        EXPECT_EQ(picker.Selection(), 6);
+        picker.SendCommand(kIdOk);
+    });
+    EXPECT_EQ(Recorded(), FromUtf8(kAllByName[6] + ".so"));
+}
+
+TEST_F(CLangueDlgTest, EachBannerIsNamedAfterItsLanguageAndTheWheelMovesTheListWithTheThumb) {
+    AddModules(kAllByName);
+    RunPicker(1031, 0, [&](CLangueDlg& picker) {
+        auto* bar = picker.ControlAs<ScrollBar>(CLangueDlg::kScrollBar);
+        ASSERT_NE(bar, nullptr);
+        std::vector<QString> before;
+        for (int k = 0; k < CLangueDlg::kSlotCount; ++k) {
+            before.push_back(picker.Control(CLangueDlg::kFirstSlot + k)->accessibleName());
+            EXPECT_FALSE(before.back().isEmpty()) << k;
+        }
+        // The wheel moves the thumb by itself, then reports the move.
+        bar->setSliderPosition(2);
+        bar->triggerAction(QAbstractSlider::SliderMove);
+        EXPECT_EQ(picker.TopIndex(), 2);
+        EXPECT_EQ(bar->value(), 2);
+        EXPECT_EQ(picker.Control(CLangueDlg::kFirstSlot)->accessibleName(), before[2]);
+        picker.SendCommand(kIdOk);
+    });
 }
 
 // The seven shipped modules, as the build lays them out in the program folder.

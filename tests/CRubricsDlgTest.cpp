@@ -198,7 +198,8 @@ TEST_F(RubricsDlgTest, EachButtonDrawsThePictureOfItsRubricsCode) {
         for (const auto& [button, code] : {std::pair{0, u"CUS"}, {1, u"CON"}, {18, u"MAS"}}) {
             QWidget* widget = grid.RubricButton(button).Button();
             QImage expected(widget->size(), QImage::Format_ARGB32_Premultiplied);
-            expected.fill(Qt::white);
+            // On the page, which takes the desktop theme's window colour.
+            expected.fill(grid.palette().color(QPalette::Window));
             {
                 QPainter painter(&expected);
                 painter.setRenderHint(QPainter::Antialiasing);

@@ -53,6 +53,47 @@ TEST(DialogScaleTest, LargestFontAtWhichTheTemplateFitsSetsOneScaleForBothAxes) 
     EXPECT_EQ(FitDialogScale(160, 165, {1000, 268}, Proportional).fontPixelSize, 10);
 }
 
+TEST(DialogScaleTest, InAWindowLargerThanTheLayoutNeedsTheFontStopsAndTheLayoutIsCentred) {
+    struct Case {
+        QSize area;
+        int largest;
+        int font;
+        QPoint origin;
+    };
+    const Case cases[] = {
+        // Below the limit nothing changes: the template keeps to the top left.
+        {{240, 280}, 18, 11, {0, 0}},
+        {{240, 280}, 11, 11, {0, 0}},
+        // A maximised window: the font stops at the limit and the layout, 160 × 165
+        // units at 6 × 13 pixels a font of 11, sits in the middle.
+        {{1920, 1000},
+         11,
+         11,
+         {(1920 - 240) / 2, static_cast<int>(std::lround((1000 - 268.125) / 2))}},
+        {{1000, 1000},
+         11,
+         11,
+         {(1000 - 240) / 2, static_cast<int>(std::lround((1000 - 268.125) / 2))}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.area.width()) + "x" + std::to_string(c.area.height()));
+        const DialogScale scale = FitDialogScale(160, 165, c.area, Proportional, c.largest);
+        EXPECT_EQ(scale.fontPixelSize, c.font);
+        EXPECT_EQ(scale.origin, c.origin);
+        const QRect whole = MapDialogRect(scale, 0, 0, 160, 165);
+        EXPECT_TRUE(QRect(QPoint(0, 0), c.area).contains(whole));
+    }
+}
+
+TEST(DialogScaleTest, TheDialogFontGrowsToOneAndAHalfTimesTheDesktopsAtMost) {
+    Dialog dialog(0);
+    dialog.ApplyScreen(QSize(1920, 1080), QSize(1920, 1000));
+    EXPECT_EQ(dialog.Scale().fontPixelSize, LargestDialogFontPixelSize());
+    EXPECT_EQ(LargestDialogFontPixelSize(), std::lround(1.5 * DesktopFontPixelSize()));
+    EXPECT_LE(CappedBarHeight(QSize(1920, 1080)), BarHeight(QSize(1920, 1080)));
+    EXPECT_LE(CappedBarHeight(QSize(1920, 1080)), LargestDialogFontPixelSize() * 5 / 2);
+}
+
 TEST(DialogScaleTest, AdjacentControlsStayAdjacentAtAnyScale) {
     DialogScale scale;
     for (double unit : {1.37, 1.5, 2.91, 3.333}) {

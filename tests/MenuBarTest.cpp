@@ -7,10 +7,15 @@
 #include "toolkit/MenuBarWidget.h"
 #include "toolkit/TemplateRegistry.h"
 
+#include <QAccessible>
+#include <QApplication>
+#include <QCursor>
+#include <QMouseEvent>
 #include <QToolButton>
 #include <array>
 #include <gtest/gtest.h>
 #include <string>
+#include <tuple>
 #include <vector>
 
 namespace kvx {
@@ -192,6 +197,98 @@ TEST_F(MenuBarTest, NestedPopupsGreyedItemsAndSeparatorsBehaveAsOnTheDevice) {
     });
     dialog.DoModal();
     EXPECT_EQ(dialog.commands, (std::vector<int>{32773, 32801}));
+}
+
+QAccessibleInterface* Accessible(QObject* object) {
+    return QAccessible::queryAccessibleInterface(object);
+}
+
+TEST_F(MenuBarTest, ScreenReadersFindAMenuBarWithPopupMenusAndTheirItems) {
+    MenuDialog dialog;
+    ModalScript script;
+    script.Then([&](Dialog& shown) {
+        ASSERT_TRUE(CreateMenuBar(shown, kMenuBarFromMenuResource, &kMenu));
+        MenuBarWidget& bar = DeviceScreen::Instance().GetMenuBarWidget();
+        QAccessibleInterface* window = Accessible(&DeviceScreen::Instance());
+        ASSERT_NE(window, nullptr);
+        EXPECT_EQ(window->role(), QAccessible::Window);
+        EXPECT_EQ(window->text(QAccessible::Name), "KVX Divaderar");
+        EXPECT_EQ(Accessible(&bar)->role(), QAccessible::MenuBar);
+        QAccessibleInterface* edit = Accessible(bar.Button(0));
+        EXPECT_EQ(edit->role(), QAccessible::MenuItem);
+        EXPECT_EQ(edit->text(QAccessible::Name), "Edit");
+        EXPECT_TRUE(edit->state().hasPopup);
+
+        MenuPopupPanel* panel = OpenMenuPopup(0);
+        ASSERT_NE(panel, nullptr);
+        QAccessibleInterface* popup = Accessible(panel);
+        EXPECT_EQ(popup->role(), QAccessible::PopupMenu);
+        EXPECT_EQ(popup->text(QAccessible::Name), "Edit");
+        ASSERT_EQ(popup->childCount(), 4);
+        struct Expected {
+            QAccessible::Role role;
+            const char* name;
+            bool disabled;
+        };
+        const Expected items[] = {{QAccessible::MenuItem, "Paste", false},
+                                  {QAccessible::MenuItem, "Copy", true},
+                                  {QAccessible::Separator, "", true},
+                                  {QAccessible::MenuItem, "6", false}};
+        for (int i = 0; i < 4; ++i) {
+            SCOPED_TRACE(i);
+            QAccessibleInterface* item = popup->child(i);
+            ASSERT_NE(item, nullptr);
+            EXPECT_EQ(item->role(), items[i].role);
+            EXPECT_EQ(item->text(QAccessible::Name), items[i].name);
+            EXPECT_EQ(item->state().disabled, items[i].disabled);
+            EXPECT_EQ(item->parent(), popup);
+            EXPECT_EQ(popup->indexOfChild(item), i);
+        }
+        panel->SetHighlighted(3);
+        EXPECT_TRUE(popup->child(3)->state().focused);
+        EXPECT_FALSE(popup->child(0)->state().focused);
+
+        // Its press action chooses the item, from the dialog's loop.
+        QAccessibleActionInterface* press = popup->child(0)->actionInterface();
+        ASSERT_NE(press, nullptr);
+        press->doAction(QAccessibleActionInterface::pressAction());
+        QCoreApplication::processEvents();
+        EXPECT_EQ(bar.OpenPanel(), nullptr);
+    });
+    dialog.DoModal();
+    EXPECT_EQ(dialog.commands, std::vector<int>{32773});
+}
+
+TEST_F(MenuBarTest, TheKeyboardOpensAMenuAtItsFirstItemWhateverThePointerRestsOn) {
+    MenuDialog dialog;
+    ModalScript script;
+    script.Then([&](Dialog& shown) {
+        ASSERT_TRUE(CreateMenuBar(shown, kMenuBarFromMenuResource, &kMenu));
+        MenuBarWidget& bar = DeviceScreen::Instance().GetMenuBarWidget();
+        for (const auto& [key, modifiers, text] :
+             {std::tuple{int(Qt::Key_F10), Qt::NoModifier, QString()},
+              std::tuple{int(Qt::Key_V), Qt::AltModifier, QStringLiteral("v")}}) {
+            SCOPED_TRACE(key);
+            ASSERT_TRUE(bar.HandleKey(key, modifiers, text));
+            MenuPopupPanel* panel = bar.OpenPanel();
+            ASSERT_NE(panel, nullptr);
+            EXPECT_EQ(panel->Highlighted(), 0);
+            // The pointer rests where the popup opened: its move event is no choice.
+            const QPoint resting = panel->mapFromGlobal(QCursor::pos());
+            QMouseEvent still(QEvent::MouseMove, resting, QCursor::pos(), Qt::NoButton,
+                              Qt::NoButton, Qt::NoModifier);
+            QApplication::sendEvent(panel, &still);
+            EXPECT_EQ(panel->Highlighted(), 0);
+            // A pointer that really moves marks the item under it.
+            const QPoint last = panel->ItemRect(panel->GetMenu().ItemCount() - 1).center();
+            QMouseEvent moved(QEvent::MouseMove, last, panel->mapToGlobal(last), Qt::NoButton,
+                              Qt::NoButton, Qt::NoModifier);
+            QApplication::sendEvent(panel, &moved);
+            EXPECT_EQ(panel->Highlighted(), panel->GetMenu().ItemCount() - 1);
+            bar.CloseMenus();
+        }
+    });
+    dialog.DoModal();
 }
 
 TEST_F(MenuBarTest, MenuBarComesFromTheLanguageModule) {

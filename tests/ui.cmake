@@ -27,3 +27,9 @@ qt_add_resources(tool_tip_tests kvx_test_pictures
 # is a QObject with a slot.
 kvx_add_test(desktop_handlers_tests SOURCES DesktopHandlersTest.cpp LIBS kvx_toolkit)
 set_target_properties(desktop_handlers_tests PROPERTIES AUTOMOC ON)
+
+# Every dialog's texts under a light and a dark palette.
+kvx_add_test(theme_contrast_tests SOURCES ThemeContrastTest.cpp
+    LIBS kvx_conversion_ui kvx_currencies_ui kvx_automatic_update kvx_dialogs kvx_rubric_dialogs kvx_language
+        kvx_demo_support)
+add_dependencies(theme_contrast_tests kvx_language_english kvx_definitions_english)

@@ -207,7 +207,8 @@ void CRubricsDlg::ApplyGridLayout(int screenWidth, int screenHeight) {
     ApplyTemplate(ChooseTemplateByShape(QSize(screenWidth, screenHeight), kPortraitTemplate,
                                         kLandscapeTemplate, kSquareTemplate));
     auto stretch = ComputeGridStretch(screenWidth, screenHeight);
-    if (!stretch)
+    // A layout that stopped growing is centred in the window: nothing to stretch.
+    if (!stretch || Scale().origin != QPoint(0, 0))
         return;
 
     std::vector<QWidget*> buttons;

@@ -3,10 +3,12 @@
 #include "catalogue/UnitCatalogue.h"
 #include "conversion/StoredResultFormat.h"
 #include "language/CreateMenuBar.h"
+#include "language/LanguageModule.h"
 #include "language/LocaliseWindow.h"
 #include "platform/Text.h"
 #include "settings/SettingsStore.h"
 #include "settings/StoredNames.h"
+#include "toolkit/Accessibility.h"
 #include "toolkit/Clipboard.h"
 #include "toolkit/DialogLayout.h"
 #include "toolkit/DropDownList.h"
@@ -24,6 +26,7 @@
 #include <QLineEdit>
 #include <algorithm>
 #include <string>
+#include <utility>
 
 namespace kvx {
 
@@ -78,6 +81,7 @@ bool CConvertDlg::OnInitDialog() {
     }
     swapButton_.Bind(kSwapKey, *this);
     clearButton_.Bind(kClearKey, *this);
+    NameControls();
     ReadStoredChoices();
     FillUnitLists(false, 0);
     // The first layout came before the stored sub-rubric was read.
@@ -86,6 +90,25 @@ bool CConvertDlg::OnInitDialog() {
     if (QWidget* field = Control(kEntry))
         field->setFocus();
     return true;
+}
+
+void CConvertDlg::NameControls() {
+    LanguageModule& texts = Language();
+    swapButton_.SetToolTipText(texts.GetText(kSwapToolTipText));
+    clearButton_.SetToolTipText(texts.GetText(kClearToolTipText));
+    if (QWidget* entry = Control(kEntry))
+        entry->setAccessibleName(ToQString(texts.GetText(kEntryName)));
+    if (auto* result = ControlAs<StaticControl>(kResult))
+        result->SetReadOnlyValue(ToQString(texts.GetText(kResultName)));
+    // Each list is named by the label before it, as a reader sees them.
+    for (const auto& [label, list] : {std::pair{kFromLabel, kFromList}, {kToLabel, kToList}}) {
+        QWidget* field = Control(list);
+        auto* caption = ControlAs<StaticControl>(label);
+        if (!field || !caption)
+            continue;
+        field->setAccessibleName(NameFromLabel(caption->text()));
+        caption->setBuddy(field);
+    }
 }
 
 void CConvertDlg::OnOK() {

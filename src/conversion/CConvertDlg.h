@@ -49,6 +49,12 @@ public:
 
     static constexpr int kMaxPrecision = kMaxResultPrecision;
 
+    // Texts that name controls for screen readers and tooltips.
+    static constexpr uint16_t kEntryName = 205;
+    static constexpr uint16_t kResultName = 206;
+    static constexpr uint16_t kClearToolTipText = 207;
+    static constexpr uint16_t kSwapToolTipText = 208;
+
     CConvertDlg(Rubric& rubric, SettingsStore& settings);
 
     bool OnInitDialog() override;
@@ -85,6 +91,8 @@ private:
     void StoreUnitChoices(int subRubric);
     void ReadStoredChoices();
     void SetTitle();
+    // Names the controls that show no text of their own in the user's language.
+    void NameControls();
     // Shows the result whole: in a smaller font when it is wider than its
     // control, and on further lines when even that is too wide.
     void ShowResult(std::u16string_view text);

@@ -22,6 +22,7 @@ namespace {
 
 constexpr uint16_t kLastUpdatePattern = 5008;
 constexpr uint16_t kNeverUpdatedText = 5009;
+constexpr uint16_t kPurgeToolTipText = 356;
 constexpr uint16_t kUpdateFailedText = 5006;
 constexpr uint16_t kUpdatedText = 5007;
 constexpr uint16_t kPurgeQuestion = 5010;
@@ -96,6 +97,7 @@ bool CCurrenciesUpdateDlg::OnInitDialog() {
     if (auto* box = ControlAs<CheckBox>(kAutoUpdateBox))
         box->setChecked(automaticUpdate_.IsEnabled());
     purgeButton_.Bind(kPurgeButton, *this);
+    purgeButton_.SetToolTipText(Language().GetText(kPurgeToolTipText));
     // The first layout ran before the text existed.
     SetControlText(kLastUpdate, lastUpdateText_);
     return true;

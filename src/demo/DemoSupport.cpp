@@ -5,6 +5,7 @@
 #include "toolkit/DesktopHandlers.h"
 #include "toolkit/Dialog.h"
 
+#include <QApplication>
 #include <QEventLoop>
 #include <QImage>
 #include <QPixmap>
@@ -75,8 +76,38 @@ bool ReadDemoCommandLine(int argc, char** argv, std::string& choice, DemoOptions
     return true;
 }
 
+QPalette DarkPalette() {
+    QPalette dark;
+    const QColor window(0x2b, 0x2d, 0x31);
+    const QColor base(0x1e, 0x1f, 0x22);
+    const QColor text(0xe8, 0xea, 0xed);
+    dark.setColor(QPalette::Window, window);
+    dark.setColor(QPalette::WindowText, text);
+    dark.setColor(QPalette::Base, base);
+    dark.setColor(QPalette::AlternateBase, window);
+    dark.setColor(QPalette::Text, text);
+    dark.setColor(QPalette::Button, QColor(0x3a, 0x3d, 0x42));
+    dark.setColor(QPalette::ButtonText, text);
+    dark.setColor(QPalette::ToolTipBase, base);
+    dark.setColor(QPalette::ToolTipText, text);
+    dark.setColor(QPalette::PlaceholderText, QColor(0xa0, 0xa4, 0xab));
+    dark.setColor(QPalette::Highlight, QColor(0x4a, 0x8b, 0xdf));
+    dark.setColor(QPalette::HighlightedText, Qt::white);
+    dark.setColor(QPalette::Link, QColor(0x8a, 0xb4, 0xf8));
+    dark.setColor(QPalette::Disabled, QPalette::WindowText, QColor(0x80, 0x84, 0x8a));
+    dark.setColor(QPalette::Disabled, QPalette::Text, QColor(0x80, 0x84, 0x8a));
+    dark.setColor(QPalette::Disabled, QPalette::ButtonText, QColor(0x80, 0x84, 0x8a));
+    return dark;
+}
+
 void PrepareDemo(const char* program, const DemoOptions& options) {
     InstallDesktopHandlers();
+    // KVX_DEMO_PALETTE=dark shows the screens as under a dark desktop theme, for
+    // looking at them without changing the desktop's.
+    if (qEnvironmentVariable("KVX_DEMO_PALETTE") == QStringLiteral("dark")) {
+        QApplication::setStyle(QStringLiteral("Fusion"));
+        QApplication::setPalette(DarkPalette());
+    }
     std::filesystem::path module = options.module;
     if (!module.has_parent_path())
         module = std::filesystem::path(KVX_DEMO_PROGRAM_DIR) / module;

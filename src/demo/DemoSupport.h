@@ -2,6 +2,7 @@
 
 #include "toolkit/DeviceScreen.h"
 
+#include <QPalette>
 #include <QSize>
 #include <filesystem>
 #include <functional>
@@ -32,6 +33,9 @@ bool ReadDemoOption(int argc, char** argv, int& i, DemoOptions& options);
 // Reads "<choice> [options]", the choice naming what the program shows. False
 // when the choice is missing or an option is not understood.
 bool ReadDemoCommandLine(int argc, char** argv, std::string& choice, DemoOptions& options);
+
+// A dark desktop theme's palette, for demonstrations and tests of colours.
+QPalette DarkPalette();
 
 // Installs the desktop handlers, adopts the language module (the program names
 // itself on stderr when there is none) and gives the device screen its first size.

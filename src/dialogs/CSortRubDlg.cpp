@@ -35,6 +35,9 @@ bool CSortRubDlg::OnInitDialog() {
     up_.Bind(kUpButton, *this);
     down_.Bind(kDownButton, *this);
     restore_.Bind(kRestoreButton, *this);
+    up_.SetToolTipText(Language().GetText(kUpToolTipText));
+    down_.SetToolTipText(Language().GetText(kDownToolTipText));
+    restore_.SetToolTipText(Language().GetText(kRestoreToolTipText));
     FillList(order_);
     return true;
 }

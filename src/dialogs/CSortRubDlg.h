@@ -24,6 +24,9 @@ class CSortRubDlg : public Dialog, public SortRubricsIds {
 public:
     static constexpr uint16_t kMenuBar = 3002;
     static constexpr uint16_t kRestoreQuestionText = 5011;
+    static constexpr uint16_t kUpToolTipText = 501;
+    static constexpr uint16_t kDownToolTipText = 502;
+    static constexpr uint16_t kRestoreToolTipText = 503;
 
     CSortRubDlg(const UnitCatalogue& catalogue, const RubricOrder& order, SettingsStore& settings);
 

@@ -7,9 +7,11 @@
 #include "platform/ProgramInfo.h"
 #include "settings/SettingsStore.h"
 #include "toolkit/OwnerDrawButton.h"
+#include "toolkit/QtText.h"
 #include "toolkit/ScrollBar.h"
 #include "toolkit/TemplateRegistry.h"
 
+#include <QKeyEvent>
 #include <QPainter>
 #include <algorithm>
 
@@ -97,6 +99,8 @@ bool CLangueDlg::OnInitDialog() {
         if (auto* bar = ControlAs<ScrollBar>(kScrollBar))
             bar->SetPosition(selection_ - (kSlotCount - 1));
     }
+    // The banners are named after their languages from now on.
+    RepaintSlots();
     return true;
 }
 
@@ -157,6 +161,80 @@ void CLangueDlg::OnSlot(int id) {
     selection_ = index;
     RepaintSlots();
     ShowSelectedTexts();
+}
+
+bool CLangueDlg::PreTranslateKey(const QKeyEvent& key) {
+    const int count = static_cast<int>(entries_.size());
+    const Qt::KeyboardModifiers plain = key.modifiers() & ~Qt::KeypadModifier;
+    // The keys of a list, while the focus is on a banner (or on none).
+    const QWidget* focused = focusWidget();
+    const bool onBanners =
+        !focused || dynamic_cast<const OwnerDrawButton*>(focused) || focused == this;
+    if (count == 0 || !onBanners || (plain != Qt::NoModifier && plain != Qt::ShiftModifier))
+        return Dialog::PreTranslateKey(key);
+    const int current = std::max(selection_, 0);
+    int target = -1;
+    switch (key.key()) {
+    case Qt::Key_Up:
+        target = current - 1;
+        break;
+    case Qt::Key_Down:
+        target = current + 1;
+        break;
+    case Qt::Key_PageUp:
+        target = current - kLinePage;
+        break;
+    case Qt::Key_PageDown:
+        target = current + kLinePage;
+        break;
+    case Qt::Key_Home:
+        target = 0;
+        break;
+    case Qt::Key_End:
+        target = count - 1;
+        break;
+    default:
+        target = EntryByFirstLetter(key.text());
+        if (target < 0)
+            return Dialog::PreTranslateKey(key);
+        break;
+    }
+    SelectEntry(std::clamp(target, 0, count - 1));
+    return true;
+}
+
+int CLangueDlg::EntryByFirstLetter(const QString& typed) const {
+    if (typed.size() != 1 || !typed[0].isLetter())
+        return -1;
+    const QString letter = typed.toCaseFolded();
+    // The next language with that letter after the selected one, round the end,
+    // so that pressing the letter again steps through them.
+    const int count = static_cast<int>(entries_.size());
+    for (int step = 1; step <= count; ++step) {
+        const int index = (std::max(selection_, 0) + step) % count;
+        const QString name = ToQString(entries_[static_cast<size_t>(index)].name);
+        if (name.left(1).toCaseFolded() == letter)
+            return index;
+    }
+    return -1;
+}
+
+void CLangueDlg::SelectEntry(int index) {
+    if (index < 0 || index >= static_cast<int>(entries_.size()))
+        return;
+    selection_ = index;
+    // The list scrolls, and its bar with it, just far enough to show the entry.
+    int top = TopIndex();
+    if (index < top)
+        top = index;
+    else if (index >= top + kSlotCount)
+        top = index - (kSlotCount - 1);
+    if (auto* bar = ControlAs<ScrollBar>(kScrollBar))
+        bar->SetPosition(top);
+    RepaintSlots();
+    ShowSelectedTexts();
+    if (QWidget* slot = Control(kFirstSlot + (index - TopIndex())))
+        slot->setFocus(Qt::OtherFocusReason);
 }
 
 void CLangueDlg::OnVScroll(const Event& event) {
@@ -233,9 +311,18 @@ QRectF CLangueDlg::BannerRect() const {
 }
 
 void CLangueDlg::RepaintSlots() {
-    for (int k = 0; k < kSlotCount; ++k)
-        if (QWidget* slot = Control(kFirstSlot + k))
-            slot->update();
+    const int top = TopIndex();
+    for (int k = 0; k < kSlotCount; ++k) {
+        QWidget* slot = Control(kFirstSlot + k);
+        if (!slot)
+            continue;
+        // A screen reader reads the banner, a picture, by its language's name.
+        const int index = top + k;
+        const bool listed = index >= 0 && index < static_cast<int>(entries_.size());
+        slot->setAccessibleName(listed ? ToQString(entries_[static_cast<size_t>(index)].name)
+                                       : QString());
+        slot->update();
+    }
 }
 
 void CLangueDlg::ShowSelectedTexts() {

@@ -44,6 +44,9 @@ public:
     void OnCancel() override;
     void OnSize(int screenWidth, int screenHeight) override;
     bool HandleEvent(const Event& event) override;
+    // The keys of a list on the banners: arrows, Page Up and Down, Home, End and
+    // a language's first letter select and show the language.
+    bool PreTranslateKey(const QKeyEvent& key) override;
 
     // The file names of the entries in list order; empty once OK released them.
     std::vector<std::u16string> EntryFileNames() const;
@@ -59,6 +62,8 @@ public:
 private:
     void OnSlot(int id);
     void OnVScroll(const Event& event);
+    void SelectEntry(int index);
+    int EntryByFirstLetter(const QString& typed) const;
     void DrawSlot(int k, QPainter& painter, const QRect& item) const;
     void RepaintSlots();
     void ShowSelectedTexts();

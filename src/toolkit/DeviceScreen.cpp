@@ -6,6 +6,8 @@
 #include "toolkit/Picture.h"
 #include "toolkit/QtText.h"
 
+#include <QAbstractButton>
+#include <QAccessibleWidget>
 #include <QApplication>
 #include <QCloseEvent>
 #include <QHBoxLayout>
@@ -63,6 +65,19 @@ QPixmap ProgramIcon() {
     return picture ? QPixmap::fromImage(picture->Render(QSize(64, 64))) : QPixmap();
 }
 
+// Return and Enter press the button with the focus, as Space does: keyboard
+// users expect both. Check boxes keep Space alone for their mark.
+bool PressFocusedButton(const QKeyEvent& key) {
+    if ((key.key() != Qt::Key_Return && key.key() != Qt::Key_Enter) ||
+        (key.modifiers() & ~Qt::KeypadModifier) != Qt::NoModifier || key.isAutoRepeat())
+        return false;
+    auto* button = qobject_cast<QAbstractButton*>(QApplication::focusWidget());
+    if (!button || button->isCheckable() || !button->isEnabled() || !button->isVisible())
+        return false;
+    button->click();
+    return true;
+}
+
 } // namespace
 
 DeviceScreen& DeviceScreen::Instance() {
@@ -86,13 +101,12 @@ DeviceScreen::DeviceScreen() : QWidget(nullptr) {
     // the entry names the window class, the application's name, instead.
     if (QGuiApplication::desktopFileName().isEmpty())
         QGuiApplication::setDesktopFileName(QString::fromUtf8(kDesktopIdUtf8));
+    InstallAccessibleFactory();
     setWindowTitle(QString::fromUtf8(kProgramNameUtf8));
+    setAccessibleName(windowTitle());
     setWindowIcon(ProgramIcon());
     setMinimumSize(160, 160);
     setAutoFillBackground(true);
-    QPalette colours = palette();
-    colours.setColor(QPalette::Window, Qt::white);
-    setPalette(colours);
 
     titleBar_ = new QWidget(this);
     titleBar_->setObjectName(QStringLiteral("TitleBar"));
@@ -144,7 +158,13 @@ bool DeviceScreen::HandleKey(const QKeyEvent& key) {
     if (menuBar_->HandleKey(key.key(), key.modifiers(), key.text()))
         return true;
     Dialog* top = TopDialog();
-    return top && top->PreTranslateKey(key);
+    if (top && top->PreTranslateKey(key))
+        return true;
+    return PressFocusedButton(key);
+}
+
+QAccessibleInterface* DeviceScreen::CreateAccessible() {
+    return new QAccessibleWidget(this, QAccessible::Window);
 }
 
 QRect FitIntoScreen(QRect window, QRect available, QSize minimum) {
@@ -272,7 +292,7 @@ void DeviceScreen::ShowTop() {
 void DeviceScreen::LayOutScreen() {
     laidOut_ = size();
     menuBar_->CloseMenus();
-    const int bar = BarHeight(size());
+    const int bar = CappedBarHeight(size());
     titleBar_->setGeometry(0, 0, width(), bar);
     content_->setGeometry(0, bar, width(), std::max(0, height() - 2 * bar));
     menuBar_->setGeometry(0, height() - bar, width(), bar);

@@ -8,6 +8,8 @@
 // close button plays the device's: the stacked dialogs are closed from the top
 // down through their Cancel, the main window last.
 
+#include "toolkit/Accessibility.h"
+
 #include <QPointer>
 #include <QRect>
 #include <QSize>
@@ -35,7 +37,7 @@ struct WindowPlacement {
 // area of a screen): a window never starts off its screen or larger than it.
 QRect FitIntoScreen(QRect window, QRect available, QSize minimum);
 
-class DeviceScreen : public QWidget {
+class DeviceScreen : public QWidget, public AccessibleProvider {
 public:
     static constexpr QSize kDefaultSize{480, 640};
 
@@ -73,6 +75,9 @@ public:
     // bar's keys first, then the top dialog's (Escape, and what a dialog adds).
     // True when the key was taken.
     bool HandleKey(const QKeyEvent& key);
+
+    // A frame named after the program, as any application's main window.
+    QAccessibleInterface* CreateAccessible() override;
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;

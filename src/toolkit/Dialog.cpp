@@ -54,10 +54,9 @@ Dialog::Dialog(uint16_t templateId)
     : templateId_(templateId), template_(FindDialogTemplate(templateId)), timers_([this](int id) {
           Notify(Event{EventKind::Timer, id});
       }) {
+    // The page takes the desktop's window colour, as its texts take the desktop's
+    // text colour: one palette, readable under a light and a dark theme alike.
     setAutoFillBackground(true);
-    QPalette colours = palette();
-    colours.setColor(QPalette::Window, Qt::white);
-    setPalette(colours);
     if (template_) {
         caption_ = template_->caption ? template_->caption : u"";
         CreateControls(*template_);
@@ -277,11 +276,14 @@ void Dialog::ApplyScreen(QSize screen, QSize area, bool deliverSize) {
     const QFont face = kvx::DialogFont(template_ ? template_->fontFace : nullptr);
     const int cx = template_ ? template_->cx : kFallbackWidth;
     const int cy = template_ ? template_->cy : kFallbackHeight;
-    scale_ = FitDialogScale(cx, cy, area, [&face](int pixelSize) {
-        QFont sized = face;
-        sized.setPixelSize(pixelSize);
-        return MeasureFontUnits(sized);
-    });
+    scale_ = FitDialogScale(
+        cx, cy, area,
+        [&face](int pixelSize) {
+            QFont sized = face;
+            sized.setPixelSize(pixelSize);
+            return MeasureFontUnits(sized);
+        },
+        LargestDialogFontPixelSize());
     ApplyFonts();
     LayOut();
     if (deliverSize)

@@ -3,6 +3,7 @@
 #include "toolkit/QtText.h"
 
 #include <QApplication>
+#include <QFontInfo>
 #include <QFontMetrics>
 #include <algorithm>
 #include <cmath>
@@ -10,7 +11,8 @@
 
 namespace kvx {
 
-DialogScale FitDialogScale(int cx, int cy, QSize area, const FontMeasure& measure) {
+DialogScale FitDialogScale(int cx, int cy, QSize area, const FontMeasure& measure,
+                           int maxFontPixelSize) {
     constexpr int kReferenceSize = 100;
     DialogScale scale;
     if (cx <= 0 || cy <= 0)
@@ -37,9 +39,18 @@ DialogScale FitDialogScale(int cx, int cy, QSize area, const FontMeasure& measur
     }
     while (size > 1 && !fits(units))
         units = measure(--size);
+    const bool capped = maxFontPixelSize > 0 && size > maxFontPixelSize;
+    if (capped) {
+        size = maxFontPixelSize;
+        units = measure(size);
+    }
     scale.unitX = units.averageWidth / 4;
     scale.unitY = units.height / 8;
     scale.fontPixelSize = size;
+    if (capped)
+        scale.origin = QPoint(
+            std::max(0, static_cast<int>(std::lround((area.width() - cx * scale.unitX) / 2))),
+            std::max(0, static_cast<int>(std::lround((area.height() - cy * scale.unitY) / 2))));
     return scale;
 }
 
@@ -48,7 +59,16 @@ QRect MapDialogRect(const DialogScale& scale, int x, int y, int cx, int cy) {
     const int top = static_cast<int>(std::lround(y * scale.unitY));
     const int right = static_cast<int>(std::lround((x + cx) * scale.unitX));
     const int bottom = static_cast<int>(std::lround((y + cy) * scale.unitY));
-    return QRect(left, top, std::max(0, right - left), std::max(0, bottom - top));
+    return QRect(left + scale.origin.x(), top + scale.origin.y(), std::max(0, right - left),
+                 std::max(0, bottom - top));
+}
+
+int DesktopFontPixelSize() {
+    return std::max(1, QFontInfo(QApplication::font()).pixelSize());
+}
+
+int LargestDialogFontPixelSize() {
+    return static_cast<int>(std::lround(1.5 * DesktopFontPixelSize()));
 }
 
 FontUnits MeasureFontUnits(const QFont& font) {
@@ -97,6 +117,11 @@ uint16_t ChooseTemplateByShape(QSize screen, uint16_t portrait, uint16_t landsca
 int BarHeight(QSize screen) {
     const int shorter = std::min(screen.width(), screen.height());
     return std::max(18, static_cast<int>(std::lround(26.0 * shorter / 240)));
+}
+
+int CappedBarHeight(QSize screen) {
+    // The bars' texts are two fifths of their height.
+    return std::min(BarHeight(screen), std::max(18, LargestDialogFontPixelSize() * 5 / 2));
 }
 
 } // namespace kvx

@@ -8,6 +8,7 @@
 // size. What the template leaves free on a screen of another shape stays free.
 
 #include <QFont>
+#include <QPoint>
 #include <QRect>
 #include <QSize>
 #include <cstdint>
@@ -26,6 +27,10 @@ struct DialogScale {
     double unitX = 1; // pixels per horizontal dialog unit
     double unitY = 1; // pixels per vertical dialog unit
     int fontPixelSize = 1;
+    // Where the template's origin lies in the dialog: away from the corner only
+    // when the font reached its largest size and the layout is centred in an
+    // area larger than it needs.
+    QPoint origin{0, 0};
 };
 
 // The dialog font's units at a pixel size.
@@ -34,7 +39,16 @@ using FontMeasure = std::function<FontUnits(int pixelSize)>;
 // The largest font size at which a template of cx × cy dialog units fits the area,
 // and the dialog units of that font: texts then have the room the template gave
 // them, whatever the rounding of small fonts.
-DialogScale FitDialogScale(int cx, int cy, QSize area, const FontMeasure& measure);
+// A font no larger than maxFontPixelSize (0 for no limit): in a window much larger
+// than the layout needs, texts and pictures stop growing and the layout is
+// centred in the area instead.
+DialogScale FitDialogScale(int cx, int cy, QSize area, const FontMeasure& measure,
+                           int maxFontPixelSize = 0);
+
+// The desktop's font size in pixels, and the largest the dialogs' font grows to:
+// one and a half times it.
+int DesktopFontPixelSize();
+int LargestDialogFontPixelSize();
 
 // A template rectangle in pixels. Edges are rounded, not sizes, so that adjacent
 // controls (the keys of a keypad) stay adjacent.
@@ -58,5 +72,7 @@ uint16_t ChooseTemplateByShape(QSize screen, uint16_t portrait, uint16_t landsca
 // Height of the title bar and of the menu bar: the pocket computer's 26 pixels of a
 // 240-pixel-wide screen, scaled with the shorter side of the screen.
 int BarHeight(QSize screen);
+// The bars' height no higher than the largest dialog font needs.
+int CappedBarHeight(QSize screen);
 
 } // namespace kvx

@@ -4,10 +4,13 @@
 #include "toolkit/Menu.h"
 #include "toolkit/QtText.h"
 
+#include <QAccessibleWidget>
+#include <QCursor>
 #include <QHBoxLayout>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPainterPath>
+#include <QPointer>
 #include <QToolButton>
 #include <algorithm>
 
@@ -54,6 +57,176 @@ bool IsChoosable(const MenuItem& item) {
 const QColor kHighlight(0x1f, 0x4e, 0x8c);
 const QColor kBorder(0x55, 0x5b, 0x66);
 
+// Choosing runs the dialog's command, which may open a dialog with a loop of its
+// own: never from inside the screen reader's request.
+void ChooseLater(QWidget* context, std::function<void()> choose) {
+    QMetaObject::invokeMethod(context, std::move(choose), Qt::QueuedConnection);
+}
+
+// One item of a popup, which has no widget of its own.
+class MenuItemAccessible : public QAccessibleInterface, public QAccessibleActionInterface {
+public:
+    MenuItemAccessible(MenuPopupPanel& panel, int position) : panel_(&panel), position_(position) {}
+
+    bool isValid() const override { return panel_ && Item(); }
+    QObject* object() const override { return nullptr; }
+    QWindow* window() const override { return panel_ ? panel_->window()->windowHandle() : nullptr; }
+    QAccessibleInterface* parent() const override {
+        return panel_ ? QAccessible::queryAccessibleInterface(panel_.data()) : nullptr;
+    }
+    QAccessibleInterface* child(int) const override { return nullptr; }
+    int childCount() const override { return 0; }
+    int indexOfChild(const QAccessibleInterface*) const override { return -1; }
+    QAccessibleInterface* childAt(int, int) const override { return nullptr; }
+    QString text(QAccessible::Text kind) const override {
+        const MenuItem* item = Item();
+        if (!item || kind != QAccessible::Name)
+            return QString();
+        return DisplayText(item->text);
+    }
+    void setText(QAccessible::Text, const QString&) override {}
+    QRect rect() const override {
+        if (!panel_)
+            return QRect();
+        const QRect box = panel_->ItemRect(position_);
+        return QRect(panel_->mapToGlobal(box.topLeft()), box.size());
+    }
+    QAccessible::Role role() const override {
+        const MenuItem* item = Item();
+        return item && item->separator ? QAccessible::Separator : QAccessible::MenuItem;
+    }
+    QAccessible::State state() const override {
+        QAccessible::State state;
+        const MenuItem* item = Item();
+        if (!item)
+            return state;
+        state.invisible = !panel_->isVisible();
+        state.disabled = item->grayed || item->separator;
+        state.focusable = IsChoosable(*item);
+        state.selectable = state.focusable;
+        state.focused = panel_->Highlighted() == position_ && state.focusable;
+        state.selected = state.focused;
+        state.active = state.focused;
+        state.checkable = item->checked;
+        state.checked = item->checked;
+        state.hasPopup = static_cast<bool>(item->popup);
+        return state;
+    }
+    void* interface_cast(QAccessible::InterfaceType kind) override {
+        if (kind == QAccessible::ActionInterface)
+            return static_cast<QAccessibleActionInterface*>(this);
+        return nullptr;
+    }
+
+    QStringList actionNames() const override {
+        const MenuItem* item = Item();
+        if (!item || !IsChoosable(*item))
+            return {};
+        return {pressAction()};
+    }
+    void doAction(const QString& name) override {
+        if (name != pressAction() || !panel_)
+            return;
+        QPointer<MenuPopupPanel> panel = panel_;
+        const int position = position_;
+        ChooseLater(panel_, [panel, position] {
+            if (panel)
+                panel->ActivateItem(position);
+        });
+    }
+    QStringList keyBindingsForAction(const QString&) const override { return {}; }
+
+private:
+    const MenuItem* Item() const { return panel_ ? panel_->GetMenu().ItemAt(position_) : nullptr; }
+
+    QPointer<MenuPopupPanel> panel_;
+    int position_;
+};
+
+class MenuPanelAccessible : public QAccessibleWidget {
+public:
+    explicit MenuPanelAccessible(MenuPopupPanel& panel)
+        : QAccessibleWidget(&panel, QAccessible::PopupMenu), panel_(panel) {}
+    ~MenuPanelAccessible() override {
+        for (const QAccessible::Id id : ids_)
+            QAccessible::deleteAccessibleInterface(id);
+    }
+
+    int childCount() const override { return panel_.GetMenu().ItemCount(); }
+    QAccessibleInterface* child(int index) const override {
+        if (index < 0 || index >= childCount())
+            return nullptr;
+        if (ids_.size() < static_cast<size_t>(childCount()))
+            ids_.resize(static_cast<size_t>(childCount()), 0);
+        QAccessible::Id& id = ids_[static_cast<size_t>(index)];
+        if (!id)
+            id = QAccessible::registerAccessibleInterface(new MenuItemAccessible(panel_, index));
+        return QAccessible::accessibleInterface(id);
+    }
+    int indexOfChild(const QAccessibleInterface* item) const override {
+        for (size_t i = 0; i < ids_.size(); ++i)
+            if (ids_[i] && QAccessible::accessibleInterface(ids_[i]) == item)
+                return static_cast<int>(i);
+        return -1;
+    }
+    QAccessibleInterface* childAt(int x, int y) const override {
+        return child(panel_.ItemAt(panel_.mapFromGlobal(QPoint(x, y))));
+    }
+
+private:
+    MenuPopupPanel& panel_;
+    mutable std::vector<QAccessible::Id> ids_;
+};
+
+// A button of the menu bar: a menu item that opens its popup.
+class MenuBarButton : public QToolButton, public AccessibleProvider {
+public:
+    using QToolButton::QToolButton;
+
+    QAccessibleInterface* CreateAccessible() override;
+};
+
+class MenuBarButtonAccessible : public QAccessibleWidget {
+public:
+    explicit MenuBarButtonAccessible(QToolButton& button)
+        : QAccessibleWidget(&button, QAccessible::MenuItem), button_(button) {}
+
+    QString text(QAccessible::Text kind) const override {
+        if (kind == QAccessible::Name)
+            return button_.text();
+        return QAccessibleWidget::text(kind);
+    }
+    QAccessible::State state() const override {
+        QAccessible::State state = QAccessibleWidget::state();
+        state.hasPopup = true;
+        return state;
+    }
+    QStringList actionNames() const override { return {pressAction()}; }
+    void doAction(const QString& name) override {
+        if (name != pressAction())
+            return;
+        QPointer<QToolButton> button = &button_;
+        ChooseLater(&button_, [button] {
+            if (button)
+                button->click();
+        });
+    }
+
+private:
+    QToolButton& button_;
+};
+
+QAccessibleInterface* MenuBarButton::CreateAccessible() {
+    return new MenuBarButtonAccessible(*this);
+}
+
+void NotifyPopup(MenuPopupPanel* panel, QAccessible::Event kind) {
+    if (!QAccessible::isActive())
+        return;
+    QAccessibleEvent event(panel, kind);
+    QAccessible::updateAccessibility(&event);
+}
+
 } // namespace
 
 MenuPopupPanel::MenuPopupPanel(Menu& menu, const QFont& font, QWidget* layer,
@@ -62,7 +235,12 @@ MenuPopupPanel::MenuPopupPanel(Menu& menu, const QFont& font, QWidget* layer,
     setFont(font);
     setMouseTracking(true);
     setAttribute(Qt::WA_OpaquePaintEvent);
+    restingPointer_ = QCursor::pos();
     LayOutItems();
+}
+
+QAccessibleInterface* MenuPopupPanel::CreateAccessible() {
+    return new MenuPanelAccessible(*this);
 }
 
 void MenuPopupPanel::LayOutItems() {
@@ -138,9 +316,14 @@ void MenuPopupPanel::ActivateItem(int position) {
 void MenuPopupPanel::SetHighlighted(int position) {
     if (position < -1 || position >= menu_.ItemCount())
         position = -1;
-    if (position != highlighted_) {
-        highlighted_ = position;
-        update();
+    if (position == highlighted_)
+        return;
+    highlighted_ = position;
+    update();
+    if (position >= 0 && QAccessible::isActive()) {
+        QAccessibleEvent focus(this, QAccessible::Focus);
+        focus.setChild(position);
+        QAccessible::updateAccessibility(&focus);
     }
 }
 
@@ -164,11 +347,11 @@ void MenuPopupPanel::mousePressEvent(QMouseEvent* event) {
 }
 
 void MenuPopupPanel::mouseMoveEvent(QMouseEvent* event) {
-    const int hovered = ItemAt(event->position().toPoint());
-    if (hovered != highlighted_) {
-        highlighted_ = hovered;
-        update();
-    }
+    const QPoint pointer = event->globalPosition().toPoint();
+    if (pointer == restingPointer_)
+        return;
+    restingPointer_ = QPoint(-1, -1);
+    SetHighlighted(ItemAt(event->position().toPoint()));
 }
 
 void MenuPopupPanel::mouseReleaseEvent(QMouseEvent* event) {
@@ -241,6 +424,10 @@ void MenuPopupPanel::paintEvent(QPaintEvent*) {
     }
 }
 
+QAccessibleInterface* MenuBarWidget::CreateAccessible() {
+    return new QAccessibleWidget(this, QAccessible::MenuBar);
+}
+
 MenuBarWidget::MenuBarWidget(QWidget* parent, QWidget* layer) : QWidget(parent), layer_(layer) {
     setAutoFillBackground(true);
     QPalette colours = palette();
@@ -288,7 +475,7 @@ void MenuBarWidget::Rebuild() {
             buttons_.push_back(nullptr);
             continue;
         }
-        auto* button = new QToolButton(this);
+        auto* button = new MenuBarButton(this);
         button->setText(DisplayText(item.text));
         button->setAutoRaise(true);
         button->setFont(font_);
@@ -329,6 +516,7 @@ MenuPopupPanel* MenuBarWidget::OpenPopup(int index) {
         anchor = tapped->geometry();
     anchor.translate(mapTo(layer_->parentWidget(), QPoint(0, 0)));
     MenuPopupPanel* panel = ShowPanel(*item->popup, anchor, true);
+    panel->setAccessibleName(DisplayText(item->text));
     openBarIndex_ = index;
     return panel;
 }
@@ -373,6 +561,7 @@ bool MenuBarWidget::HandleKey(int key, Qt::KeyboardModifiers modifiers, const QS
         return true;
     case Qt::Key_Left:
         if (panels_.size() > 1) {
+            NotifyPopup(panel, QAccessible::PopupMenuEnd);
             panel->hide();
             panel->deleteLater();
             panels_.pop_back();
@@ -392,6 +581,7 @@ bool MenuBarWidget::HandleKey(int key, Qt::KeyboardModifiers modifiers, const QS
         return true;
     case Qt::Key_Escape:
         if (panels_.size() > 1) {
+            NotifyPopup(panel, QAccessible::PopupMenuEnd);
             panel->hide();
             panel->deleteLater();
             panels_.pop_back();
@@ -464,6 +654,7 @@ MenuPopupPanel* MenuBarWidget::ShowPanel(Menu& popup, QRect anchor, bool above) 
     layer_->show();
     layer_->raise();
     panel->show();
+    NotifyPopup(panel, QAccessible::PopupMenuStart);
     return panel;
 }
 
@@ -475,6 +666,7 @@ MenuPopupPanel* MenuBarWidget::OpenPanel(int depth) const {
 
 void MenuBarWidget::CloseMenus() {
     for (MenuPopupPanel* panel : panels_) {
+        NotifyPopup(panel, QAccessible::PopupMenuEnd);
         panel->hide();
         panel->deleteLater();
     }
@@ -499,6 +691,7 @@ void MenuBarWidget::OnPanelTap(MenuPopupPanel& panel, int position) {
     }
     // Close the popups opened from this one, then open the item's.
     for (auto deeper = level + 1; deeper != panels_.end(); ++deeper) {
+        NotifyPopup(*deeper, QAccessible::PopupMenuEnd);
         (*deeper)->hide();
         (*deeper)->deleteLater();
     }
@@ -508,7 +701,7 @@ void MenuBarWidget::OnPanelTap(MenuPopupPanel& panel, int position) {
     dialog_->HandleEvent(opening);
     QRect anchor = panel.ItemRect(position);
     anchor.translate(panel.pos());
-    ShowPanel(*item->popup, anchor, false);
+    ShowPanel(*item->popup, anchor, false)->setAccessibleName(DisplayText(item->text));
 }
 
 } // namespace kvx

@@ -6,7 +6,10 @@
 // many columns as its column breaks ask for. Choosing an item closes the menus
 // and sends the item's command to the dialog.
 
+#include "toolkit/Accessibility.h"
+
 #include <QFont>
+#include <QPoint>
 #include <QWidget>
 #include <functional>
 #include <vector>
@@ -18,7 +21,9 @@ namespace kvx {
 class Dialog;
 class Menu;
 
-class MenuPopupPanel : public QWidget {
+// A popup describes itself to screen readers as a popup menu whose children are
+// its items, with the highlighted one focused.
+class MenuPopupPanel : public QWidget, public AccessibleProvider {
 public:
     MenuPopupPanel(Menu& menu, const QFont& font, QWidget* layer,
                    std::function<void(MenuPopupPanel&, int position)> onTap);
@@ -37,6 +42,8 @@ public:
     // that can be chosen, round the end of the menu; -1 when there is none.
     int NextChoosable(int direction) const;
 
+    QAccessibleInterface* CreateAccessible() override;
+
 protected:
     void paintEvent(QPaintEvent* event) override;
     // The press is kept, so that its release comes back here and chooses the item
@@ -54,9 +61,13 @@ private:
     std::vector<int> columnEdges_;
     int columns_ = 1;
     int highlighted_ = -1;
+    // Where the pointer was when the popup opened: a popup that opens under a
+    // resting pointer gets a move event from it, which must not take the
+    // highlight from the item the keyboard chose.
+    QPoint restingPointer_;
 };
 
-class MenuBarWidget : public QWidget {
+class MenuBarWidget : public QWidget, public AccessibleProvider {
 public:
     // `layer` is the transparent widget over the whole screen that holds the popups.
     MenuBarWidget(QWidget* parent, QWidget* layer);
@@ -84,6 +95,8 @@ public:
     // and Left open the next popup or a submenu, Enter chooses and Escape closes.
     // True when the key was taken.
     bool HandleKey(int key, Qt::KeyboardModifiers modifiers, const QString& text);
+
+    QAccessibleInterface* CreateAccessible() override;
 
 private:
     void Rebuild();

@@ -14,6 +14,9 @@ struct ButtonDrawState {
     bool disabled = false;
 };
 
+// The keyboard's focus on a drawn control, over whatever the control drew.
+void DrawFocusRing(QPainter& painter, const QRect& item);
+
 class OwnerDrawButton : public QAbstractButton {
 public:
     using ItemDrawer =

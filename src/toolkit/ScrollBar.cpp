@@ -38,6 +38,14 @@ ScrollBar::ScrollBar(uint32_t style, QWidget* parent)
             setSliderPosition(current);
             Request(ScrollRequest::Bottom);
             break;
+        case QAbstractSlider::SliderMove:
+            // The wheel moves the thumb without a drag: ask as a drag would.
+            if (!isSliderDown()) {
+                const int where = sliderPosition();
+                setSliderPosition(current);
+                Request(ScrollRequest::ThumbPosition, where);
+            }
+            break;
         default:
             break;
         }

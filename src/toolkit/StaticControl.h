@@ -4,6 +4,8 @@
 // wrapped unless it is a one-line static, "&" shown as it is. A static that reports
 // taps tells its dialog when it is tapped.
 
+#include "toolkit/Accessibility.h"
+
 #include <QColor>
 #include <QLabel>
 #include <cstdint>
@@ -13,7 +15,7 @@
 
 namespace kvx {
 
-class StaticControl : public QLabel {
+class StaticControl : public QLabel, public AccessibleProvider {
 public:
     StaticControl(uint32_t style, QWidget* parent);
 
@@ -33,9 +35,20 @@ public:
     // What the context menu's item copies.
     std::u16string CopiedText() const;
 
-    // The colour the text is drawn in; the background stays the dialog's.
+    // The colour the text is drawn in; the background stays the dialog's. Where the
+    // colour would not read well on the dialog's background (a dark theme), a
+    // darker or lighter one of its hue is drawn instead.
     void SetTextColour(const QColor& colour);
+    // The colour asked for, and the one drawn.
     QColor TextColour() const;
+    QColor DrawnTextColour() const;
+
+    // The static shows a value the user reads (a result): it takes the focus by
+    // Tab, shows a focus ring, reads to screen readers as a read-only text named
+    // `name`, and tells them of every new text.
+    void SetReadOnlyValue(const QString& name);
+    bool IsReadOnlyValue() const { return readOnlyValue_; }
+    QAccessibleInterface* CreateAccessible() override;
 
     bool ReportsTaps() const { return reportsTaps_; }
     void SetTapHandler(std::function<void()> handler) { onTap_ = std::move(handler); }
@@ -44,12 +57,19 @@ protected:
     void mousePressEvent(QMouseEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
     void contextMenuEvent(QContextMenuEvent* event) override;
+    void paintEvent(QPaintEvent* event) override;
+    void changeEvent(QEvent* event) override;
 
 private:
+    void ApplyTextColour();
+
     QString logical_;
     bool shownDiffers_ = false;
     QString copyLabel_;
     bool reportsTaps_ = false;
+    bool readOnlyValue_ = false;
+    QColor wantedColour_;
+    bool applyingColour_ = false;
     bool pressed_ = false;
     std::function<void()> onTap_;
 };
