@@ -561,9 +561,7 @@ bool MenuBarWidget::HandleKey(int key, Qt::KeyboardModifiers modifiers, const QS
         return true;
     case Qt::Key_Left:
         if (panels_.size() > 1) {
-            NotifyPopup(panel, QAccessible::PopupMenuEnd);
-            panel->hide();
-            panel->deleteLater();
+            ClosePanel(panel);
             panels_.pop_back();
         } else {
             OpenNeighbour(-1);
@@ -581,9 +579,7 @@ bool MenuBarWidget::HandleKey(int key, Qt::KeyboardModifiers modifiers, const QS
         return true;
     case Qt::Key_Escape:
         if (panels_.size() > 1) {
-            NotifyPopup(panel, QAccessible::PopupMenuEnd);
-            panel->hide();
-            panel->deleteLater();
+            ClosePanel(panel);
             panels_.pop_back();
         } else {
             CloseMenus();
@@ -664,12 +660,15 @@ MenuPopupPanel* MenuBarWidget::OpenPanel(int depth) const {
     return panels_[static_cast<size_t>(depth)];
 }
 
+void MenuBarWidget::ClosePanel(MenuPopupPanel* panel) {
+    NotifyPopup(panel, QAccessible::PopupMenuEnd);
+    panel->hide();
+    panel->deleteLater();
+}
+
 void MenuBarWidget::CloseMenus() {
-    for (MenuPopupPanel* panel : panels_) {
-        NotifyPopup(panel, QAccessible::PopupMenuEnd);
-        panel->hide();
-        panel->deleteLater();
-    }
+    for (MenuPopupPanel* panel : panels_)
+        ClosePanel(panel);
     panels_.clear();
     openBarIndex_ = -1;
     layer_->hide();

@@ -105,6 +105,8 @@ private:
     int OpenBarIndex() const { return openBarIndex_; }
     // Opens the bar's popup at index + step, passing over the items that open none.
     void OpenNeighbour(int step);
+    // Tells screen readers that the panel closes, hides it and lets it go.
+    void ClosePanel(MenuPopupPanel* panel);
     int BarIndexForAccessKey(QChar letter) const;
 
     QWidget* layer_;
