@@ -2,6 +2,7 @@
 // result formatter, and checks the properties the conversion screen relies on.
 #include "catalogue/UnitCatalogue.h"
 #include "conversion/Arithmetic.h"
+#include "conversion/CompoundQuantity.h"
 
 #include <cmath>
 #include <cstddef>
@@ -63,5 +64,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     (void)kvx::EvaluateExpression(substituted);
     if (converted)
         (void)kvx::FormatResult(*converted, notation, precision);
+
+    // The text as a typed quantity, and the value split over the pair as two parts.
+    if (const auto typed = kvx::ReadTypedQuantity(text))
+        Require(!typed->parts.empty());
+    const kvx::CompoundPart parts[] = {{&source, u"a"}, {&target, u"b"}};
+    const kvx::CompoundFormat format{notation, precision, data[1] % 33};
+    if (const auto split = kvx::SplitCompound(value, parts, format))
+        Require(!split->text.empty() && split->amounts.size() == 2);
     return 0;
 }

@@ -46,4 +46,22 @@ std::optional<CompoundResult> SplitCompound(double valueInLastPart,
                                             std::span<const CompoundPart> parts,
                                             const CompoundFormat& format);
 
+// A quantity as typed: "5 ft 3 in", "5ft3in", "5' 3\"", "1 h 30 min", "1:30:00"
+// (hours, minutes, seconds), "12° 30′ 15″" or "12d30m15s" (degrees, minutes and
+// seconds of arc), "3/8 in", "2 1/2 cup". The units are words as typed; finding
+// them, in one rubric, is the caller's.
+struct QuantityPart {
+    double amount = 0;
+    std::u16string unit;
+};
+struct TypedQuantity {
+    // A leading minus applies to the whole quantity: "-5 ft 3 in" is -5.25 ft.
+    bool negative = false;
+    std::vector<QuantityPart> parts;
+};
+
+// Nothing when the text is not a sequence of amounts each followed by a unit word
+// (an amount without a unit, a unit without an amount, an empty text).
+std::optional<TypedQuantity> ReadTypedQuantity(std::u16string_view text);
+
 } // namespace kvx
