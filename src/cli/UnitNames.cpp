@@ -59,6 +59,10 @@ UnitNames::UnitNames(const UnitCatalogue& catalogue) : catalogue_(catalogue) {
         const Rubric& units = catalogue[rubric];
         for (int unit = 0; unit < units.UnitCount(); ++unit) {
             const UnitDef& def = units.UnitAt(unit);
+            if (def.Hidden() == 0) {
+                for (const std::u16string& symbol : units.SymbolsAt(unit))
+                    symbols_.emplace_back(symbol, UnitRef{rubric, unit});
+            }
             entries_.push_back({FoldUnicodeCase(def.Name()), {rubric, unit}, def.Hidden() != 0});
             if (rubric == kCurrencyRubric && !def.Extra().empty())
                 entries_.push_back(
@@ -90,9 +94,13 @@ std::optional<int> UnitNames::FindRubric(std::u16string_view codeOrName) const {
 }
 
 std::vector<UnitRef> UnitNames::Candidates(std::u16string_view typed) const {
+    // A symbol is what was typed, letter for letter: it comes before any name.
+    if (std::vector<UnitRef> bySymbol = SymbolMatches(typed); !bySymbol.empty())
+        return bySymbol;
     std::optional<int> onlyRubric;
+    std::u16string_view written = typed;
     std::u16string folded = FoldUnicodeCase(typed);
-    // "Rubric:Name", unless the whole text is itself a unit's name.
+    // "Rubric:Name", unless the whole text is itself a unit's name or symbol.
     const size_t colon = typed.find(u':');
     if (colon != std::u16string_view::npos) {
         const auto whole =
@@ -101,12 +109,17 @@ std::vector<UnitRef> UnitNames::Candidates(std::u16string_view typed) const {
         if (whole.first == whole.second) {
             if (const auto rubric = FindRubric(typed.substr(0, colon))) {
                 onlyRubric = rubric;
-                folded = FoldUnicodeCase(typed.substr(colon + 1));
+                written = typed.substr(colon + 1);
+                folded = FoldUnicodeCase(written);
             }
         }
     }
     if (folded.empty())
         return {};
+    if (onlyRubric) {
+        if (std::vector<UnitRef> bySymbol = SymbolMatches(written, onlyRubric); !bySymbol.empty())
+            return bySymbol;
+    }
 
     const auto inScope = [&](const Entry& entry) {
         return !onlyRubric || entry.unit.rubric == *onlyRubric;
@@ -128,6 +141,18 @@ std::vector<UnitRef> UnitNames::Candidates(std::u16string_view typed) const {
             beginning.push_back(it->unit);
     }
     return exact.empty() ? beginning : exact;
+}
+
+std::vector<UnitRef> UnitNames::SymbolMatches(std::u16string_view typed,
+                                              std::optional<int> onlyRubric) const {
+    std::vector<UnitRef> units;
+    for (int rubric = 0; rubric < kRubricCount; ++rubric) {
+        if (onlyRubric && rubric != *onlyRubric)
+            continue;
+        if (const auto unit = catalogue_[rubric].FindSymbol(typed))
+            units.push_back({rubric, *unit});
+    }
+    return units;
 }
 
 int UnitNames::GroupOf(const UnitRef& unit) const {
@@ -207,11 +232,29 @@ std::vector<std::u16string> UnitNames::NearMatches(std::u16string_view typed) co
         }
         scored.emplace_back(score, entry.folded, entry.unit);
     }
-    std::stable_sort(scored.begin(), scored.end(),
-                     [](const auto& a, const auto& b) { return std::get<0>(a) < std::get<0>(b); });
+    // Symbols are short: only a whole one that is a letter or so away is near.
+    const std::u16string_view written = onlyRubric ? typed.substr(typed.find(u':') + 1) : typed;
+    if (written.size() >= 2) {
+        for (const auto& [symbol, unit] : symbols_) {
+            if (onlyRubric && unit.rubric != *onlyRubric)
+                continue;
+            const size_t distance = EditDistance(written, symbol);
+            if (distance <= allowed)
+                // A negative rubric marks a symbol, shown as it is written.
+                scored.emplace_back(distance, symbol, UnitRef{-1 - unit.rubric, unit.unit});
+        }
+    }
+    // At the same distance a symbol comes first: a short word was most likely one.
+    std::stable_sort(scored.begin(), scored.end(), [](const auto& a, const auto& b) {
+        return std::pair(std::get<0>(a), std::get<2>(a).rubric >= 0) <
+               std::pair(std::get<0>(b), std::get<2>(b).rubric >= 0);
+    });
     std::vector<std::u16string> names;
     for (const auto& [score, name, unit] : scored) {
-        const std::u16string shown(catalogue_[unit.rubric].UnitAt(unit.unit).Name());
+        // A symbol is shown as it is written, a name as the catalogue spells it.
+        const std::u16string shown(unit.rubric < 0
+                                       ? std::u16string(name)
+                                       : catalogue_[unit.rubric].UnitAt(unit.unit).Name());
         if (std::find(names.begin(), names.end(), shown) == names.end())
             names.push_back(shown);
         if (names.size() == kMostNearMatches)
