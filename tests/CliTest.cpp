@@ -273,6 +273,22 @@ TEST_F(CliTest, NamesMatchByCaseFoldingUniqueBeginningsAndRubricPrefixes) {
     }
 }
 
+TEST_F(CliTest, ASymbolComesBeforeANameWhichStillServesWhereTheSymbolPairsWithNothing) {
+    ChooseEnglish();
+    // "fo" is the hour's symbol here and the beginning of "Foot".
+    std::ofstream(program_ / "unit-symbols.tsv") << "TME\t0\t$/3600\tfo\nLEN\t1\t$/0.3048\tft\n";
+    EXPECT_EQ(Run({"1", "fo", "Minute"}).out, "60\n");
+    EXPECT_EQ(Run({"1", "fo", "Metre"}).out, "0.3048\n");
+    const Outcome wrongCase = Run({"1", "FT", "Metre"});
+    EXPECT_EQ(wrongCase.status, 1);
+    EXPECT_NE(wrongCase.err.find("unknown unit \"FT\"; near matches: ft"), std::string::npos)
+        << wrongCase.err;
+    // A hidden unit still answers to a whole symbol.
+    Settings().WriteInt(u"NonAffichage\\LEN", u"Count", 1);
+    Settings().WriteString(u"NonAffichage\\LEN", u"Item0", u"Foot");
+    EXPECT_EQ(Run({"1", "ft", "Metre"}).out, "0.3048\n");
+}
+
 TEST_F(CliTest, HiddenUnitsAnswerOnlyToTheirWholeName) {
     ChooseEnglish();
     Settings().WriteInt(u"NonAffichage\\LEN", u"Count", 1);
@@ -517,6 +533,7 @@ TEST_F(ShippedSymbolsCliTest, SymbolsConvertInEveryRubricWithTheirLetterCase) {
         EXPECT_EQ(outcome.out, c.out);
     }
     EXPECT_NE(Run({"1", "fot", "m"}).err.find("near matches: ft,"), std::string::npos);
+    EXPECT_NE(Run({"1", "Mbar", "Pa"}).err.find("near matches: mbar,"), std::string::npos);
 }
 
 TEST_F(ShippedSymbolsCliTest, UnitFlagStreamJsonAndListCarryTheSymbols) {

@@ -3,6 +3,7 @@
 #include "platform/Text.h"
 
 #include <algorithm>
+#include <array>
 #include <set>
 #include <tuple>
 
@@ -93,14 +94,22 @@ std::optional<int> UnitNames::FindRubric(std::u16string_view codeOrName) const {
     return beginnings == 1 ? beginning : std::nullopt;
 }
 
+std::vector<UnitRef> UnitNames::SymbolCandidates(std::u16string_view typed) const {
+    if (std::vector<UnitRef> units = SymbolMatches(typed); !units.empty())
+        return units;
+    const size_t colon = typed.find(u':');
+    if (colon == std::u16string_view::npos)
+        return {};
+    const auto rubric = FindRubric(typed.substr(0, colon));
+    if (!rubric)
+        return {};
+    return SymbolMatches(typed.substr(colon + 1), rubric);
+}
+
 std::vector<UnitRef> UnitNames::Candidates(std::u16string_view typed) const {
-    // A symbol is what was typed, letter for letter: it comes before any name.
-    if (std::vector<UnitRef> bySymbol = SymbolMatches(typed); !bySymbol.empty())
-        return bySymbol;
     std::optional<int> onlyRubric;
-    std::u16string_view written = typed;
     std::u16string folded = FoldUnicodeCase(typed);
-    // "Rubric:Name", unless the whole text is itself a unit's name or symbol.
+    // "Rubric:Name", unless the whole text is itself a unit's name.
     const size_t colon = typed.find(u':');
     if (colon != std::u16string_view::npos) {
         const auto whole =
@@ -109,17 +118,12 @@ std::vector<UnitRef> UnitNames::Candidates(std::u16string_view typed) const {
         if (whole.first == whole.second) {
             if (const auto rubric = FindRubric(typed.substr(0, colon))) {
                 onlyRubric = rubric;
-                written = typed.substr(colon + 1);
-                folded = FoldUnicodeCase(written);
+                folded = FoldUnicodeCase(typed.substr(colon + 1));
             }
         }
     }
     if (folded.empty())
         return {};
-    if (onlyRubric) {
-        if (std::vector<UnitRef> bySymbol = SymbolMatches(written, onlyRubric); !bySymbol.empty())
-            return bySymbol;
-    }
 
     const auto inScope = [&](const Entry& entry) {
         return !onlyRubric || entry.unit.rubric == *onlyRubric;
@@ -232,17 +236,15 @@ std::vector<std::u16string> UnitNames::NearMatches(std::u16string_view typed) co
         }
         scored.emplace_back(score, entry.folded, entry.unit);
     }
-    // Symbols are short: only a whole one that is a letter or so away is near.
-    const std::u16string_view written = onlyRubric ? typed.substr(typed.find(u':') + 1) : typed;
-    if (written.size() >= 2) {
-        for (const auto& [symbol, unit] : symbols_) {
-            if (onlyRubric && unit.rubric != *onlyRubric)
-                continue;
-            const size_t distance = EditDistance(written, symbol);
-            if (distance <= allowed)
-                // A negative rubric marks a symbol, shown as it is written.
-                scored.emplace_back(distance, symbol, UnitRef{-1 - unit.rubric, unit.unit});
-        }
+    // Symbols are short: only a whole one that is a letter or so away is near, and
+    // one typed in the wrong letter case ("MM", "Mbar") is the nearest of all.
+    for (const auto& [symbol, unit] : symbols_) {
+        if (onlyRubric && unit.rubric != *onlyRubric)
+            continue;
+        const size_t distance = EditDistance(folded, FoldUnicodeCase(symbol));
+        if (distance == 0 || (folded.size() >= 2 && distance <= allowed))
+            // A negative rubric marks a symbol, shown as it is written.
+            scored.emplace_back(distance, symbol, UnitRef{-1 - unit.rubric, unit.unit});
     }
     // At the same distance a symbol comes first: a short word was most likely one.
     std::stable_sort(scored.begin(), scored.end(), [](const auto& a, const auto& b) {
@@ -265,8 +267,14 @@ std::vector<std::u16string> UnitNames::NearMatches(std::u16string_view typed) co
 
 UnitPair UnitNames::Resolve(std::u16string_view from, std::u16string_view to) const {
     UnitPair pair;
-    const std::vector<UnitRef> fromUnits = Candidates(from);
-    const std::vector<UnitRef> toUnits = Candidates(to);
+    // A symbol is what was typed, letter for letter: it comes before any name. A
+    // name is still tried where the symbol pairs with nothing ("mil", the angle's
+    // symbol, and "Mil", a length's name).
+    const std::array<std::vector<UnitRef>, 2> fromTiers = {SymbolCandidates(from),
+                                                           Candidates(from)};
+    const std::array<std::vector<UnitRef>, 2> toTiers = {SymbolCandidates(to), Candidates(to)};
+    const std::vector<UnitRef>& fromUnits = fromTiers[0].empty() ? fromTiers[1] : fromTiers[0];
+    const std::vector<UnitRef>& toUnits = toTiers[0].empty() ? toTiers[1] : toTiers[0];
     for (const auto& [typed, units] : {std::pair{from, &fromUnits}, std::pair{to, &toUnits}}) {
         if (!units->empty())
             continue;
@@ -286,16 +294,24 @@ UnitPair UnitNames::Resolve(std::u16string_view from, std::u16string_view to) co
             list.push_back(unit);
     };
     size_t pairs = 0;
-    for (const UnitRef& a : fromUnits) {
-        for (const UnitRef& b : toUnits) {
-            if (GroupOf(a) != GroupOf(b))
-                continue;
-            ++pairs;
-            pair.from = a;
-            pair.to = b;
-            add(pairedFrom, a);
-            add(pairedTo, b);
+    for (const auto& fromTier : fromTiers) {
+        for (const auto& toTier : toTiers) {
+            for (const UnitRef& a : fromTier) {
+                for (const UnitRef& b : toTier) {
+                    if (GroupOf(a) != GroupOf(b))
+                        continue;
+                    ++pairs;
+                    pair.from = a;
+                    pair.to = b;
+                    add(pairedFrom, a);
+                    add(pairedTo, b);
+                }
+            }
+            if (pairs > 0)
+                break;
         }
+        if (pairs > 0)
+            break;
     }
     if (pairs == 1)
         return pair;
