@@ -9,6 +9,7 @@
 #include "support/LocalHttpServer.h"
 #include "support/TempFolder.h"
 
+#include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <algorithm>
@@ -101,7 +102,7 @@ protected:
                 const std::string& environment = "") {
         const fs::path in = home_ / "in.txt";
         std::ofstream(in, std::ios::binary) << input;
-        std::string command = environment + " " + Quoted((program_ / "kvx").string());
+        std::string command = environment + " " + Quoted(kvx_.string());
         for (const std::string& arg : args)
             command += " " + Quoted(arg);
         command += " < " + Quoted(in.string()) + " > " + Quoted((home_ / "out.txt").string()) +
@@ -116,6 +117,7 @@ protected:
 
     test::TempFolder home_;
     const fs::path program_ = home_ / "program";
+    fs::path kvx_ = program_ / "kvx";
     std::unique_ptr<Registry> hive_;
     std::unique_ptr<SettingsStore> store_;
 };
@@ -269,6 +271,22 @@ TEST_F(CliTest, NamesMatchByCaseFoldingUniqueBeginningsAndRubricPrefixes) {
         EXPECT_EQ(outcome.out, c.out);
         EXPECT_NE(outcome.err.find(c.errPart), std::string::npos) << outcome.err;
     }
+}
+
+TEST_F(CliTest, ASymbolComesBeforeANameWhichStillServesWhereTheSymbolPairsWithNothing) {
+    ChooseEnglish();
+    // "fo" is the hour's symbol here and the beginning of "Foot".
+    std::ofstream(program_ / "unit-symbols.tsv") << "TME\t0\t$/3600\tfo\nLEN\t1\t$/0.3048\tft\n";
+    EXPECT_EQ(Run({"1", "fo", "Minute"}).out, "60\n");
+    EXPECT_EQ(Run({"1", "fo", "Metre"}).out, "0.3048\n");
+    const Outcome wrongCase = Run({"1", "FT", "Metre"});
+    EXPECT_EQ(wrongCase.status, 1);
+    EXPECT_NE(wrongCase.err.find("unknown unit \"FT\"; near matches: ft"), std::string::npos)
+        << wrongCase.err;
+    // A hidden unit still answers to a whole symbol.
+    Settings().WriteInt(u"NonAffichage\\LEN", u"Count", 1);
+    Settings().WriteString(u"NonAffichage\\LEN", u"Item0", u"Foot");
+    EXPECT_EQ(Run({"1", "ft", "Metre"}).out, "0.3048\n");
 }
 
 TEST_F(CliTest, HiddenUnitsAnswerOnlyToTheirWholeName) {
@@ -433,6 +451,110 @@ TEST_F(CliTest, UpdateRatesStoresTheDownloadedRatesOrReportsTheFailure) {
     EXPECT_EQ(failed.out, "");
     EXPECT_NE(failed.err.find("The currency rates could not be updated"), std::string::npos);
     EXPECT_EQ(Run({"10", "USD", "GBP"}).out, "2.5\n");
+}
+
+} // namespace
+} // namespace kvx
+
+namespace kvx {
+namespace {
+
+// The build's own program folder: every shipped unit with its symbols.
+class ShippedSymbolsCliTest : public CliTest {
+protected:
+    void SetUp() override {
+        CliTest::SetUp();
+        kvx_ = fs::path(KVX_PROGRAM_DIR) / "kvx";
+    }
+};
+
+TEST_F(ShippedSymbolsCliTest, SymbolsConvertInEveryRubricWithTheirLetterCase) {
+    struct Case {
+        std::vector<std::string> args;
+        std::string out; // empty: no conversion (unknown or ambiguous unit)
+    };
+    const Case cases[] = {
+        {{"5", "EUR", "€"}, "5\n"},
+        {{"2", "£", "GBP"}, "2\n"},
+        {{"12", "ft", "m"}, "3.6576\n"},
+        {{"12ft", "m"}, "3.6576\n"},
+        {{"12 ft", "m"}, "3.6576\n"},
+        {{"12", "ft", "to", "m"}, "3.6576\n"},
+        {{"12", "ft", "in"}, "144\n"},
+        {{"12", "Foot", "m"}, "3.6576\n"},
+        {{"1", "mm", "m"}, "0.001\n"},
+        {{"1", "Mm", "m"}, ""},
+        {{"1", "m²", "cm2"}, "10000\n"},
+        {{"1", "L", "dm³"}, "1\n"},
+        // The litre and the lambert, the millilitre and the millilambert: only a
+        // rubric settles them.
+        {{"1", "L", "mL"}, ""},
+        {{"1", "VOL:L", "mL"}, "1000\n"},
+        {{"1", "lb", "kg"}, "0.45359237\n"},
+        {{"36", "km/h", "m/s"}, "10\n"},
+        {{"100", "°F", "°C"}, "37.777778\n"},
+        {{"100", "degF", "degC"}, "37.777778\n"},
+        {{"-40°F", "°C"}, "-40\n"},
+        {{"0", "°C", "K"}, "273.15\n"},
+        {{"1", "mbar", "Pa"}, "100\n"},
+        {{"1", "Mbar", "Pa"}, ""},
+        {{"1", "kPa", "hPa"}, "10\n"},
+        {{"90", "min", "h"}, "1.5\n"},
+        {{"1", "°", "′"}, "60\n"},
+        {{"1", "kWh", "MJ"}, "3.6\n"},
+        {{"1", "MW", "kW"}, "1000\n"},
+        {{"1", "MW", "mW"}, "1e+09\n"},
+        {{"1", "mW", "W"}, "0.001\n"},
+        {{"1", "kilowatt", "MW"}, "0.001\n"},
+        {{"1", "Ci", "Bq"}, "3.7e+10\n"},
+        {{"1", "kN", "N"}, "1000\n"},
+        {{"60", "rpm", "rev/s"}, "1\n"},
+        {{"1", "P", "cP"}, "100\n"},
+        {{"1", "klx", "lx"}, "1000\n"},
+        {{"1", "T", "mT"}, "1000\n"},
+        {{"1", "kNm", "Nm"}, "1000\n"},
+        {{"1", "m³/s", "L/s"}, "1000\n"},
+        {{"100", "km/L", "L/100 km"}, "1\n"},
+        {{"30", "mpg", "L/100 km"}, "7.8404861\n"},
+        // A symbol of two rubrics is settled by the other unit: the barn and the
+        // bit, the foot and the minute of arc.
+        {{"1", "b", "m²"}, "1e-28\n"},
+        {{"1", "b", "B"}, "0.125\n"},
+        {{"30", "′", "°"}, "0.5\n"},
+        {{"1", "′", "m"}, "0.3048\n"},
+    };
+    for (const Case& c : cases) {
+        std::string typed;
+        for (const std::string& arg : c.args)
+            typed += arg + " ";
+        SCOPED_TRACE(typed);
+        const Outcome outcome = Run(c.args);
+        EXPECT_EQ(outcome.status, c.out.empty() ? 1 : 0) << outcome.err;
+        EXPECT_EQ(outcome.out, c.out);
+    }
+    EXPECT_NE(Run({"1", "fot", "m"}).err.find("near matches: ft,"), std::string::npos);
+    EXPECT_NE(Run({"1", "Mbar", "Pa"}).err.find("near matches: mbar,"), std::string::npos);
+}
+
+TEST_F(ShippedSymbolsCliTest, UnitFlagStreamJsonAndListCarryTheSymbols) {
+    EXPECT_EQ(Run({"-u", "12", "ft", "m"}).out, "3.6576 m\n");
+    const Outcome lines =
+        Run({"--unit"}, "12 ft to m\n12ft in\n1\tUS gal\tL\n100 \"°F\" °C\n1 ft\n");
+    EXPECT_EQ(lines.out, "3.6576 m\n144 in\n3.7854118 L\n37.777778 °C\n");
+    EXPECT_NE(lines.err.find("line 5: expected three fields"), std::string::npos) << lines.err;
+
+    const Outcome json = Run({"--json", "12", "ft", "m"});
+    const QJsonObject object =
+        QJsonDocument::fromJson(QByteArray::fromStdString(json.out)).object();
+    EXPECT_EQ(object["fromSymbols"].toArray().first().toString(), "ft");
+    EXPECT_EQ(object["toSymbols"].toArray().size(), 1);
+    EXPECT_EQ(object["toSymbols"].toArray().first().toString(), "m");
+
+    const std::string units = Run({"--list", "TMP"}).out;
+    EXPECT_NE(units.find("Degree Fahrenheit\t°F, ℉, degF, F\n"), std::string::npos) << units;
+    const std::string names = Run({"--names"}).out;
+    EXPECT_NE(names.find("\nkm/h\n"), std::string::npos);
+    EXPECT_NE(names.find("\nL/100 km\n"), std::string::npos);
 }
 
 } // namespace

@@ -4,6 +4,7 @@
 
 #include <charconv>
 #include <cmath>
+#include <span>
 
 namespace kvx {
 
@@ -30,6 +31,16 @@ void AppendJsonString(std::string& out, std::u16string_view text) {
         }
     }
     out.push_back('"');
+}
+
+void AppendJsonStrings(std::string& out, std::span<const std::u16string> texts) {
+    out.push_back('[');
+    for (size_t i = 0; i < texts.size(); ++i) {
+        if (i > 0)
+            out.push_back(',');
+        AppendJsonString(out, texts[i]);
+    }
+    out.push_back(']');
 }
 
 } // namespace
@@ -117,6 +128,20 @@ const ResultFormat& Converter::StoredFormat(int rubric) {
     return *format;
 }
 
+std::string_view Converter::UnitSuffix(const UnitRef& unit) {
+    const Rubric& rubric = session_.Catalogue()[unit.rubric];
+    auto& known = suffixes_.at(static_cast<size_t>(unit.rubric));
+    if (known.size() < rubric.units.size())
+        known.resize(rubric.units.size());
+    auto& suffix = known.at(static_cast<size_t>(unit.unit));
+    if (!suffix) {
+        const auto symbols = rubric.SymbolsAt(unit.unit);
+        suffix = " " + ToUtf8(WithoutControlCharacters(
+                           symbols.empty() ? rubric.UnitAt(unit.unit).Name() : symbols.front()));
+    }
+    return *suffix;
+}
+
 void Converter::AppendJson(std::string& out, std::u16string_view entry,
                            const Conversion& result) const {
     const Rubric& rubric = session_.Catalogue()[result.from.rubric];
@@ -134,6 +159,10 @@ void Converter::AppendJson(std::string& out, std::u16string_view entry,
     AppendJsonString(out, rubric.UnitAt(result.from.unit).Name());
     out += ",\"to\":";
     AppendJsonString(out, rubric.UnitAt(result.to.unit).Name());
+    out += ",\"fromSymbols\":";
+    AppendJsonStrings(out, rubric.SymbolsAt(result.from.unit));
+    out += ",\"toSymbols\":";
+    AppendJsonStrings(out, rubric.SymbolsAt(result.to.unit));
     out += ",\"rubric\":{\"code\":";
     AppendJsonString(out, rubric.code);
     out += ",\"name\":";

@@ -15,6 +15,7 @@
 #include <string>
 #include <string_view>
 #include <unordered_map>
+#include <vector>
 
 namespace kvx {
 
@@ -54,7 +55,12 @@ public:
     bool Convert(std::u16string_view entry, std::string_view from, std::string_view to,
                  Conversion& result, std::u16string& error);
 
-    // Value, units, rubric and result text as one JSON object, without a line end.
+    // " m" for -u: a blank and the unit's main symbol, or its name when it has
+    // none, as UTF-8; made once per unit, since a stream writes it on every line.
+    std::string_view UnitSuffix(const UnitRef& unit);
+
+    // Value, units with their symbols, rubric and result text as one JSON object,
+    // without a line end.
     void AppendJson(std::string& out, std::u16string_view entry, const Conversion& result) const;
 
 private:
@@ -79,6 +85,7 @@ private:
     std::unordered_map<std::string, UnitPair, Hash, std::equal_to<>> pairs_;
     std::string key_;
     std::array<std::optional<ResultFormat>, kRubricCount> formats_;
+    std::array<std::vector<std::optional<std::string>>, kRubricCount> suffixes_;
 };
 
 } // namespace kvx

@@ -2,6 +2,7 @@
 
 #include "cli/Converter.h"
 #include "cli/ExitStatus.h"
+#include "cli/Request.h"
 #include "platform/Text.h"
 
 #include <cerrno>
@@ -52,8 +53,8 @@ bool WriteAll(int fd, std::string_view bytes) {
 
 class LineConverter {
 public:
-    LineConverter(int output, Converter& converter, bool json)
-        : output_(output), converter_(converter), json_(json) {
+    LineConverter(int output, Converter& converter, bool json, bool unitSuffix)
+        : output_(output), converter_(converter), json_(json), unitSuffix_(unitSuffix) {
         out_.reserve(kBlockBytes + 1024);
     }
 
@@ -63,14 +64,15 @@ public:
         const auto& fields = fields_;
         if (fields.empty())
             return;
-        if (fields.size() != 3) {
-            Report(u"expected three fields: ENTRY FROM TO");
+        Request request;
+        if (!SplitRequest(fields, request)) {
+            Report(u"expected three fields: ENTRY FROM TO (or ENTRY FROM to TO)");
             return;
         }
         // Entries are ASCII nearly always: no decoding then.
         entry_.clear();
         bool ascii = true;
-        for (const char ch : fields[0]) {
+        for (const char ch : request.entry) {
             if (static_cast<unsigned char>(ch) >= 0x80) {
                 ascii = false;
                 break;
@@ -78,8 +80,8 @@ public:
             entry_.push_back(static_cast<char16_t>(ch));
         }
         if (!ascii)
-            entry_ = FromUtf8(fields[0]);
-        if (!converter_.Convert(entry_, fields[1], fields[2], result_, error_)) {
+            entry_ = FromUtf8(request.entry);
+        if (!converter_.Convert(entry_, request.from, request.to, result_, error_)) {
             Report(error_);
             return;
         }
@@ -88,6 +90,8 @@ public:
         } else {
             for (const char16_t ch : result_.text)
                 out_.push_back(static_cast<char>(ch)); // numbers, signs, points: ASCII
+            if (unitSuffix_)
+                out_ += converter_.UnitSuffix(result_.to);
         }
         out_.push_back('\n');
         if (out_.size() >= kBlockBytes)
@@ -118,6 +122,7 @@ private:
     int output_;
     Converter& converter_;
     bool json_;
+    bool unitSuffix_;
     bool failed_ = false;
     bool open_ = true;
     size_t number_ = 0;
@@ -167,8 +172,8 @@ void SplitLineFields(std::string_view line, std::vector<std::string_view>& field
     }
 }
 
-int ConvertLines(int input, int output, Converter& converter, bool json) {
-    LineConverter lines(output, converter, json);
+int ConvertLines(int input, int output, Converter& converter, bool json, bool unitSuffix) {
+    LineConverter lines(output, converter, json, unitSuffix);
     std::string pending;   // the start of a line that the last block cut
     bool skipping = false; // inside a line already reported as too long
     std::string block(kBlockBytes, '\0');

@@ -1,6 +1,6 @@
 #pragma once
 
-// Conversions read from a stream, one line "ENTRY FROM TO" each, so that a
+// Conversions read from a stream, one request ("ENTRY FROM TO", "12 ft to m"...) a line, so that a
 // script converts any number of values in one process.
 
 #include <string>
@@ -21,7 +21,8 @@ void SplitLineFields(std::string_view line, std::vector<std::string_view>& field
 // for each to the output descriptor, in order, in large blocks. A line that
 // cannot be converted writes its message, with its line number, to standard
 // error and the others go on; blank lines are skipped. Returns the exit status:
-// success, or failure when a line could not be converted.
-int ConvertLines(int input, int output, Converter& converter, bool json);
+// success, or failure when a line could not be converted. `unitSuffix` writes the
+// target's symbol after each value, as -u does.
+int ConvertLines(int input, int output, Converter& converter, bool json, bool unitSuffix);
 
 } // namespace kvx

@@ -1,5 +1,7 @@
 #include "cli/Options.h"
 
+#include "cli/Request.h"
+
 #include <charconv>
 #include <string_view>
 
@@ -98,6 +100,8 @@ std::optional<Options> ParseOptions(int argc, const char* const* argv, std::stri
                     "the precision is a number from 0 to 10, not \"" + std::string(*value) + "\"";
                 return std::nullopt;
             }
+        } else if (word == "--unit" || word == "-u") {
+            options.unitSuffix = true;
         } else if (word == "--json") {
             options.json = true;
         } else if (word == "--list") {
@@ -125,11 +129,17 @@ std::optional<Options> ParseOptions(int argc, const char* const* argv, std::stri
         error = "--list, --names, --update-rates, --help and --version go alone";
         return std::nullopt;
     }
-    if (options.action == Options::Action::Convert && !options.operands.empty() &&
-        options.operands.size() != 3) {
-        error = "expected ENTRY FROM TO, got " + std::to_string(options.operands.size()) +
-                (options.operands.size() == 1 ? " word" : " words");
-        return std::nullopt;
+    if (options.action == Options::Action::Convert && !options.operands.empty()) {
+        const std::vector<std::string_view> words(options.operands.begin(), options.operands.end());
+        Request request;
+        if (!SplitRequest(words, request)) {
+            error = "expected ENTRY FROM TO, got " + std::to_string(options.operands.size()) +
+                    (options.operands.size() == 1 ? " word" : " words");
+            return std::nullopt;
+        }
+        options.entry = request.entry;
+        options.from = request.from;
+        options.to = request.to;
     }
     if (options.action != Options::Action::Convert && !options.operands.empty()) {
         error = "unexpected \"" + options.operands.front() + "\"";
@@ -139,8 +149,8 @@ std::optional<Options> ParseOptions(int argc, const char* const* argv, std::stri
 }
 
 std::string UsageText() {
-    return R"(Usage: kvx [-n g|e|f] [-p 0..10] [--json] ENTRY FROM TO
-       kvx [-n g|e|f] [-p 0..10] [--json] < LINES
+    return R"(Usage: kvx [-n g|e|f] [-p 0..10] [-u] [--json] ENTRY FROM [to|in|as] TO
+       kvx [-n g|e|f] [-p 0..10] [-u] [--json] < LINES
        kvx --list [RUBRIC]
        kvx --names
        kvx --update-rates
@@ -150,24 +160,27 @@ Converts ENTRY (a number or a formula, evaluated from left to right) from unit
 FROM to unit TO with the catalogue of KVX Divaderar: its definitions file, your
 custom units and the stored currency rates.
 
-Units match without regard to case; a unique beginning is enough, and
-RUBRIC:NAME (the rubric's code or name) settles a name that two rubrics share.
-Currencies also go by their code (USD, EUR).
+A unit goes by its symbol, with its letter case (mm, Mm, °F, degF, USD), or by
+its name without regard to case, where a unique beginning is enough; RUBRIC:NAME
+(the rubric's code or name) settles a name that two rubrics share. The number
+may be glued to FROM (12ft) or share a word with it ("12 ft").
 
   -n, --notation g|e|f   general, exponent or fixed notation
   -p, --precision N      significant digits (g) or digits after the point (e, f)
                          (without them, the rubric's choice of the conversion
                          screen is used)
+  -u, --unit             the symbol of TO (or its name) after the value
       --json             one JSON object per result
       --list [RUBRIC]    the rubrics (code, name, units), or the units of one
-      --names            every unit name and rubric code, for completion
+      --names            every unit name and symbol, for completion
       --update-rates     update the currency rates from the Internet
   -h, --help             this text
   -V, --version          the version
 
 Without ENTRY FROM TO, and with standard input not a terminal, lines
 "ENTRY FROM TO" are read (fields separated by tabs, or by blanks with quotes
-around names that hold blanks) and one result line is written for each.
+around names that hold blanks, in the forms above) and one result line is
+written for each.
 
 Exit status: 0 success, 1 unknown or ambiguous unit, bad entry or failed
 update, 2 usage error, 3 the program's files cannot be read.

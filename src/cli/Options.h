@@ -13,8 +13,12 @@ struct Options {
     Action action = Action::Convert;
     FormatChoice format;
     bool json = false;
+    bool unitSuffix = false;               // -u: the target's symbol after the value
     std::optional<std::string> listRubric; // --list RUBRIC
-    std::vector<std::string> operands;     // ENTRY FROM TO
+    std::vector<std::string> operands;     // the words of the request
+    std::string entry;                     // and what they ask
+    std::string from;
+    std::string to;
 };
 
 // The options and operands of kvx's command line. A word that begins with '-'

@@ -3,6 +3,7 @@
 #include "platform/Text.h"
 
 #include <algorithm>
+#include <array>
 #include <set>
 #include <tuple>
 
@@ -59,6 +60,10 @@ UnitNames::UnitNames(const UnitCatalogue& catalogue) : catalogue_(catalogue) {
         const Rubric& units = catalogue[rubric];
         for (int unit = 0; unit < units.UnitCount(); ++unit) {
             const UnitDef& def = units.UnitAt(unit);
+            if (def.Hidden() == 0) {
+                for (const std::u16string& symbol : units.SymbolsAt(unit))
+                    symbols_.emplace_back(symbol, UnitRef{rubric, unit});
+            }
             entries_.push_back({FoldUnicodeCase(def.Name()), {rubric, unit}, def.Hidden() != 0});
             if (rubric == kCurrencyRubric && !def.Extra().empty())
                 entries_.push_back(
@@ -87,6 +92,18 @@ std::optional<int> UnitNames::FindRubric(std::u16string_view codeOrName) const {
         }
     }
     return beginnings == 1 ? beginning : std::nullopt;
+}
+
+std::vector<UnitRef> UnitNames::SymbolCandidates(std::u16string_view typed) const {
+    if (std::vector<UnitRef> units = SymbolMatches(typed); !units.empty())
+        return units;
+    const size_t colon = typed.find(u':');
+    if (colon == std::u16string_view::npos)
+        return {};
+    const auto rubric = FindRubric(typed.substr(0, colon));
+    if (!rubric)
+        return {};
+    return SymbolMatches(typed.substr(colon + 1), rubric);
 }
 
 std::vector<UnitRef> UnitNames::Candidates(std::u16string_view typed) const {
@@ -128,6 +145,18 @@ std::vector<UnitRef> UnitNames::Candidates(std::u16string_view typed) const {
             beginning.push_back(it->unit);
     }
     return exact.empty() ? beginning : exact;
+}
+
+std::vector<UnitRef> UnitNames::SymbolMatches(std::u16string_view typed,
+                                              std::optional<int> onlyRubric) const {
+    std::vector<UnitRef> units;
+    for (int rubric = 0; rubric < kRubricCount; ++rubric) {
+        if (onlyRubric && rubric != *onlyRubric)
+            continue;
+        if (const auto unit = catalogue_[rubric].FindSymbol(typed))
+            units.push_back({rubric, *unit});
+    }
+    return units;
 }
 
 int UnitNames::GroupOf(const UnitRef& unit) const {
@@ -207,11 +236,27 @@ std::vector<std::u16string> UnitNames::NearMatches(std::u16string_view typed) co
         }
         scored.emplace_back(score, entry.folded, entry.unit);
     }
-    std::stable_sort(scored.begin(), scored.end(),
-                     [](const auto& a, const auto& b) { return std::get<0>(a) < std::get<0>(b); });
+    // Symbols are short: only a whole one that is a letter or so away is near, and
+    // one typed in the wrong letter case ("MM", "Mbar") is the nearest of all.
+    for (const auto& [symbol, unit] : symbols_) {
+        if (onlyRubric && unit.rubric != *onlyRubric)
+            continue;
+        const size_t distance = EditDistance(folded, FoldUnicodeCase(symbol));
+        if (distance == 0 || (folded.size() >= 2 && distance <= allowed))
+            // A negative rubric marks a symbol, shown as it is written.
+            scored.emplace_back(distance, symbol, UnitRef{-1 - unit.rubric, unit.unit});
+    }
+    // At the same distance a symbol comes first: a short word was most likely one.
+    std::stable_sort(scored.begin(), scored.end(), [](const auto& a, const auto& b) {
+        return std::pair(std::get<0>(a), std::get<2>(a).rubric >= 0) <
+               std::pair(std::get<0>(b), std::get<2>(b).rubric >= 0);
+    });
     std::vector<std::u16string> names;
     for (const auto& [score, name, unit] : scored) {
-        const std::u16string shown(catalogue_[unit.rubric].UnitAt(unit.unit).Name());
+        // A symbol is shown as it is written, a name as the catalogue spells it.
+        const std::u16string shown(unit.rubric < 0
+                                       ? std::u16string(name)
+                                       : catalogue_[unit.rubric].UnitAt(unit.unit).Name());
         if (std::find(names.begin(), names.end(), shown) == names.end())
             names.push_back(shown);
         if (names.size() == kMostNearMatches)
@@ -222,8 +267,14 @@ std::vector<std::u16string> UnitNames::NearMatches(std::u16string_view typed) co
 
 UnitPair UnitNames::Resolve(std::u16string_view from, std::u16string_view to) const {
     UnitPair pair;
-    const std::vector<UnitRef> fromUnits = Candidates(from);
-    const std::vector<UnitRef> toUnits = Candidates(to);
+    // A symbol is what was typed, letter for letter: it comes before any name. A
+    // name is still tried where the symbol pairs with nothing ("mil", the angle's
+    // symbol, and "Mil", a length's name).
+    const std::array<std::vector<UnitRef>, 2> fromTiers = {SymbolCandidates(from),
+                                                           Candidates(from)};
+    const std::array<std::vector<UnitRef>, 2> toTiers = {SymbolCandidates(to), Candidates(to)};
+    const std::vector<UnitRef>& fromUnits = fromTiers[0].empty() ? fromTiers[1] : fromTiers[0];
+    const std::vector<UnitRef>& toUnits = toTiers[0].empty() ? toTiers[1] : toTiers[0];
     for (const auto& [typed, units] : {std::pair{from, &fromUnits}, std::pair{to, &toUnits}}) {
         if (!units->empty())
             continue;
@@ -243,16 +294,24 @@ UnitPair UnitNames::Resolve(std::u16string_view from, std::u16string_view to) co
             list.push_back(unit);
     };
     size_t pairs = 0;
-    for (const UnitRef& a : fromUnits) {
-        for (const UnitRef& b : toUnits) {
-            if (GroupOf(a) != GroupOf(b))
-                continue;
-            ++pairs;
-            pair.from = a;
-            pair.to = b;
-            add(pairedFrom, a);
-            add(pairedTo, b);
+    for (const auto& fromTier : fromTiers) {
+        for (const auto& toTier : toTiers) {
+            for (const UnitRef& a : fromTier) {
+                for (const UnitRef& b : toTier) {
+                    if (GroupOf(a) != GroupOf(b))
+                        continue;
+                    ++pairs;
+                    pair.from = a;
+                    pair.to = b;
+                    add(pairedFrom, a);
+                    add(pairedTo, b);
+                }
+            }
+            if (pairs > 0)
+                break;
         }
+        if (pairs > 0)
+            break;
     }
     if (pairs == 1)
         return pair;

@@ -46,9 +46,11 @@ public:
     // without regard to case.
     std::optional<int> FindRubric(std::u16string_view codeOrName) const;
 
-    // Both units of a conversion. A name matches a unit's name without regard to
-    // case, and so does a currency's code; when no unit is named exactly, a name
-    // matches the units whose names it begins.
+    // Both units of a conversion. A word that is exactly a unit's symbol, letter
+    // case included, names that unit ("mm" is not "Mm"); else it matches a unit's
+    // name without regard to case, and so does a currency's code; when no unit is
+    // named exactly, a name matches the units whose names it begins. A name is
+    // tried where the symbol pairs with no unit of the other word.
     // Hidden units match only by their whole name. "Rubric:Name" looks in that
     // rubric only. Of the candidates, the two units must share a rubric (and a
     // sub-rubric, whose units share a base unit): a name that several rubrics
@@ -69,12 +71,19 @@ private:
     // The candidates of one typed name, with whether they matched exactly.
     std::vector<UnitRef> Candidates(std::u16string_view typed) const;
     std::vector<std::u16string> NearMatches(std::u16string_view typed) const;
+    // The units whose symbol the text is, or "Rubric:Symbol" in that rubric.
+    std::vector<UnitRef> SymbolCandidates(std::u16string_view typed) const;
+    // The units one of whose symbols is exactly the text, one per rubric at most.
+    std::vector<UnitRef> SymbolMatches(std::u16string_view typed,
+                                       std::optional<int> onlyRubric = std::nullopt) const;
     std::u16string RubricName(int rubric) const;
     std::u16string Described(const std::vector<UnitRef>& units) const;
     int GroupOf(const UnitRef& unit) const;
 
     const UnitCatalogue& catalogue_;
     std::vector<Entry> entries_; // sorted by folded name, then catalogue order
+    // Every symbol of a listed unit as it is written, for the near matches.
+    std::vector<std::pair<std::u16string_view, UnitRef>> symbols_;
 };
 
 } // namespace kvx

@@ -174,16 +174,25 @@ int List(ConversionSession& session, const UnitNames& names,
         return kExitFailed;
     }
     const Rubric& rubric = catalogue[*index];
-    for (const UnitDef& unit : rubric.units) {
+    for (int position = 0; position < rubric.UnitCount(); ++position) {
+        const UnitDef& unit = rubric.UnitAt(position);
         if (unit.Hidden() != 0)
             continue;
         out += ForTerminal(unit.Name());
-        if (*index == kCurrencyRubric && !unit.Extra().empty()) {
-            out += "\t" + ForTerminal(unit.Extra());
-        } else if (!rubric.subRubrics.empty()) {
+        if (!rubric.subRubrics.empty()) {
             const auto sub = unit.SubRubricIndex();
             if (sub && *sub >= 0 && *sub < rubric.SubRubricCount())
                 out += "\t" + ForTerminal(rubric.SubRubricAt(*sub));
+        }
+        // The symbols last, joined by ", " since one may hold a blank ("US gal");
+        // a currency without any still shows its code.
+        const auto symbols = rubric.SymbolsAt(position);
+        if (!symbols.empty()) {
+            out += "\t";
+            for (size_t i = 0; i < symbols.size(); ++i)
+                out += (i > 0 ? ", " : "") + ForTerminal(symbols[i]);
+        } else if (*index == kCurrencyRubric && !unit.Extra().empty()) {
+            out += "\t" + ForTerminal(unit.Extra());
         }
         out += "\n";
     }
@@ -191,7 +200,7 @@ int List(ConversionSession& session, const UnitNames& names,
     return kExitSuccess;
 }
 
-// Every name a unit can be called by, for the shell's completion.
+// Every name and symbol a unit can be called by, for the shell's completion.
 int Names(ConversionSession& session) {
     std::string out;
     std::set<std::u16string_view> listed; // a name that two rubrics share, once
@@ -200,12 +209,15 @@ int Names(ConversionSession& session) {
             out += ForTerminal(name) + "\n";
     };
     for (const Rubric& rubric : session.Catalogue().Rubrics()) {
-        for (const UnitDef& unit : rubric.units) {
+        for (int position = 0; position < rubric.UnitCount(); ++position) {
+            const UnitDef& unit = rubric.UnitAt(position);
             if (unit.Hidden() != 0)
                 continue;
             add(unit.Name());
             if (rubric.code == RubricCode[kCurrencyRubric] && !unit.Extra().empty())
                 add(unit.Extra());
+            for (const std::u16string& symbol : rubric.SymbolsAt(position))
+                add(symbol);
         }
     }
     Print(out);
@@ -269,13 +281,14 @@ int Run(int argc, const char* const* argv) {
     if (options->action == Options::Action::Names)
         return Names(session);
     if (stream)
-        return ConvertLines(STDIN_FILENO, STDOUT_FILENO, converter, options->json);
+        return ConvertLines(STDIN_FILENO, STDOUT_FILENO, converter, options->json,
+                            options->unitSuffix);
 
-    const std::u16string entry = FromUtf8(options->operands[0]);
+    const std::u16string entry = FromUtf8(options->entry);
     Conversion result;
     std::u16string message;
-    if (!converter.Convert(entry, std::u16string_view(FromUtf8(options->operands[1])),
-                           std::u16string_view(FromUtf8(options->operands[2])), result, message)) {
+    if (!converter.Convert(entry, std::u16string_view(FromUtf8(options->from)),
+                           std::u16string_view(FromUtf8(options->to)), result, message)) {
         Complain(message);
         return kExitFailed;
     }
@@ -284,6 +297,8 @@ int Run(int argc, const char* const* argv) {
         converter.AppendJson(out, entry, result);
     else
         out = ToUtf8(result.text);
+    if (options->unitSuffix && !options->json)
+        out += converter.UnitSuffix(result.to);
     Print(out + "\n");
     return kExitSuccess;
 }
