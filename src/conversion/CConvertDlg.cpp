@@ -83,7 +83,15 @@ bool CConvertDlg::OnInitDialog() {
     clearButton_.Bind(kClearKey, *this);
     NameControls();
     ReadStoredChoices();
+    // A preset unit of another sub-rubric brings its sub-rubric along.
+    if (preset_ && HasSubRubrics() && preset_->from >= 0 && preset_->from < rubric_.UnitCount()) {
+        const std::optional<int> subRubric = rubric_.UnitAt(preset_->from).SubRubricIndex();
+        if (subRubric && *subRubric >= 0 &&
+            *subRubric < std::min(rubric_.SubRubricCount(), kMaxSubRubrics))
+            currentSubRubric_ = *subRubric;
+    }
     FillUnitLists(false, 0);
+    ApplyPreset();
     // The first layout came before the stored sub-rubric was read.
     SetTitle();
     Recompute();
@@ -339,6 +347,24 @@ const UnitDef* CConvertDlg::SelectedUnit(const DropDownList& list) const {
     if (index < 0 || index >= rubric_.UnitCount())
         return nullptr;
     return &rubric_.UnitAt(static_cast<int>(index));
+}
+
+void CConvertDlg::ApplyPreset() {
+    if (!preset_)
+        return;
+    for (const auto& [list, unit] :
+         {std::pair{&FromList(), preset_->from}, {&ToList(), preset_->to}}) {
+        if (unit < 0)
+            continue;
+        for (int position = 0; position < list->EntryCount(); ++position) {
+            if (list->EntryData(position) == unit) {
+                list->SelectIndex(position);
+                break;
+            }
+        }
+    }
+    if (!preset_->entry.empty())
+        GetEntry().SetText(preset_->entry);
 }
 
 void CConvertDlg::OnKey(int id) {
