@@ -594,7 +594,7 @@ TEST_F(FindFieldTest, TypedLettersListTheMatchesAndEnterOpensTheRubricWithTheUni
         {[&](Dialog& screen) { shown = Read(screen); }});
     EXPECT_EQ(rows, std::vector<std::u16string>{u"Furlong (fur) \u2014 Length"});
     EXPECT_EQ(shown.title, grid.Catalogue()[1].name);
-    EXPECT_EQ(shown.from, u"Furlong");
+    EXPECT_EQ(shown.from, u"Furlong (fur)");
     EXPECT_TRUE(closedAfter);
 }
 
@@ -608,8 +608,8 @@ TEST_F(FindFieldTest, AWholeRequestOpensTheScreenConvertedAndOneAcrossRubricsOnl
         },
         {[&](Dialog& screen) { shown = Read(screen); }});
     EXPECT_EQ(shown.entry, u"12");
-    EXPECT_EQ(shown.from, u"Foot");
-    EXPECT_EQ(shown.to, u"Metre");
+    EXPECT_EQ(shown.from, u"Foot (ft)");
+    EXPECT_EQ(shown.to, u"Metre (m)");
     EXPECT_EQ(shown.result, u"3.6576");
 
     // Nothing opens: the run would count an unexpected dialog.
@@ -656,7 +656,7 @@ TEST_F(FindFieldTest, CtrlFAndTheMenuOpenTheFieldArrowsMoveAndEscapeClosesItOnly
     EXPECT_TRUE(gridStayed);
     EXPECT_TRUE(openedByMenu);
     EXPECT_EQ(rowAfterArrows, 0);
-    EXPECT_EQ(shown.from, u"Foot");
+    EXPECT_EQ(shown.from, u"Foot (ft)");
 }
 
 // The program from its start: the language, the grid as the main window, and
@@ -780,7 +780,7 @@ TEST_F(RubricsDlgTest, TheMenuBarAnswersTheKeyboard) {
         ASSERT_NE(panel, nullptr);
         EXPECT_EQ(panel->GetMenu().CommandAt(panel->Highlighted()), CRubricsDlg::kExit);
         PressKey(Qt::Key_Down); // over the separator
-        EXPECT_EQ(panel->GetMenu().CommandAt(panel->Highlighted()), CRubricsDlg::kHideUnits);
+        EXPECT_EQ(panel->GetMenu().CommandAt(panel->Highlighted()), CRubricsDlg::kFind);
         PressKey(Qt::Key_Up);
         PressKey(Qt::Key_Up); // round the end
         EXPECT_EQ(panel->GetMenu().CommandAt(panel->Highlighted()), CRubricsDlg::kAbout);
