@@ -26,10 +26,12 @@
 #include <QLineEdit>
 #include <QToolButton>
 #include <algorithm>
+#include <chrono>
 #include <functional>
 #include <gtest/gtest.h>
 #include <map>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace kvx {
@@ -96,12 +98,13 @@ std::vector<std::u16string> EntriesOf(const DropDownList& list) {
 }
 
 // A key pressed where the keyboard's focus is, as the window system delivers it.
-void PressKey(int key, Qt::KeyboardModifiers modifiers = Qt::NoModifier) {
+void PressKey(int key, Qt::KeyboardModifiers modifiers = Qt::NoModifier,
+              const QString& text = QString()) {
     // The control with the window's focus, whether or not the window is active.
     QWidget* target = DeviceScreen::Instance().focusWidget();
     if (!target)
         target = &DeviceScreen::Instance();
-    QKeyEvent press(QEvent::KeyPress, key, modifiers);
+    QKeyEvent press(QEvent::KeyPress, key, modifiers, text);
     QApplication::sendEvent(target, &press);
 }
 
@@ -131,10 +134,14 @@ protected:
         DropDownList& list = List(screen, id);
         return list.EntryText(list.SelectedIndex());
     }
-    // Picks the entry with that text, as the user does.
+    // Picks the entry of the unit with that name, as the user does.
     static void Pick(Dlg& screen, int id, std::u16string_view text) {
+        // By the unit's name: a unit with symbols shows "Foot (ft)".
         const std::vector<std::u16string> texts = EntriesOf(List(screen, id));
-        const auto found = std::find(texts.begin(), texts.end(), text);
+        const std::u16string withSymbol = std::u16string(text) + u" (";
+        const auto found = std::find_if(texts.begin(), texts.end(), [&](const auto& entry) {
+            return entry == text || entry.starts_with(withSymbol);
+        });
         ASSERT_NE(found, texts.end()) << ToUtf8(text);
         PickEntry(screen, id, static_cast<int>(found - texts.begin()));
     }
@@ -660,6 +667,48 @@ TEST_F(ConvertDlgTest, SquareTitleNamesTheSubRubricOnItsOneLine) {
         EXPECT_EQ(Text(screen, Dlg::kTitle), u"Magnétisme\n(Induction magnétique)");
         EXPECT_EQ(title->font().pixelSize(), screen.DialogFont().pixelSize());
     });
+}
+
+// The lists show each unit's main symbol, type-ahead finds units by symbol as well
+// as by name, and the stored choice stays the unit's name, which older stored
+// choices (names, or their beginnings) still select.
+TEST_F(ConvertDlgTest, ListsShowSymbolsTypingFindsThemAndTheStoredChoiceIsTheName) {
+    Rubric rubric = LengthFixture();
+    rubric.symbols = {{u"m"}, {u"mm"}, {u"yd"}, {u"mi"}, {u"ft", u"'"}, {u"in"}};
+    settings.WriteString(kSection, u"LEN.From", u"foo");
+    settings.WriteString(kSection, u"LEN.To", u"Mile");
+    Run(rubric, [&](Dlg& screen) {
+        EXPECT_EQ(EntriesOf(List(screen, Dlg::kFromList)),
+                  (std::vector<std::u16string>{u"Foot (ft)", u"inch (in)", u"metre (m)",
+                                               u"Mile (mi)", u"millimetre (mm)"}));
+        EXPECT_EQ(Selected(screen, Dlg::kFromList), u"Foot (ft)");
+        EXPECT_EQ(Selected(screen, Dlg::kToList), u"Mile (mi)");
+
+        Tap(screen, u"1");
+        List(screen, Dlg::kToList).setFocus();
+        const struct {
+            std::u16string_view typed;
+            std::u16string_view selected;
+        } cases[] = {
+            {u"'", u"Foot (ft)"},        // a second symbol
+            {u"mm", u"millimetre (mm)"}, // a symbol, no name begins so
+            {u"i", u"inch (in)"},
+            {u"m", u"metre (m)"}, // the exact symbol, before "Mile"
+        };
+        for (const auto& c : cases) {
+            SCOPED_TRACE(ToUtf8(c.typed));
+            // A pause between searches starts a new one.
+            std::this_thread::sleep_for(
+                std::chrono::milliseconds(QApplication::keyboardInputInterval() + 50));
+            for (const char16_t ch : c.typed)
+                PressKey(QChar(ch).toUpper().unicode(), Qt::NoModifier, QString(QChar(ch)));
+            EXPECT_EQ(Selected(screen, Dlg::kToList), c.selected);
+        }
+        // A pick by typing converts as any pick does.
+        EXPECT_EQ(Text(screen, Dlg::kResult), u"0.3048");
+    });
+    EXPECT_EQ(Stored(u"LEN.From"), u"Foot");
+    EXPECT_EQ(Stored(u"LEN.To"), u"metre");
 }
 
 } // namespace

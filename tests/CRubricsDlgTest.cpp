@@ -1,6 +1,7 @@
 #include "app/CRubricsDlg.h"
 
 #include "app/CDivaderarApp.h"
+#include "app/UnitFindField.h"
 #include "conversion/CConvertDlg.h"
 #include "currencies/CurrencyRates.h"
 #include "demo/UiDriver.h"
@@ -14,6 +15,7 @@
 #include "toolkit/Cursors.h"
 #include "toolkit/DeviceScreen.h"
 #include "toolkit/DialogLayout.h"
+#include "toolkit/DropDownList.h"
 #include "toolkit/Menu.h"
 #include "toolkit/MenuBarWidget.h"
 #include "toolkit/Picture.h"
@@ -24,6 +26,8 @@
 #include <QEnterEvent>
 #include <QGuiApplication>
 #include <QKeyEvent>
+#include <QLineEdit>
+#include <QListWidget>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QScreen>
@@ -524,6 +528,137 @@ TEST_F(RubricsDlgTest, AButtonOpensTheConversionScreenOfItsRubric) {
     EXPECT_EQ(title, grid.Catalogue()[21].name);
 }
 
+// Typing on the grid: each character as the keyboard delivers it.
+void Type(std::u16string_view text) {
+    for (const char16_t ch : text) {
+        const QString typed(QChar(static_cast<char16_t>(ch)));
+        const int key = QChar(ch).toUpper().unicode();
+        PressKey(key, Qt::NoModifier, typed);
+    }
+}
+
+std::vector<std::u16string> Rows(const UnitFindField& find) {
+    std::vector<std::u16string> rows;
+    for (int i = 0; i < find.List().count(); ++i)
+        rows.push_back(ToU16String(find.List().item(i)->text()));
+    return rows;
+}
+
+// The find field over the grid, with lengths and a mass that have symbols.
+class FindFieldTest : public RubricsDlgTest {
+protected:
+    void SetUp() override {
+        RubricsDlgTest::SetUp();
+        WriteUtf16File(program_ / "KVX Divaderar English.dat",
+                       std::u16string(kDefinitions) + u"LEN;Foot;$/0.3048;$*0.3048\n"
+                                                      u"LEN;Furlong;$/201.168;$*201.168\n"
+                                                      u"MAS;Kilogram;$;$\n");
+        std::ofstream symbols(program_ / "unit-symbols.tsv", std::ios::binary);
+        symbols << "LEN\t0\t$\tm\nLEN\t1\t$/0.3048\tft\nLEN\t2\t$/201.168\tfur\n"
+                   "MAS\t0\t$\tkg\n";
+    }
+
+    // What the conversion screen opened by the grid showed.
+    struct Shown {
+        std::u16string title, entry, from, to, result;
+    };
+    static Shown Read(Dialog& screen) {
+        Shown shown;
+        EXPECT_NE(dynamic_cast<CConvertDlg*>(&screen), nullptr);
+        const auto selected = [&](int id) {
+            const DropDownList* list = screen.ControlAs<DropDownList>(id);
+            return list ? list->EntryText(list->SelectedIndex()) : u"?";
+        };
+        shown = {screen.ControlText(CConvertDlg::kTitle).value_or(u""),
+                 screen.ControlText(CConvertDlg::kEntry).value_or(u""),
+                 selected(CConvertDlg::kFromList), selected(CConvertDlg::kToList),
+                 screen.ControlText(CConvertDlg::kResult).value_or(u"")};
+        return shown;
+    }
+};
+
+TEST_F(FindFieldTest, TypedLettersListTheMatchesAndEnterOpensTheRubricWithTheUnitAsSource) {
+    CRubricsDlg grid(app_);
+    std::vector<std::u16string> rows;
+    bool closedAfter = false;
+    Shown shown;
+    Run(grid,
+        [&] {
+            Type(u"furl");
+            ASSERT_NE(grid.FindField(), nullptr);
+            EXPECT_EQ(ToU16String(grid.FindField()->Line().text()), u"furl");
+            rows = Rows(*grid.FindField());
+            PressKey(Qt::Key_Return);
+            closedAfter = !grid.FindField()->IsOpen();
+        },
+        {[&](Dialog& screen) { shown = Read(screen); }});
+    EXPECT_EQ(rows, std::vector<std::u16string>{u"Furlong (fur) \u2014 Length"});
+    EXPECT_EQ(shown.title, grid.Catalogue()[1].name);
+    EXPECT_EQ(shown.from, u"Furlong (fur)");
+    EXPECT_TRUE(closedAfter);
+}
+
+TEST_F(FindFieldTest, AWholeRequestOpensTheScreenConvertedAndOneAcrossRubricsOnlyExplains) {
+    CRubricsDlg grid(app_);
+    Shown shown;
+    Run(grid,
+        [&] {
+            Type(u"12 ft in m");
+            PressKey(Qt::Key_Return);
+        },
+        {[&](Dialog& screen) { shown = Read(screen); }});
+    EXPECT_EQ(shown.entry, u"12");
+    EXPECT_EQ(shown.from, u"Foot (ft)");
+    EXPECT_EQ(shown.to, u"Metre (m)");
+    EXPECT_EQ(shown.result, u"3.6576");
+
+    // Nothing opens: the run would count an unexpected dialog.
+    CRubricsDlg again(app_);
+    std::vector<std::u16string> rows;
+    bool stillOpen = false;
+    Run(again, [&] {
+        Type(u"12 ft in kg");
+        PressKey(Qt::Key_Return);
+        rows = Rows(*again.FindField());
+        stillOpen = again.FindField()->IsOpen();
+    });
+    EXPECT_EQ(rows,
+              std::vector<std::u16string>{u"ft (Length) and kg (Mass) are of different rubrics."});
+    EXPECT_TRUE(stillOpen);
+}
+
+TEST_F(FindFieldTest, CtrlFAndTheMenuOpenTheFieldArrowsMoveAndEscapeClosesItOnly) {
+    CRubricsDlg grid(app_);
+    bool openedByKey = false, openedByMenu = false, closed = false, gridStayed = false;
+    int rowAfterArrows = -1;
+    Shown shown;
+    Run(grid,
+        [&] {
+            PressKey(Qt::Key_F, Qt::ControlModifier);
+            openedByKey = grid.FindField() && grid.FindField()->IsOpen() &&
+                          grid.FindField()->Line().text().isEmpty();
+            PressKey(Qt::Key_Escape);
+            closed = !grid.FindField()->IsOpen();
+            gridStayed = grid.IsRunning() && !grid.HasEnded();
+            grid.SendCommand(CRubricsDlg::kFind);
+            openedByMenu = grid.FindField()->IsOpen();
+            // "f" finds Foot and Furlong by name; Down twice stops at the last row.
+            Type(u"f");
+            PressKey(Qt::Key_Down);
+            PressKey(Qt::Key_Down);
+            PressKey(Qt::Key_Up);
+            rowAfterArrows = grid.FindField()->List().currentRow();
+            PressKey(Qt::Key_Return);
+        },
+        {[&](Dialog& screen) { shown = Read(screen); }});
+    EXPECT_TRUE(openedByKey);
+    EXPECT_TRUE(closed);
+    EXPECT_TRUE(gridStayed);
+    EXPECT_TRUE(openedByMenu);
+    EXPECT_EQ(rowAfterArrows, 0);
+    EXPECT_EQ(shown.from, u"Foot (ft)");
+}
+
 // The program from its start: the language, the grid as the main window, and
 // nothing left once it has closed.
 TEST_F(RubricsDlgTest, StartUpRunsTheGridAsTheMainWindowAndCleansUpAfterIt) {
@@ -645,7 +780,7 @@ TEST_F(RubricsDlgTest, TheMenuBarAnswersTheKeyboard) {
         ASSERT_NE(panel, nullptr);
         EXPECT_EQ(panel->GetMenu().CommandAt(panel->Highlighted()), CRubricsDlg::kExit);
         PressKey(Qt::Key_Down); // over the separator
-        EXPECT_EQ(panel->GetMenu().CommandAt(panel->Highlighted()), CRubricsDlg::kHideUnits);
+        EXPECT_EQ(panel->GetMenu().CommandAt(panel->Highlighted()), CRubricsDlg::kFind);
         PressKey(Qt::Key_Up);
         PressKey(Qt::Key_Up); // round the end
         EXPECT_EQ(panel->GetMenu().CommandAt(panel->Highlighted()), CRubricsDlg::kAbout);

@@ -1,6 +1,7 @@
 #include "app/CRubricsDlg.h"
 
 #include "app/CDivaderarApp.h"
+#include "app/UnitFindField.h"
 #include "conversion/CConvertDlg.h"
 #include "currencies/AutomaticUpdate.h"
 #include "currencies/CCurrenciesUpdateDlg.h"
@@ -23,6 +24,8 @@
 #include "toolkit/Picture.h"
 #include "toolkit/TemplateRegistry.h"
 
+#include <QKeyEvent>
+#include <QKeySequence>
 #include <algorithm>
 #include <cmath>
 #include <vector>
@@ -111,6 +114,43 @@ bool CRubricsDlg::OnInitDialog() {
 
 void CRubricsDlg::OnSize(int screenWidth, int screenHeight) {
     ApplyGridLayout(screenWidth, screenHeight);
+    if (find_ && find_->IsOpen())
+        find_->Place();
+}
+
+bool CRubricsDlg::PreTranslateKey(const QKeyEvent& key) {
+    if (find_ && find_->IsOpen()) {
+        if (key.key() != Qt::Key_Escape)
+            return false;
+        find_->Close();
+        return true;
+    }
+    if (key.matches(QKeySequence::Find)) {
+        OpenFind({});
+        return true;
+    }
+    // Typing starts a search; a space or Enter still presses the focused button.
+    const Qt::KeyboardModifiers chords = Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier;
+    const QString typed = key.text();
+    if (!(key.modifiers() & chords) && typed.size() == 1 && typed[0].isPrint() &&
+        !typed[0].isSpace()) {
+        OpenFind(typed);
+        return true;
+    }
+    return Dialog::PreTranslateKey(key);
+}
+
+void CRubricsDlg::OpenFind(const QString& text) {
+    if (!find_)
+        find_ = std::make_unique<UnitFindField>(
+            *this, session_.Catalogue(), [this](int rubricIndex, const ConversionPreset& preset) {
+                OpenPresetConversion(rubricIndex, preset);
+            });
+    find_->Open(text, Language().GetText(kAcrossRubricsText));
+}
+
+void CRubricsDlg::OnFind() {
+    OpenFind({});
 }
 
 bool CRubricsDlg::HandleEvent(const Event& event) {
@@ -126,6 +166,7 @@ bool CRubricsDlg::HandleEvent(const Event& event) {
         OnCommand(kUpdateRates, &CRubricsDlg::OnUpdateRates),
         OnCommand(kCustomUnits, &CRubricsDlg::OnEditCustomUnits),
         OnCommand(kCheckVersion, &CRubricsDlg::OnCheckVersion),
+        OnCommand(kFind, &CRubricsDlg::OnFind),
         OnMessage(kApplyRatesMessage, &CRubricsDlg::OnApplyRatesMessage),
         OnMenuPopup(&CRubricsDlg::OnPopupOpening),
     };
@@ -237,6 +278,12 @@ void CRubricsDlg::ApplyGridLayout(int screenWidth, int screenHeight) {
 
 void CRubricsDlg::OpenConversion(int rubricIndex) {
     CConvertDlg convert(session_.Catalogue()[rubricIndex], app_.Settings());
+    convert.DoModal();
+}
+
+void CRubricsDlg::OpenPresetConversion(int rubricIndex, const ConversionPreset& preset) {
+    CConvertDlg convert(session_.Catalogue()[rubricIndex], app_.Settings());
+    convert.SetPreset(preset);
     convert.DoModal();
 }
 

@@ -19,12 +19,15 @@
 #include <QPoint>
 #include <array>
 #include <cstdint>
+#include <memory>
 #include <optional>
 
 namespace kvx {
 
 class CDivaderarApp;
 class Menu;
+class UnitFindField;
+struct ConversionPreset;
 
 // How far the grid's buttons move apart on a screen longer than the 3:4 shape
 // the templates were drawn for: each position is multiplied by its axis' factor.
@@ -63,12 +66,14 @@ public:
     static constexpr uint16_t kManualRates = 32820;
     static constexpr uint16_t kSortRubrics = 40002;
     static constexpr uint16_t kCustomUnits = 40003;
+    static constexpr uint16_t kFind = 40004;
 
     // Posted by the end of a catalogue build: apply the stored rates.
     static constexpr int kApplyRatesMessage = 1024;
 
     static constexpr uint16_t kTitleText = 250;
     static constexpr uint16_t kNextPageToolTipText = 5015;
+    static constexpr uint16_t kAcrossRubricsText = 5016;
 
     explicit CRubricsDlg(CDivaderarApp& app);
     ~CRubricsDlg() override;
@@ -76,6 +81,8 @@ public:
     bool OnInitDialog() override;
     void OnSize(int screenWidth, int screenHeight) override;
     bool HandleEvent(const Event& event) override;
+    // A letter or Ctrl+F opens the find field; Escape closes it.
+    bool PreTranslateKey(const QKeyEvent& key) override;
 
     // Refills the catalogue from the language texts and the definitions files.
     // When the build reaches its end, the stored rates are applied from the
@@ -106,6 +113,12 @@ public:
     bool IsRubricMenuRebuildPending() const { return menuRebuildPending_; }
     CToolTipBitmapButton& RubricButton(int index) { return rubricButtons_.at(index); }
     CToolTipBitmapButton& NextPageButton() { return nextPage_; }
+    // Opens the find field with that text; nothing before the window has started.
+    void OpenFind(const QString& text);
+    // Null until the field first opens.
+    UnitFindField* FindField() const { return find_.get(); }
+    // Runs the conversion screen of the rubric with the preset shown.
+    void OpenPresetConversion(int rubricIndex, const ConversionPreset& preset);
 
 protected:
     // Runs the conversion screen of the rubric with that index.
@@ -124,6 +137,7 @@ private:
     void OnUpdateRates();
     void OnEditCustomUnits();
     void OnCheckVersion();
+    void OnFind();
 
     CDivaderarApp& app_;
     ConversionSession session_;
@@ -133,6 +147,7 @@ private:
     CToolTipBitmapButton nextPage_;
     bool menuRebuildPending_ = false;
     QIcon icon_;
+    std::unique_ptr<UnitFindField> find_;
 };
 
 } // namespace kvx

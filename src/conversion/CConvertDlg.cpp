@@ -18,7 +18,9 @@
 #include "toolkit/StaticControl.h"
 #include "toolkit/TemplateRegistry.h"
 
+#include <QApplication>
 #include <QColor>
+#include <QElapsedTimer>
 #include <QFont>
 #include <QFontMetrics>
 #include <QKeyEvent>
@@ -47,6 +49,88 @@ const QColor kResultColour(192, 0, 0);
 
 constexpr uint16_t kRelayoutList[] = {CConvertDlg::kFromLabel, CConvertDlg::kToLabel,
                                       CConvertDlg::kDecimalKey, 0};
+
+// A unit as its lists show it: "Foot (ft)", with the main symbol when it has one.
+std::u16string ShownName(const Rubric& rubric, int position) {
+    std::u16string text(rubric.UnitAt(position).Name());
+    const auto symbols = rubric.SymbolsAt(position);
+    if (!symbols.empty())
+        text += u" (" + symbols.front() + u")";
+    return text;
+}
+
+// Typing into a unit list looks at the units, not at the texts shown: an exact
+// symbol first ("m" is the metre, not the mile), then the first unit in the list
+// whose symbol or name begins with what was typed.
+class UnitTypeAhead : public QObject {
+public:
+    UnitTypeAhead(DropDownList& list, const Rubric& rubric)
+        : QObject(&list), list_(list), rubric_(rubric) {
+        list.installEventFilter(this);
+    }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (watched != &list_ || event->type() != QEvent::KeyPress)
+            return false;
+        const auto* key = static_cast<QKeyEvent*>(event);
+        const QString text = key->text();
+        const Qt::KeyboardModifiers chords =
+            Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier;
+        if (text.isEmpty() || !text[0].isPrint() || (key->modifiers() & chords))
+            return false;
+        if (!sinceLast_.isValid() || sinceLast_.elapsed() > QApplication::keyboardInputInterval())
+            typed_.clear();
+        sinceLast_.start();
+        typed_ += ToU16String(text);
+        const int found = Find(typed_);
+        if (found >= 0 && found != list_.SelectedIndex())
+            list_.PickEntry(found);
+        return true;
+    }
+
+private:
+    int Find(const std::u16string& typed) const {
+        const std::u16string folded = FoldForMatching(typed);
+        int begins = -1;
+        for (int entry = 0; entry < list_.EntryCount(); ++entry) {
+            const intptr_t unit = list_.EntryData(entry);
+            if (unit < 0 || unit >= rubric_.UnitCount())
+                continue;
+            const auto symbols = rubric_.SymbolsAt(static_cast<int>(unit));
+            if (std::ranges::find(symbols, typed) != symbols.end())
+                return entry;
+            if (begins >= 0)
+                continue;
+            const bool bySymbol = std::ranges::any_of(
+                symbols, [&](const std::u16string& symbol) { return symbol.starts_with(typed); });
+            if (bySymbol ||
+                FoldForMatching(rubric_.UnitAt(static_cast<int>(unit)).Name()).starts_with(folded))
+                begins = entry;
+        }
+        return begins;
+    }
+
+    DropDownList& list_;
+    const Rubric& rubric_;
+    std::u16string typed_;
+    QElapsedTimer sinceLast_;
+};
+
+// The stored choice is a unit's name, or the beginning of one (as older versions
+// stored it), compared without regard to case.
+void SelectStoredUnit(DropDownList& list, const Rubric& rubric, std::u16string_view stored) {
+    const std::u16string wanted = FoldUnicodeCase(stored);
+    for (int entry = 0; entry < list.EntryCount(); ++entry) {
+        const intptr_t unit = list.EntryData(entry);
+        if (unit < 0 || unit >= rubric.UnitCount())
+            continue;
+        if (FoldUnicodeCase(rubric.UnitAt(static_cast<int>(unit)).Name()).starts_with(wanted)) {
+            list.SelectIndex(entry);
+            return;
+        }
+    }
+}
 
 } // namespace
 
@@ -81,9 +165,19 @@ bool CConvertDlg::OnInitDialog() {
     }
     swapButton_.Bind(kSwapKey, *this);
     clearButton_.Bind(kClearKey, *this);
+    new UnitTypeAhead(FromList(), rubric_);
+    new UnitTypeAhead(ToList(), rubric_);
     NameControls();
     ReadStoredChoices();
+    // A preset unit of another sub-rubric brings its sub-rubric along.
+    if (preset_ && HasSubRubrics() && preset_->from >= 0 && preset_->from < rubric_.UnitCount()) {
+        const std::optional<int> subRubric = rubric_.UnitAt(preset_->from).SubRubricIndex();
+        if (subRubric && *subRubric >= 0 &&
+            *subRubric < std::min(rubric_.SubRubricCount(), kMaxSubRubrics))
+            currentSubRubric_ = *subRubric;
+    }
     FillUnitLists(false, 0);
+    ApplyPreset();
     // The first layout came before the stored sub-rubric was read.
     SetTitle();
     Recompute();
@@ -166,7 +260,7 @@ void CConvertDlg::FillUnitLists(bool storeFirst, int previousSubRubric) {
         if (filtered && unit.SubRubricIndex() != currentSubRubric_)
             continue;
         for (DropDownList* list : {&from, &to}) {
-            const int position = list->AddEntry(unit.Name());
+            const int position = list->AddEntry(ShownName(rubric_, index));
             if (position >= 0)
                 list->SetEntryData(position, index);
         }
@@ -174,11 +268,11 @@ void CConvertDlg::FillUnitLists(bool storeFirst, int previousSubRubric) {
     const std::u16string storedFrom =
         settings_.Read(stored::FromUnit(rubric_.code, StoredSubRubric(currentSubRubric_)));
     if (!storedFrom.empty())
-        from.SelectFirstStartingWith(storedFrom);
+        SelectStoredUnit(from, rubric_, storedFrom);
     const std::u16string storedTo =
         settings_.Read(stored::ToUnit(rubric_.code, StoredSubRubric(currentSubRubric_)));
     if (!storedTo.empty())
-        to.SelectFirstStartingWith(storedTo);
+        SelectStoredUnit(to, rubric_, storedTo);
 }
 
 void CConvertDlg::Recompute() {
@@ -280,12 +374,14 @@ std::optional<int> CConvertDlg::StoredSubRubric(int subRubric) const {
 }
 
 void CConvertDlg::StoreUnitChoices(int subRubric) {
-    const DropDownList& from = FromList();
-    const DropDownList& to = ToList();
-    settings_.Write(stored::FromUnit(rubric_.code, StoredSubRubric(subRubric)),
-                    from.EntryText(from.SelectedIndex()));
-    settings_.Write(stored::ToUnit(rubric_.code, StoredSubRubric(subRubric)),
-                    to.EntryText(to.SelectedIndex()));
+    // By the unit's name, not the text shown, so that a choice stays readable
+    // whatever the symbols become.
+    const auto nameOf = [this](const DropDownList& list) {
+        const UnitDef* unit = SelectedUnit(list);
+        return unit ? std::u16string(unit->Name()) : std::u16string();
+    };
+    settings_.Write(stored::FromUnit(rubric_.code, StoredSubRubric(subRubric)), nameOf(FromList()));
+    settings_.Write(stored::ToUnit(rubric_.code, StoredSubRubric(subRubric)), nameOf(ToList()));
 }
 
 // A stored value out of range (the settings were edited, or the definitions or the
@@ -339,6 +435,24 @@ const UnitDef* CConvertDlg::SelectedUnit(const DropDownList& list) const {
     if (index < 0 || index >= rubric_.UnitCount())
         return nullptr;
     return &rubric_.UnitAt(static_cast<int>(index));
+}
+
+void CConvertDlg::ApplyPreset() {
+    if (!preset_)
+        return;
+    for (const auto& [list, unit] :
+         {std::pair{&FromList(), preset_->from}, {&ToList(), preset_->to}}) {
+        if (unit < 0)
+            continue;
+        for (int position = 0; position < list->EntryCount(); ++position) {
+            if (list->EntryData(position) == unit) {
+                list->SelectIndex(position);
+                break;
+            }
+        }
+    }
+    if (!preset_->entry.empty())
+        GetEntry().SetText(preset_->entry);
 }
 
 void CConvertDlg::OnKey(int id) {

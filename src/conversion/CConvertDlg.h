@@ -23,6 +23,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 
 namespace kvx {
 
@@ -31,6 +32,16 @@ class EditControl;
 class Menu;
 class SettingsStore;
 struct Rubric;
+
+// What the screen opens with instead of the stored choices, e.g. from the grid
+// window's find field: the entry and units by their position in the rubric; -1
+// leaves a unit as stored. It is shown, not stored: closing the screen stores
+// what it shows then, as after any choice of the user.
+struct ConversionPreset {
+    std::u16string entry;
+    int from = -1;
+    int to = -1;
+};
 
 class CConvertDlg : public Dialog, public ConvertIds {
 public:
@@ -56,6 +67,8 @@ public:
     static constexpr uint16_t kSwapToolTipText = 208;
 
     CConvertDlg(Rubric& rubric, SettingsStore& settings);
+    // Before DoModal.
+    void SetPreset(ConversionPreset preset) { preset_ = std::move(preset); }
 
     bool OnInitDialog() override;
     void OnOK() override;
@@ -97,6 +110,7 @@ private:
     // control, and on further lines when even that is too wide.
     void ShowResult(std::u16string_view text);
     const UnitDef* SelectedUnit(const DropDownList& list) const;
+    void ApplyPreset();
 
     void OnKey(int id);
     void OnBackspace();
@@ -119,6 +133,7 @@ private:
     int currentSubRubric_ = 0;
     Rubric& rubric_;
     SettingsStore& settings_;
+    std::optional<ConversionPreset> preset_;
     CToolTipBitmapButton swapButton_;
     CToolTipBitmapButton clearButton_;
 };

@@ -3,13 +3,15 @@
 // With --screenshot, the screen is drawn into PNG files at each of the given sizes
 // instead, and the program ends.
 //
-//   kvx_screens_demo picker|grid|convert|feet|message [--module <file>] [--size <w>x<h>]
+//   kvx_screens_demo picker|grid|find|convert|feet|message [--module <file>] [--size <w>x<h>]
 //                    [--screenshot <prefix> <w>x<h>...]
 //
 // picker   the language picker with every language of the build, the second one
 //          selected
 // grid     the rubric grid, with the tip of its third button shown as for a
 //          mouse resting on it
+// find     the rubric grid with its find field open on "me", or on the text of
+//          the environment's KVX_DEMO_FIND
 // convert  the length rubric converting −1e45 / 7 metres in fixed notation with
 //          precision 10, a result wider than its control
 // feet     the length rubric converting 12 feet into metres, as the metainfo's
@@ -35,12 +37,13 @@
 #include <QTemporaryDir>
 #include <QTimer>
 #include <cstdio>
+#include <cstdlib>
 #include <string>
 
 namespace {
 
 constexpr const char* kProgram = "kvx_screens_demo";
-constexpr const char* kArguments = "picker|grid|convert|feet|message";
+constexpr const char* kArguments = "picker|grid|find|convert|feet|message";
 
 // The tip of a mouse resting on the button, shown at once.
 void ShowRestingTip(kvx::CToolTipBitmapButton& button) {
@@ -116,6 +119,14 @@ int main(int argc, char** argv) {
         kvx::CRubricsDlg grid(app);
         kvx::ScreenshotNextDialog(kProgram, options,
                                   [&grid](kvx::Dialog&) { ShowRestingTip(grid.RubricButton(2)); });
+        grid.DoModal();
+    } else if (which == "find") {
+        kvx::CRubricsDlg grid(app);
+        QString typed = QStringLiteral("me");
+        if (const char* text = std::getenv("KVX_DEMO_FIND"))
+            typed = QString::fromUtf8(text);
+        kvx::ScreenshotNextDialog(kProgram, options,
+                                  [&grid, typed](kvx::Dialog&) { grid.OpenFind(typed); });
         grid.DoModal();
     } else if (which == "convert" || which == "feet") {
         const bool feet = which == "feet";

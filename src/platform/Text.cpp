@@ -1,7 +1,9 @@
 #include "platform/Text.h"
 
 #include <algorithm>
+#include <unicode/normalizer2.h>
 #include <unicode/uchar.h>
+#include <unicode/unistr.h>
 #include <unicode/ustring.h>
 #include <utility>
 
@@ -180,6 +182,27 @@ std::u16string FoldUnicodeCase(std::u16string_view text) {
 
 bool EqualsIgnoringCase(std::u16string_view a, std::u16string_view b) {
     return FoldUnicodeCase(a) == FoldUnicodeCase(b);
+}
+
+std::u16string FoldForMatching(std::u16string_view text) {
+    UErrorCode status = U_ZERO_ERROR;
+    const icu::Normalizer2* nfd = icu::Normalizer2::getNFDInstance(status);
+    if (U_FAILURE(status))
+        return FoldUnicodeCase(text);
+    const icu::UnicodeString source(false, text.data(), static_cast<int32_t>(text.size()));
+    const icu::UnicodeString decomposed = nfd->normalize(source, status);
+    if (U_FAILURE(status))
+        return FoldUnicodeCase(text);
+    std::u16string bare;
+    bare.reserve(static_cast<size_t>(decomposed.length()));
+    for (int32_t at = 0; at < decomposed.length();) {
+        const UChar32 cp = decomposed.char32At(at);
+        at += U16_LENGTH(cp);
+        if (u_charType(cp) == U_NON_SPACING_MARK)
+            continue;
+        AppendUtf16(bare, static_cast<char32_t>(cp));
+    }
+    return FoldUnicodeCase(bare);
 }
 
 } // namespace kvx

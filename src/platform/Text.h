@@ -35,6 +35,11 @@ bool EqualsIgnoringAsciiCase(std::string_view a, std::string_view b);
 std::u16string FoldUnicodeCase(std::u16string_view text);
 bool EqualsIgnoringCase(std::u16string_view a, std::u16string_view b);
 
+// For finding what a user types, who may leave out accents ("metre cube" finds
+// "Mètre cube"): canonical decomposition, the combining marks dropped, then the
+// full case folding above. Not for telling names apart, only for matching them.
+std::u16string FoldForMatching(std::u16string_view text);
+
 // UTF-16 little-endian bytes without a byte order mark, as the settings and the
 // custom units file keep texts: every code unit, an unpaired surrogate too, is
 // written as it is.

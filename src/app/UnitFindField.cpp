@@ -1,0 +1,154 @@
+#include "app/UnitFindField.h"
+
+#include "catalogue/UnitCatalogue.h"
+#include "toolkit/QtText.h"
+
+#include <QFontMetrics>
+#include <QKeyEvent>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QVBoxLayout>
+#include <algorithm>
+#include <variant>
+
+namespace kvx {
+
+namespace {
+
+constexpr int kRubricRole = Qt::UserRole;
+constexpr int kPositionRole = Qt::UserRole + 1;
+constexpr int kMargin = 6;
+
+std::u16string RowText(const UnitCatalogue& catalogue, UnitRef unit) {
+    const Rubric& rubric = catalogue[unit.rubric];
+    std::u16string text(rubric.UnitAt(unit.position).Name());
+    const auto symbols = rubric.SymbolsAt(unit.position);
+    if (!symbols.empty())
+        text += u" (" + symbols.front() + u")";
+    return text + u" \u2014 " + rubric.name;
+}
+
+} // namespace
+
+UnitFindField::UnitFindField(QWidget& parent, const UnitCatalogue& catalogue, Opener open)
+    : QWidget(&parent), catalogue_(catalogue), open_(std::move(open)), line_(new QLineEdit(this)),
+      list_(new QListWidget(this)) {
+    setAutoFillBackground(true);
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(kMargin, kMargin, kMargin, kMargin);
+    layout->addWidget(line_);
+    layout->addWidget(list_, 1);
+    // The line keeps the keyboard: the arrows reach the list through it.
+    list_->setFocusPolicy(Qt::NoFocus);
+    line_->installEventFilter(this);
+    connect(line_, &QLineEdit::textChanged, this, [this] { Refresh(); });
+    connect(list_, &QListWidget::itemClicked, this, [this](QListWidgetItem* item) {
+        list_->setCurrentItem(item);
+        Activate();
+    });
+    hide();
+}
+
+void UnitFindField::Place() {
+    if (QWidget* over = parentWidget())
+        setGeometry(over->rect());
+}
+
+void UnitFindField::Open(const QString& text, std::u16string mismatchText) {
+    mismatchText_ = std::move(mismatchText);
+    Place();
+    show();
+    raise();
+    line_->setText(text);
+    line_->setFocus();
+    Refresh();
+}
+
+void UnitFindField::Close() {
+    hide();
+    line_->clear();
+    list_->clear();
+    if (QWidget* over = parentWidget())
+        over->setFocus();
+}
+
+int UnitFindField::RowsThatFit() const {
+    const int row = QFontMetrics(list_->font()).lineSpacing() + 2 * list_->spacing() + 4;
+    const int height = std::max(list_->viewport()->height(), row);
+    return std::max(1, height / row);
+}
+
+void UnitFindField::Refresh() {
+    list_->clear();
+    const std::u16string text = ToU16String(line_->text());
+    const RequestOutcome request = ParseRequest(catalogue_, text, mismatchText_);
+    if (const auto* mismatch = std::get_if<RequestMismatch>(&request)) {
+        auto* row = new QListWidgetItem(ToQString(mismatch->message), list_);
+        row->setFlags(Qt::ItemIsEnabled);
+        return;
+    }
+    if (const auto* whole = std::get_if<ConversionRequest>(&request)) {
+        // The request's own row: what Enter converts.
+        const std::u16string shown =
+            whole->entry + u" " + RowText(catalogue_, whole->from) + u" \u2192 " +
+            std::u16string(catalogue_[whole->to.rubric].UnitAt(whole->to.position).Name());
+        auto* row = new QListWidgetItem(ToQString(shown), list_);
+        row->setData(kRubricRole, -1);
+        list_->setCurrentRow(0);
+        return;
+    }
+    for (const UnitMatch& match : FindUnits(catalogue_, text, static_cast<size_t>(RowsThatFit()))) {
+        auto* row = new QListWidgetItem(ToQString(RowText(catalogue_, match.unit)), list_);
+        row->setData(kRubricRole, match.unit.rubric);
+        row->setData(kPositionRole, match.unit.position);
+    }
+    if (list_->count() > 0)
+        list_->setCurrentRow(0);
+}
+
+void UnitFindField::Activate() {
+    const std::u16string text = ToU16String(line_->text());
+    const RequestOutcome request = ParseRequest(catalogue_, text, mismatchText_);
+    if (std::holds_alternative<RequestMismatch>(request))
+        return;
+    int rubric = -1;
+    ConversionPreset preset;
+    if (const auto* whole = std::get_if<ConversionRequest>(&request)) {
+        rubric = whole->from.rubric;
+        preset = {whole->entry, whole->from.position, whole->to.position};
+    } else if (const QListWidgetItem* row = list_->currentItem()) {
+        rubric = row->data(kRubricRole).toInt();
+        preset.from = row->data(kPositionRole).toInt();
+    }
+    if (rubric < 0)
+        return;
+    Close();
+    open_(rubric, preset);
+}
+
+bool UnitFindField::eventFilter(QObject* watched, QEvent* event) {
+    if (watched != line_ || event->type() != QEvent::KeyPress)
+        return QWidget::eventFilter(watched, event);
+    const auto* key = static_cast<QKeyEvent*>(event);
+    const int count = list_->count();
+    switch (key->key()) {
+    case Qt::Key_Down:
+    case Qt::Key_Up:
+        if (count > 0) {
+            const int step = key->key() == Qt::Key_Down ? 1 : -1;
+            list_->setCurrentRow(std::clamp(list_->currentRow() + step, 0, count - 1));
+        }
+        return true;
+    case Qt::Key_Return:
+    case Qt::Key_Enter:
+        Activate();
+        return true;
+    case Qt::Key_Escape:
+        Close();
+        return true;
+    default:
+        return QWidget::eventFilter(watched, event);
+    }
+}
+
+} // namespace kvx

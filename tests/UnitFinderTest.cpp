@@ -1,0 +1,159 @@
+#include "session/UnitFinder.h"
+
+#include <gtest/gtest.h>
+#include <initializer_list>
+#include <string>
+#include <vector>
+
+namespace kvx {
+namespace {
+
+constexpr int kLength = 1;
+constexpr int kVolume = 3;
+constexpr int kMass = 4;
+constexpr int kSpeed = 5;
+constexpr int kTemperature = 6;
+constexpr int kAngle = 9;
+
+struct Unit {
+    std::u16string_view name;
+    std::initializer_list<std::u16string_view> symbols;
+    int hidden = 0;
+};
+
+void Fill(UnitCatalogue& catalogue, int rubric, std::u16string name,
+          std::initializer_list<Unit> units) {
+    Rubric& target = catalogue[rubric];
+    target.name = std::move(name);
+    for (const Unit& unit : units) {
+        UnitDef def;
+        def.SetName(unit.name);
+        def.SetFromBase(u"$");
+        def.SetToBase(u"$");
+        def.SetHidden(unit.hidden);
+        target.AppendUnit(def);
+        target.symbols.emplace_back(unit.symbols.begin(), unit.symbols.end());
+    }
+}
+
+// Small, but with what goes wrong: a symbol that differs from another only in
+// case, a symbol shared by two rubrics ("'"), accents, a hidden unit, a name word after
+// a bracket, and a custom unit without symbols.
+UnitCatalogue Fixture() {
+    UnitCatalogue catalogue;
+    Fill(catalogue, kLength, u"Length",
+         {{u"Metre", {u"m"}},
+          {u"Millimetre", {u"mm"}},
+          {u"Megametre", {u"Mm"}},
+          {u"Foot", {u"ft", u"'"}},
+          {u"Furlong", {u"fur"}},
+          {u"Mile (nautical)", {u"nmi"}},
+          {u"Fathom", {u"ftm"}, 1}});
+    Fill(catalogue, kVolume, u"Volume",
+         {{u"Mètre cube", {u"m³"}}, {u"Fluid ounce (US)", {u"fl oz"}}});
+    Fill(catalogue, kMass, u"Mass", {{u"Kilogram", {u"kg"}}, {u"Pound", {u"lb"}}});
+    Fill(catalogue, kTemperature, u"Temperature",
+         {{u"Degree Celsius", {u"°C"}}, {u"Degree Fahrenheit", {u"°F"}}});
+    Fill(catalogue, kSpeed, u"Speed", {{u"Metre per second", {u"m/s"}}, {u"Mach", {u"M"}}});
+    Fill(catalogue, kAngle, u"Angle", {{u"Degree", {u"°"}}, {u"Minute of arc", {u"'", u"arcmin"}}});
+    Fill(catalogue, kCustomRubric, u"Custom units", {{u"Furlong per fortnight", {}}});
+    return catalogue;
+}
+
+std::vector<std::u16string> Names(const UnitCatalogue& catalogue,
+                                  const std::vector<UnitMatch>& matches) {
+    std::vector<std::u16string> names;
+    for (const UnitMatch& match : matches)
+        names.emplace_back(catalogue[match.unit.rubric].UnitAt(match.unit.position).Name());
+    return names;
+}
+
+TEST(UnitFinderTest, FindsByNameWordsAndSymbolsBestFirst) {
+    const UnitCatalogue catalogue = Fixture();
+    using List = std::vector<std::u16string>;
+    const struct {
+        std::u16string_view typed;
+        List expected;
+    } cases[] = {
+        // The exact symbol first, then names that begin so, then words inside.
+        {u"m",
+         {u"Metre", u"Millimetre", u"Megametre", u"Mile (nautical)", u"Mètre cube",
+          u"Metre per second", u"Mach", u"Minute of arc"}},
+        {u"°", {u"Degree", u"Degree Celsius", u"Degree Fahrenheit"}},
+        {u"furl", {u"Furlong", u"Furlong per fortnight"}},
+        // Case and accents are free in names, not in symbols: "Mm" is the megametre.
+        {u"METRE C", {u"Mètre cube"}},
+        {u"Mm", {u"Megametre"}},
+        {u"mm", {u"Millimetre"}},
+        // A word after a bracket or a space; not the middle of a word.
+        {u"naut", {u"Mile (nautical)"}},
+        {u"us", {u"Fluid ounce (US)"}},
+        {u"(us", {u"Fluid ounce (US)"}},
+        {u"fortnight", {u"Furlong per fortnight"}},
+        {u"etre", {}},
+        // The beginning of a symbol, after the names.
+        {u"arc", {u"Minute of arc"}},
+        {u"fl o", {u"Fluid ounce (US)"}},
+        // A hidden unit is found neither by name nor by symbol.
+        {u"fath", {}},
+        {u"ftm", {}},
+        {u"  ", {}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.typed.begin(), c.typed.end()));
+        EXPECT_EQ(Names(catalogue, FindUnits(catalogue, c.typed, 20)), c.expected);
+    }
+}
+
+TEST(UnitFinderTest, RanksAndCutsAtTheLimit) {
+    const UnitCatalogue catalogue = Fixture();
+    // Mach by its symbol before the names that begin with "m" in rubric order.
+    const std::vector<UnitMatch> expected = {{{kSpeed, 1}, MatchKind::ExactSymbol},
+                                             {{kLength, 0}, MatchKind::NameStart},
+                                             {{kLength, 1}, MatchKind::NameStart}};
+    EXPECT_EQ(FindUnits(catalogue, u"M", 3), expected);
+    EXPECT_TRUE(FindUnits(catalogue, u"m", 0).empty());
+}
+
+TEST(UnitFinderTest, ParsesWholeRequests) {
+    const UnitCatalogue catalogue = Fixture();
+    const std::u16string_view mismatch = u"%s and %s are of different rubrics.";
+    const struct {
+        std::u16string_view text;
+        RequestOutcome expected;
+    } cases[] = {
+        {u"12 ft in m", ConversionRequest{u"12", {kLength, 3}, {kLength, 0}}},
+        {u"12 ft m", ConversionRequest{u"12", {kLength, 3}, {kLength, 0}}},
+        {u"  3.5   ft   to  mm ", ConversionRequest{u"3.5", {kLength, 3}, {kLength, 1}}},
+        {u"100 °F to °C", ConversionRequest{u"100", {kTemperature, 1}, {kTemperature, 0}}},
+        {u"-40 °C AS °F", ConversionRequest{u"-40", {kTemperature, 0}, {kTemperature, 1}}},
+        // Names and their beginnings stand for units too.
+        {u"2 furlong foot", ConversionRequest{u"2", {kLength, 4}, {kLength, 3}}},
+        {u"1 kilo pound", ConversionRequest{u"1", {kMass, 0}, {kMass, 1}}},
+        // Symbols keep their case: "M" is Mach.
+        {u"1 M m/s", ConversionRequest{u"1", {kSpeed, 1}, {kSpeed, 0}}},
+        // "'" is a foot and a minute of arc: the pair that shares a rubric wins.
+        {u"12 ' in m", ConversionRequest{u"12", {kLength, 3}, {kLength, 0}}},
+        {u"90 ' °", ConversionRequest{u"90", {kAngle, 1}, {kAngle, 0}}},
+        // Two rubrics: the message, naming each word with its rubric.
+        {u"12 ft in kg", RequestMismatch{u"ft (Length) and kg (Mass) are of different rubrics."}},
+        // Not requests: a search, a missing number, a connector where none belongs,
+        // a unit nobody knows, a hidden unit.
+        {u"furl", NoRequest{}},
+        {u"ft in m", NoRequest{}},
+        {u"12 ft", NoRequest{}},
+        {u"12 ft m to", NoRequest{}},
+        {u"12 ft by m", NoRequest{}},
+        {u"12 ft in m now", NoRequest{}},
+        {u"12 zz m", NoRequest{}},
+        {u"12 ftm m", NoRequest{}},
+        {u"e5 ft m", NoRequest{}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.text.begin(), c.text.end()));
+        EXPECT_EQ(ParseRequest(catalogue, c.text, mismatch), c.expected);
+    }
+}
+
+} // namespace
+} // namespace kvx
