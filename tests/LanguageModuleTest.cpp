@@ -289,7 +289,8 @@ TEST_P(ShippedLanguageModule, CarriesTheMenusTheScreensExpect) {
     const auto grid = ReadMenu(*module, 128);
     ASSERT_TRUE(grid);
     ASSERT_EQ(grid->size(), 3u);
-    EXPECT_THAT(CommandsOf((*grid)[0]), ElementsAre(2, 32773, 40002, 40003, 32776, 57670, 32772));
+    EXPECT_THAT(CommandsOf((*grid)[0]),
+                ElementsAre(2, 40004, 32773, 40002, 40003, 32776, 57670, 32772));
     EXPECT_THAT(CommandsOf((*grid)[1]), ElementsAre(32787, 32820));
     EXPECT_THAT(CommandsOf((*grid)[2]), ElementsAre(32816));
 
