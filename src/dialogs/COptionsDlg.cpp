@@ -16,11 +16,22 @@ namespace {
 constexpr uint16_t kRelayoutList[] = {COptionsDlg::kRubricLabel, COptionsDlg::kHint,
                                       COptionsDlg::kShowAll, COptionsDlg::kHideAll, 0};
 
+std::vector<int32_t> HiddenFlags(const Rubric& rubric) {
+    std::vector<int32_t> flags;
+    flags.reserve(rubric.units.size());
+    for (const UnitDef& unit : rubric.units)
+        flags.push_back(unit.Hidden());
+    return flags;
+}
+
 } // namespace
 
 COptionsDlg::COptionsDlg(const UnitCatalogue& catalogue, SettingsStore& settings)
     : Dialog(RegisterDialogTemplatesOnce(OptionsDialogTemplates(), COptionsDlg::kPortraitTemplate)),
-      rubrics_(catalogue.Rubrics()), settings_(settings) {}
+      rubrics_(catalogue.Rubrics()), settings_(settings) {
+    for (size_t i = 0; i < rubrics_.size(); ++i)
+        openedFlags_[i] = HiddenFlags(rubrics_[i]);
+}
 
 bool COptionsDlg::OnInitDialog() {
     LocaliseWindow(*this, true, nullptr);
@@ -41,8 +52,17 @@ void COptionsDlg::OnSize(int, int) {
 }
 
 void COptionsDlg::OnOK() {
-    WriteHiddenUnits(settings_, rubrics_);
+    WriteHiddenUnits(settings_, ChangedRubrics());
     Dialog::OnOK();
+}
+
+std::vector<Rubric> COptionsDlg::ChangedRubrics() const {
+    std::vector<Rubric> changed;
+    for (size_t i = 0; i < rubrics_.size(); ++i) {
+        if (HiddenFlags(rubrics_[i]) != openedFlags_[i])
+            changed.push_back(rubrics_[i]);
+    }
+    return changed;
 }
 
 bool COptionsDlg::HandleEvent(const Event& event) {
