@@ -10,6 +10,7 @@
 #include "settings/HiddenUnits.h"
 #include "settings/SettingsStore.h"
 #include "support/FileBytes.h"
+#include "support/Recorders.h"
 #include "support/TempFolder.h"
 #include "toolkit/DropDownList.h"
 #include "toolkit/ListView.h"
@@ -256,6 +257,43 @@ TEST_F(OptionsDlgTest, TwoWindowsHidingUnitsOfDifferentRubricsBothKeepTheirChang
     EXPECT_EQ(Section(kVolume), (Values{{u"Count", u"1"}, {u"Item0", u"Gallon"}}));
     EXPECT_EQ(Section(kLength), (Values{{u"Count", u"1"}, {u"Item0", u"Inch"}}));
     EXPECT_EQ(Section(kCurrencies), Values{});
+}
+
+// A store that takes no write (its folder is a file: root is refused too, unlike
+// a read-only file): the user is told, and the dialog still ends with OK so that
+// its caller rebuilds from what is stored instead of showing the lost choice.
+TEST_F(OptionsDlgTest, AFailedSaveIsToldAndStillEndsWithOk) {
+    { std::ofstream(folder_ / "not-a-folder") << "x"; }
+    Registry brokenHive(folder_ / "not-a-folder" / "user.db");
+    SettingsStore brokenSettings(brokenHive);
+    test::MessageBoxScript boxes;
+    boxes.SetNextAnswer(MessageAnswer::Ok);
+    COptionsDlg dialog(catalogue_, brokenSettings);
+    testing::internal::CaptureStderr();
+    const int result = Run(dialog, [&] {
+        PickRubric(dialog, kLength);
+        Units(dialog).ToggleRowCheck(RowOf(dialog, u"Inch"));
+        dialog.SendCommand(kIdOk);
+    });
+    testing::internal::GetCapturedStderr();
+    EXPECT_EQ(result, kIdOk);
+    ASSERT_EQ(boxes.Shown().size(), 1u);
+    EXPECT_EQ(boxes.Shown()[0].caption, u"Hide units");
+    EXPECT_NE(boxes.Shown()[0].text.find(u"could not be saved"), std::u16string::npos);
+    EXPECT_EQ(boxes.Shown()[0].icon, MessageIcon::Warning);
+}
+
+// Nothing to store, nothing to fail: a dialog confirmed without a change shows no box.
+TEST_F(OptionsDlgTest, OkWithoutAChangeWritesNothingAndTellsNothing) {
+    { std::ofstream(folder_ / "not-a-folder") << "x"; }
+    Registry brokenHive(folder_ / "not-a-folder" / "user.db");
+    SettingsStore brokenSettings(brokenHive);
+    test::MessageBoxScript boxes;
+    COptionsDlg dialog(catalogue_, brokenSettings);
+    testing::internal::CaptureStderr();
+    EXPECT_EQ(Run(dialog, [&] { dialog.SendCommand(kIdOk); }), kIdOk);
+    testing::internal::GetCapturedStderr();
+    EXPECT_TRUE(boxes.Shown().empty());
 }
 
 TEST_F(OptionsDlgTest, HideAllThenOkStoresEveryUnitNumberedInUnitOrder) {

@@ -2,7 +2,9 @@
 
 #include "dialogs/RubricDialogTemplates.h"
 #include "language/CreateMenuBar.h"
+#include "language/LanguageModule.h"
 #include "language/LocaliseWindow.h"
+#include "platform/MessageBox.h"
 #include "settings/HiddenUnits.h"
 #include "settings/SettingsStore.h"
 #include "toolkit/DropDownList.h"
@@ -52,7 +54,12 @@ void COptionsDlg::OnSize(int, int) {
 }
 
 void COptionsDlg::OnOK() {
-    WriteHiddenUnits(settings_, ChangedRubrics());
+    // The dialog still ends with OK: the caller then rebuilds its catalogue from
+    // the store, so the user sees what was kept rather than what was lost.
+    const std::vector<Rubric> changed = ChangedRubrics();
+    if (!changed.empty() && !WriteHiddenUnits(settings_, changed))
+        ShowMessageBox({Language().GetText(kSaveFailedText), Language().GetText(kTitleText),
+                        MessageIcon::Warning, MessageButtons::Ok});
     Dialog::OnOK();
 }
 

@@ -25,6 +25,8 @@ class SettingsStore;
 class COptionsDlg : public Dialog, public OptionsIds {
 public:
     static constexpr uint16_t kMenuBar = 3002;
+    static constexpr uint16_t kTitleText = 300;
+    static constexpr uint16_t kSaveFailedText = 5016;
 
     COptionsDlg(const UnitCatalogue& catalogue, SettingsStore& settings);
 
