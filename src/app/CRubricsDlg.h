@@ -69,6 +69,8 @@ public:
 
     static constexpr uint16_t kTitleText = 250;
     static constexpr uint16_t kNextPageToolTipText = 5015;
+    static constexpr uint16_t kCustomUnitsNotUtf16Text = 5017;
+    static constexpr uint16_t kCustomUnitsCutText = 5018;
 
     explicit CRubricsDlg(CDivaderarApp& app);
     ~CRubricsDlg() override;
@@ -124,6 +126,9 @@ private:
     void OnUpdateRates();
     void OnEditCustomUnits();
     void OnCheckVersion();
+    // A custom units file that was cut or not UTF-16 at this build, told at the
+    // first build that finds it so.
+    void TellCustomUnitsReadOnce();
 
     CDivaderarApp& app_;
     ConversionSession session_;
@@ -132,6 +137,7 @@ private:
     std::array<CToolTipBitmapButton, kButtonsPerPage> rubricButtons_;
     CToolTipBitmapButton nextPage_;
     bool menuRebuildPending_ = false;
+    bool customUnitsTold_ = false;
     QIcon icon_;
 };
 
