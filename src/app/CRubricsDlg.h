@@ -69,8 +69,8 @@ public:
 
     static constexpr uint16_t kTitleText = 250;
     static constexpr uint16_t kNextPageToolTipText = 5015;
-    static constexpr uint16_t kCustomUnitsNotUtf16Text = 5017;
-    static constexpr uint16_t kCustomUnitsCutText = 5018;
+    static constexpr uint16_t kCustomUnitsNotUtf16Text = 5021;
+    static constexpr uint16_t kCustomUnitsCutText = 5022;
 
     explicit CRubricsDlg(CDivaderarApp& app);
     ~CRubricsDlg() override;

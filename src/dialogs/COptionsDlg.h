@@ -26,7 +26,7 @@ class COptionsDlg : public Dialog, public OptionsIds {
 public:
     static constexpr uint16_t kMenuBar = 3002;
     static constexpr uint16_t kTitleText = 300;
-    static constexpr uint16_t kSaveFailedText = 5016;
+    static constexpr uint16_t kSaveFailedText = 5020;
 
     COptionsDlg(const UnitCatalogue& catalogue, SettingsStore& settings);
 
