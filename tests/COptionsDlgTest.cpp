@@ -10,6 +10,7 @@
 #include "settings/HiddenUnits.h"
 #include "settings/SettingsStore.h"
 #include "support/FileBytes.h"
+#include "support/Recorders.h"
 #include "support/TempFolder.h"
 #include "toolkit/DropDownList.h"
 #include "toolkit/ListView.h"
@@ -202,9 +203,9 @@ TEST_F(OptionsDlgTest, ButtonsActOnTheShownRubricAndEachRubricKeepsItsEditsAcros
     });
 }
 
-TEST_F(OptionsDlgTest, OkReplacesEveryRubricsListWithItsHiddenUnitsInUnitOrder) {
+TEST_F(OptionsDlgTest, OkReplacesTheListsOfTheChangedRubricsOnlyInUnitOrder) {
     // Old lists: longer than the new one, for a rubric that has no units in
-    // memory, and for one whose units are all shown now.
+    // memory, and for rubrics the dialog leaves as they were.
     settings_.WriteInt(stored::HiddenUnitsSection(u"LEN"), u"Count", 4);
     settings_.WriteString(stored::HiddenUnitsSection(u"LEN"), u"Item3", u"Yard");
     settings_.WriteInt(stored::HiddenUnitsSection(u"MAG"), u"Count", 1);
@@ -218,17 +219,81 @@ TEST_F(OptionsDlgTest, OkReplacesEveryRubricsListWithItsHiddenUnitsInUnitOrder) 
         // Cleared in list order: Foot first, Metre last.
         Units(dialog).ToggleRowCheck(RowOf(dialog, u"Foot"));
         Units(dialog).ToggleRowCheck(RowOf(dialog, u"Metre"));
+        // Changed and changed back: as it was, so not written.
+        PickRubric(dialog, kVolume);
+        Units(dialog).ToggleRowCheck(RowOf(dialog, u"Litre"));
+        Units(dialog).ToggleRowCheck(RowOf(dialog, u"Litre"));
         dialog.SendCommand(kIdOk); // the menu bar's OK
     });
     EXPECT_EQ(result, kIdOk);
     EXPECT_EQ(Section(kLength),
               (Values{{u"Count", u"2"}, {u"Item0", u"Metre"}, {u"Item1", u"Foot"}}));
-    EXPECT_EQ(Section(kCurrencies), (Values{{u"Count", u"1"}, {u"Item0", u"Dollar"}}));
-    EXPECT_EQ(Section(kArea), (Values{{u"Count", u"0"}}));
-    EXPECT_EQ(Section(kVolume), (Values{{u"Count", u"0"}}));
+    // Untouched here: what another window stored in the meantime stays.
+    EXPECT_EQ(Section(kCurrencies), Values{});
+    EXPECT_EQ(Section(kArea), (Values{{u"Count", u"1"}, {u"Item0", u"Acre"}}));
+    EXPECT_EQ(Section(kVolume), Values{});
     // No units in memory (a build that stopped, a missing file): the stored list
     // stays for the next time the units are there.
     EXPECT_EQ(Section(kMagnetism), (Values{{u"Count", u"1"}, {u"Item0", u"Tesla"}}));
+}
+
+// Two windows of the program, each with its own connection to the same store:
+// the one opened first and confirmed last must not put back the other's rubric.
+TEST_F(OptionsDlgTest, TwoWindowsHidingUnitsOfDifferentRubricsBothKeepTheirChange) {
+    Registry otherHive(folder_ / "user.db");
+    SettingsStore otherSettings(otherHive);
+    COptionsDlg first(catalogue_, otherSettings); // opened before, confirmed after
+    COptionsDlg second(catalogue_, settings_);
+    Run(second, [&] {
+        PickRubric(second, kVolume);
+        Units(second).ToggleRowCheck(RowOf(second, u"Gallon"));
+        second.SendCommand(kIdOk);
+    });
+    Run(first, [&] {
+        PickRubric(first, kLength);
+        Units(first).ToggleRowCheck(RowOf(first, u"Inch"));
+        first.SendCommand(kIdOk);
+    });
+    EXPECT_EQ(Section(kVolume), (Values{{u"Count", u"1"}, {u"Item0", u"Gallon"}}));
+    EXPECT_EQ(Section(kLength), (Values{{u"Count", u"1"}, {u"Item0", u"Inch"}}));
+    EXPECT_EQ(Section(kCurrencies), Values{});
+}
+
+// A store that takes no write (its folder is a file: root is refused too, unlike
+// a read-only file): the user is told, and the dialog still ends with OK so that
+// its caller rebuilds from what is stored instead of showing the lost choice.
+TEST_F(OptionsDlgTest, AFailedSaveIsToldAndStillEndsWithOk) {
+    { std::ofstream(folder_ / "not-a-folder") << "x"; }
+    Registry brokenHive(folder_ / "not-a-folder" / "user.db");
+    SettingsStore brokenSettings(brokenHive);
+    test::MessageBoxScript boxes;
+    boxes.SetNextAnswer(MessageAnswer::Ok);
+    COptionsDlg dialog(catalogue_, brokenSettings);
+    testing::internal::CaptureStderr();
+    const int result = Run(dialog, [&] {
+        PickRubric(dialog, kLength);
+        Units(dialog).ToggleRowCheck(RowOf(dialog, u"Inch"));
+        dialog.SendCommand(kIdOk);
+    });
+    testing::internal::GetCapturedStderr();
+    EXPECT_EQ(result, kIdOk);
+    ASSERT_EQ(boxes.Shown().size(), 1u);
+    EXPECT_EQ(boxes.Shown()[0].caption, u"Hide units");
+    EXPECT_NE(boxes.Shown()[0].text.find(u"could not be saved"), std::u16string::npos);
+    EXPECT_EQ(boxes.Shown()[0].icon, MessageIcon::Warning);
+}
+
+// Nothing to store, nothing to fail: a dialog confirmed without a change shows no box.
+TEST_F(OptionsDlgTest, OkWithoutAChangeWritesNothingAndTellsNothing) {
+    { std::ofstream(folder_ / "not-a-folder") << "x"; }
+    Registry brokenHive(folder_ / "not-a-folder" / "user.db");
+    SettingsStore brokenSettings(brokenHive);
+    test::MessageBoxScript boxes;
+    COptionsDlg dialog(catalogue_, brokenSettings);
+    testing::internal::CaptureStderr();
+    EXPECT_EQ(Run(dialog, [&] { dialog.SendCommand(kIdOk); }), kIdOk);
+    testing::internal::GetCapturedStderr();
+    EXPECT_TRUE(boxes.Shown().empty());
 }
 
 TEST_F(OptionsDlgTest, HideAllThenOkStoresEveryUnitNumberedInUnitOrder) {

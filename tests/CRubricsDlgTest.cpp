@@ -167,6 +167,59 @@ protected:
                                          folder_ / "local-machine.sqlite"}};
 };
 
+// A custom units file the reader could not take whole is told once a run, naming
+// the file, and not again at the rebuilds that hidden units or rates cause.
+TEST_F(RubricsDlgTest, ACustomUnitsFileCutOrNotUtf16IsToldOnceNamingIt) {
+    struct Case {
+        const char* what;
+        std::string bytes;
+        std::u16string_view told;
+    };
+    const std::string unit = "LEN;Span;$/0.2286;$*0.2286\r\n";
+    std::string large("\xFF\xFE", 2);
+    while (large.size() <= (size_t{1} << 20))
+        for (const char c : unit)
+            large.append({c, '\0'});
+    const Case cases[] = {
+        {"UTF-8", unit, u"is not UTF-16 text"},
+        {"larger than the bound", large, u"is larger than 1 MiB"},
+    };
+    const std::filesystem::path documents = folder_ / "Documents";
+    std::filesystem::create_directories(documents);
+    const char* before = std::getenv("XDG_DOCUMENTS_DIR");
+    const std::string saved = before ? before : "";
+    ::setenv("XDG_DOCUMENTS_DIR", documents.c_str(), 1);
+    const std::filesystem::path file = documents / "KVX Divaderar Custom.dat";
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        {
+            std::ofstream out(file, std::ios::binary | std::ios::trunc);
+            out << c.bytes;
+        }
+        test::MessageBoxScript boxes;
+        boxes.SetNextAnswer(MessageAnswer::Ok);
+        TestGrid grid(app_);
+        Run(grid, [&] {
+            ASSERT_EQ(boxes.Shown().size(), 1u);
+            const std::u16string& text = boxes.Shown()[0].text;
+            EXPECT_NE(text.find(FromUtf8(file.string())), std::u16string::npos) << ToUtf8(text);
+            EXPECT_NE(text.find(c.told), std::u16string::npos) << ToUtf8(text);
+            EXPECT_EQ(boxes.Shown()[0].icon, MessageIcon::Warning);
+            grid.BuildCatalogue(); // as after the hidden units dialog
+            EXPECT_EQ(boxes.Shown().size(), 1u);
+        });
+    }
+    // A file read whole tells nothing.
+    WriteUtf16File(file, u"LEN;Span;$/0.2286;$*0.2286\r\n");
+    test::MessageBoxScript boxes;
+    TestGrid grid(app_);
+    Run(grid, [&] { EXPECT_TRUE(boxes.Shown().empty()); });
+    if (before)
+        ::setenv("XDG_DOCUMENTS_DIR", saved.c_str(), 1);
+    else
+        ::unsetenv("XDG_DOCUMENTS_DIR");
+}
+
 TEST_F(RubricsDlgTest, PagesShowNineteenRubricsOfTheOrderAndTheSecondPageTheLastFour) {
     const RubricOrder order = Reversed();
     StoreOrder(order);

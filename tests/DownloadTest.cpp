@@ -5,9 +5,14 @@
 #include "support/LocalHttpServer.h"
 
 #include <cstdlib>
+#include <fcntl.h>
 #include <fstream>
 #include <gtest/gtest.h>
 #include <iterator>
+#include <memory>
+#include <set>
+#include <sys/file.h>
+#include <thread>
 #include <unistd.h>
 
 namespace kvx {
@@ -56,9 +61,10 @@ TEST_F(DownloadTest, StoresTheBodyInTheCacheFolderUnderTheLastPathComponent) {
     ASSERT_TRUE(DownloadToCacheFile(server.Url("/cvf/CurrenciesUpdate.cvf?from=test"), cacheFile));
     EXPECT_TRUE(
         server.Request().starts_with("GET /cvf/CurrenciesUpdate.cvf?from=test HTTP/1.1\r\n"));
-    EXPECT_EQ(cacheFile, UserCacheFolder() / "CurrenciesUpdate.cvf");
+    EXPECT_TRUE(fs::equivalent(cacheFile.parent_path(), UserCacheFolder()));
+    EXPECT_TRUE(cacheFile.filename().string().starts_with("CurrenciesUpdate.cvf-"));
     EXPECT_EQ(ReadBytes(cacheFile), body);
-    EXPECT_EQ(NamesIn(UserCacheFolder()), std::vector<std::string>{"CurrenciesUpdate.cvf"});
+    EXPECT_EQ(NamesIn(UserCacheFolder()), std::vector<std::string>{cacheFile.filename().string()});
 }
 
 TEST_F(DownloadTest, FailureKeepsTheGoodCopyAndLeavesNoPartialFile) {
@@ -82,8 +88,62 @@ TEST_F(DownloadTest, FailureKeepsTheGoodCopyAndLeavesNoPartialFile) {
         EXPECT_FALSE(DownloadToCacheFile(server.Url("/cvf/CurrenciesUpdate.cvf"), untouched));
         EXPECT_EQ(untouched, fs::path("unchanged"));
         EXPECT_EQ(ReadBytes(cacheFile), good);
-        EXPECT_EQ(NamesIn(UserCacheFolder()), std::vector<std::string>{"CurrenciesUpdate.cvf"});
+        EXPECT_EQ(NamesIn(UserCacheFolder()),
+                  std::vector<std::string>{cacheFile.filename().string()});
     }
+}
+
+// Two updates at once (two windows, the watcher and a window) fetch the same
+// address: each reads and deletes its own file, never the other's.
+TEST_F(DownloadTest, DownloadsAtOnceEachGetTheirOwnFile) {
+    constexpr int kAtOnce = 4;
+    std::vector<std::unique_ptr<OneShotServer>> servers;
+    for (int i = 0; i < kAtOnce; ++i)
+        servers.push_back(
+            std::make_unique<OneShotServer>(Response("200 OK", "EUR;" + std::to_string(i) + "\n"),
+                                            true, std::chrono::milliseconds(100)));
+    std::vector<fs::path> files(kAtOnce);
+    std::vector<int> done(kAtOnce, 0);
+    std::vector<std::thread> threads;
+    for (int i = 0; i < kAtOnce; ++i)
+        threads.emplace_back([&, i] {
+            done[i] = DownloadToCacheFile(servers[i]->Url("/cvf/CurrenciesUpdate.cvf"), files[i]);
+        });
+    for (std::thread& thread : threads)
+        thread.join();
+    std::set<fs::path> distinct;
+    for (int i = 0; i < kAtOnce; ++i) {
+        ASSERT_TRUE(done[i]) << i;
+        EXPECT_EQ(ReadBytes(files[i]), "EUR;" + std::to_string(i) + "\n") << i;
+        distinct.insert(files[i]);
+    }
+    EXPECT_EQ(distinct.size(), size_t(kAtOnce));
+}
+
+// A download killed before this run left its part file: the next download
+// removes it, but not the locked part file of a download still running.
+TEST_F(DownloadTest, APartFileLeftByAnEarlierRunIsRemovedButARunningOneStays) {
+    const fs::path folder = UserCacheFolder();
+    fs::create_directories(folder);
+    const fs::path left = folder / "CurrenciesUpdate.cvf-AbC123.part";
+    const fs::path running = folder / "kvxconverter.cvf-XyZ789.part";
+    const fs::path fresh = folder / "CurrenciesUpdate.cvf-NeW456.part";
+    for (const fs::path& file : {left, running, fresh})
+        std::ofstream(file) << "EUR;";
+    const auto hourAgo = fs::file_time_type::clock::now() - std::chrono::hours(1);
+    fs::last_write_time(left, hourAgo);
+    fs::last_write_time(running, hourAgo);
+    const int held = ::open(running.c_str(), O_RDONLY);
+    ASSERT_GE(held, 0);
+    ASSERT_EQ(::flock(held, LOCK_EX | LOCK_NB), 0);
+
+    OneShotServer server(Response("200 OK", "EUR;1\n"));
+    fs::path cacheFile;
+    ASSERT_TRUE(DownloadToCacheFile(server.Url("/cvf/CurrenciesUpdate.cvf"), cacheFile));
+    ::close(held);
+    EXPECT_FALSE(fs::exists(left));
+    EXPECT_TRUE(fs::exists(running));
+    EXPECT_TRUE(fs::exists(fresh)) << "written during this run: maybe another download's";
 }
 
 TEST_F(DownloadTest, RefusedConnectionFails) {

@@ -179,7 +179,20 @@ void CRubricsDlg::BuildCatalogue() {
                         MessageButtons::Ok});
         return;
     }
+    TellCustomUnitsReadOnce();
     PostEvent(Event{EventKind::Message, kApplyRatesMessage});
+}
+
+void CRubricsDlg::TellCustomUnitsReadOnce() {
+    // Every rebuild reads the file again; the user needs to hear it once a run,
+    // not after each change of hidden units or rates.
+    const DefinitionsFileResult& read = session_.CustomUnitsRead();
+    if (customUnitsTold_ || !(read.notUtf16 || read.cut))
+        return;
+    customUnitsTold_ = true;
+    const uint16_t textId = read.notUtf16 ? kCustomUnitsNotUtf16Text : kCustomUnitsCutText;
+    ShowMessageBox({FillPlaceholder(Language().GetText(textId), TextFromPath(read.file)),
+                    std::u16string(kProgramName), MessageIcon::Warning, MessageButtons::Ok});
 }
 
 void CRubricsDlg::ApplyCurrencyRates() {

@@ -74,6 +74,8 @@ public:
     static constexpr uint16_t kTitleText = 250;
     static constexpr uint16_t kNextPageToolTipText = 5015;
     static constexpr uint16_t kAcrossRubricsText = 5016;
+    static constexpr uint16_t kCustomUnitsNotUtf16Text = 5021;
+    static constexpr uint16_t kCustomUnitsCutText = 5022;
 
     explicit CRubricsDlg(CDivaderarApp& app);
     ~CRubricsDlg() override;
@@ -138,6 +140,9 @@ private:
     void OnEditCustomUnits();
     void OnCheckVersion();
     void OnFind();
+    // A custom units file that was cut or not UTF-16 at this build, told at the
+    // first build that finds it so.
+    void TellCustomUnitsReadOnce();
 
     CDivaderarApp& app_;
     ConversionSession session_;
@@ -146,6 +151,7 @@ private:
     std::array<CToolTipBitmapButton, kButtonsPerPage> rubricButtons_;
     CToolTipBitmapButton nextPage_;
     bool menuRebuildPending_ = false;
+    bool customUnitsTold_ = false;
     QIcon icon_;
     std::unique_ptr<UnitFindField> find_;
 };

@@ -2,7 +2,9 @@
 
 #include "dialogs/RubricDialogTemplates.h"
 #include "language/CreateMenuBar.h"
+#include "language/LanguageModule.h"
 #include "language/LocaliseWindow.h"
+#include "platform/MessageBox.h"
 #include "settings/HiddenUnits.h"
 #include "settings/SettingsStore.h"
 #include "toolkit/DropDownList.h"
@@ -16,11 +18,22 @@ namespace {
 constexpr uint16_t kRelayoutList[] = {COptionsDlg::kRubricLabel, COptionsDlg::kHint,
                                       COptionsDlg::kShowAll, COptionsDlg::kHideAll, 0};
 
+std::vector<int32_t> HiddenFlags(const Rubric& rubric) {
+    std::vector<int32_t> flags;
+    flags.reserve(rubric.units.size());
+    for (const UnitDef& unit : rubric.units)
+        flags.push_back(unit.Hidden());
+    return flags;
+}
+
 } // namespace
 
 COptionsDlg::COptionsDlg(const UnitCatalogue& catalogue, SettingsStore& settings)
     : Dialog(RegisterDialogTemplatesOnce(OptionsDialogTemplates(), COptionsDlg::kPortraitTemplate)),
-      rubrics_(catalogue.Rubrics()), settings_(settings) {}
+      rubrics_(catalogue.Rubrics()), settings_(settings) {
+    for (size_t i = 0; i < rubrics_.size(); ++i)
+        openedFlags_[i] = HiddenFlags(rubrics_[i]);
+}
 
 bool COptionsDlg::OnInitDialog() {
     LocaliseWindow(*this, true, nullptr);
@@ -41,8 +54,22 @@ void COptionsDlg::OnSize(int, int) {
 }
 
 void COptionsDlg::OnOK() {
-    WriteHiddenUnits(settings_, rubrics_);
+    // The dialog still ends with OK: the caller then rebuilds its catalogue from
+    // the store, so the user sees what was kept rather than what was lost.
+    const std::vector<Rubric> changed = ChangedRubrics();
+    if (!changed.empty() && !WriteHiddenUnits(settings_, changed))
+        ShowMessageBox({Language().GetText(kSaveFailedText), Language().GetText(kTitleText),
+                        MessageIcon::Warning, MessageButtons::Ok});
     Dialog::OnOK();
+}
+
+std::vector<Rubric> COptionsDlg::ChangedRubrics() const {
+    std::vector<Rubric> changed;
+    for (size_t i = 0; i < rubrics_.size(); ++i) {
+        if (HiddenFlags(rubrics_[i]) != openedFlags_[i])
+            changed.push_back(rubrics_[i]);
+    }
+    return changed;
 }
 
 bool COptionsDlg::HandleEvent(const Event& event) {

@@ -3,8 +3,9 @@
 // The dialog that hides the units the user doesn't need. It shows one rubric at a
 // time: a drop-down list picks the rubric, a list with a check box per unit shows
 // its units, and a unit whose box is cleared is hidden. It works on its own copy
-// of the 23 rubrics; OK stores the hidden units of every rubric, and the caller
-// rebuilds its catalogue from the store.
+// of the 23 rubrics; OK stores the hidden units of the rubrics the user changed
+// here, and only those, so that another window that changed other rubrics in the
+// meantime keeps its changes. The caller rebuilds its catalogue from the store.
 
 #include "catalogue/UnitCatalogue.h"
 #include "dialogs/RubricDialogTemplates.h"
@@ -12,6 +13,7 @@
 
 #include <array>
 #include <cstdint>
+#include <vector>
 
 namespace kvx {
 
@@ -23,6 +25,8 @@ class SettingsStore;
 class COptionsDlg : public Dialog, public OptionsIds {
 public:
     static constexpr uint16_t kMenuBar = 3002;
+    static constexpr uint16_t kTitleText = 300;
+    static constexpr uint16_t kSaveFailedText = 5020;
 
     COptionsDlg(const UnitCatalogue& catalogue, SettingsStore& settings);
 
@@ -47,7 +51,12 @@ private:
     DropDownList& RubricList() const;
     ListView& UnitList() const;
 
+    // The rubrics whose hidden flags differ from those the dialog opened with.
+    std::vector<Rubric> ChangedRubrics() const;
+
     std::array<Rubric, kRubricCount> rubrics_;
+    // Each rubric's hidden flags as the dialog found them.
+    std::array<std::vector<int32_t>, kRubricCount> openedFlags_;
     SettingsStore& settings_;
     // Refilling the list reports a change for every row it adds; those are not
     // the user's.

@@ -6,7 +6,9 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <fcntl.h>
 #include <memory>
+#include <sys/file.h>
 #include <system_error>
 #include <unistd.h>
 
@@ -25,14 +27,24 @@ KvxDownloadFunction LoadDownloadFunction() {
     return function;
 }
 
-// Removes the temporary file unless the download was completed and renamed.
+constexpr std::string_view kPartSuffix = ".part";
+
+// Taken before main: a part file older than this is no download of this run.
+const std::filesystem::file_time_type kProcessStart = std::filesystem::file_time_type::clock::now();
+
+// Removes the temporary file unless the download was completed and renamed. The
+// name is unique, and so is the complete file's (the name without ".part"), so
+// two updates running at once never read, replace or delete each other's file.
+// The file stays locked while it is written: a download of another process that
+// is still running is never taken for a leftover.
 class PartFile {
 public:
     explicit PartFile(const std::filesystem::path& folder, const std::string& name) {
-        std::string pattern = (folder / (name + ".part-XXXXXX")).string();
-        const int fd = ::mkstemp(pattern.data());
+        std::string pattern = (folder / (name + "-XXXXXX" + std::string(kPartSuffix))).string();
+        const int fd = ::mkstemps(pattern.data(), static_cast<int>(kPartSuffix.size()));
         if (fd < 0)
             return;
+        ::flock(fd, LOCK_EX | LOCK_NB);
         path_ = pattern;
         file_.reset(::fdopen(fd, "wb"));
         if (!file_)
@@ -49,6 +61,7 @@ public:
     PartFile& operator=(const PartFile&) = delete;
 
     std::FILE* File() const { return file_.get(); }
+    const std::filesystem::path& Path() const { return path_; }
 
     bool CommitTo(const std::filesystem::path& target) {
         const bool flushed = std::fflush(file_.get()) == 0 && !std::ferror(file_.get());
@@ -69,6 +82,25 @@ private:
 };
 
 } // namespace
+
+void RemoveLeftoverPartFiles(const std::filesystem::path& folder) {
+    std::error_code ec;
+    for (const auto& entry : std::filesystem::directory_iterator(folder, ec)) {
+        const std::string name = entry.path().filename().string();
+        if (!name.ends_with(kPartSuffix) || !entry.is_regular_file(ec))
+            continue;
+        const auto written = entry.last_write_time(ec);
+        if (ec || written >= kProcessStart)
+            continue;
+        // A killed download left it unlocked; a running one holds its lock.
+        const int fd = ::open(entry.path().c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW);
+        if (fd < 0)
+            continue;
+        if (::flock(fd, LOCK_EX | LOCK_NB) == 0)
+            std::filesystem::remove(entry.path(), ec);
+        ::close(fd);
+    }
+}
 
 std::string CacheFileNameForUrl(std::string_view url) {
     const size_t schemeEnd = url.find("://");
@@ -93,6 +125,7 @@ bool DownloadToCacheFile(const std::string& url, std::filesystem::path& cacheFil
     const std::filesystem::path folder = UserCacheFolder();
     std::error_code ec;
     std::filesystem::create_directories(folder, ec);
+    RemoveLeftoverPartFiles(folder);
     const std::string name = CacheFileNameForUrl(url);
     PartFile part(folder, name);
     if (part.File() == nullptr)
@@ -101,7 +134,9 @@ bool DownloadToCacheFile(const std::string& url, std::filesystem::path& cacheFil
                  ::fileno(part.File())) != 0)
         return false;
 
-    const std::filesystem::path target = folder / name;
+    const std::string partName = part.Path().filename().string();
+    const std::filesystem::path target =
+        folder / partName.substr(0, partName.size() - kPartSuffix.size());
     if (!part.CommitTo(target))
         return false;
     cacheFile = target;
