@@ -28,10 +28,10 @@ constexpr uint16_t kPurgeToolTipText = 356;
 constexpr uint16_t kUpdateFailedText = 5006;
 constexpr uint16_t kUpdatedText = 5007;
 constexpr uint16_t kPurgeQuestion = 5010;
-constexpr uint16_t kRatesStampPattern = 5016;
-constexpr uint16_t kEcbName = 5017;
-constexpr uint16_t kDayFormat = 5018;
-constexpr uint16_t kTimeFormat = 5019;
+constexpr uint16_t kRatesStampPattern = 5023;
+constexpr uint16_t kEcbName = 5024;
+constexpr uint16_t kDayFormat = 5025;
+constexpr uint16_t kTimeFormat = 5026;
 constexpr uint16_t kLanguageIdText = 5;
 constexpr size_t kDateTimeWidth = 32;
 

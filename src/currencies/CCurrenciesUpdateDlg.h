@@ -31,7 +31,7 @@ std::u16string FormatLastUpdateText(const QDateTime& local, std::u16string_view 
 // pattern and the user's locale. Nothing when the time has no calendar date.
 std::optional<std::u16string> FormatLastUpdateText(int64_t time);
 
-// The pattern (text 5016) with its first "%D%" replaced by the day of the
+// The pattern (text 5023) with its first "%D%" replaced by the day of the
 // rates, "%S%" by their source, "%E%" by the day of the download and "%T%" by its
 // time, days written in `dayFormat` and the time in `timeFormat`, with the
 // month names of `locale`.
