@@ -30,7 +30,8 @@ void BM_StoreMegabyteOfRateLines(benchmark::State& state) {
             kvx::Registry hive(folder / "user.sqlite");
             kvx::SettingsStore settings(hive);
             state.ResumeTiming();
-            benchmark::DoNotOptimize(kvx::StoreRates(settings, lines, 1'700'000'000));
+            benchmark::DoNotOptimize(
+                kvx::StoreRates(settings, lines, 1'700'000'000, {"2023-11-14", "ECB"}));
             state.PauseTiming();
         }
         state.ResumeTiming();

@@ -68,6 +68,36 @@ TEST(LastUpdateTextTest, ReplacesTheFirstOfEachMarkerByTheLocalesDateAndTime) {
     EXPECT_EQ(american.find(u"59"), std::u16string::npos) << ToUtf8(american);
 }
 
+TEST(RatesStampTextTest, SaysTheDayAndSourceOfTheRatesInTheLanguagesDateFormat) {
+    const QDate ratesDay(2026, 12, 11);
+    const QDateTime downloaded(QDate(2026, 12, 13), QTime(6, 32, 41));
+    struct Case {
+        std::u16string_view pattern;
+        QLocale locale;
+        const char* dayFormat;
+        std::u16string_view source;
+        std::u16string_view expected;
+    };
+    const Case cases[] = {
+        {u"Rates of %D% (%S%), downloaded %E% at %T%", QLocale(QLocale::English), "d MMM yyyy",
+         u"European Central Bank",
+         u"Rates of 11 Dec 2026 (European Central Bank), downloaded 13 Dec 2026 at 06:32"},
+        {u"Taux du %D% (%S%), téléchargés le %E% à %T%", QLocale(QLocale::French), "d MMM yyyy",
+         u"rates.example.com",
+         u"Taux du 11 déc. 2026 (rates.example.com), téléchargés le 13 déc. 2026 à 06:32"},
+        {u"Kurse vom %D% (%S%), heruntergeladen am %E% um %T%", QLocale(QLocale::German),
+         "d. MMM yyyy", u"Europäische Zentralbank",
+         u"Kurse vom 11. Dez. 2026 (Europäische Zentralbank), heruntergeladen am 13. Dez. 2026 um "
+         u"06:32"},
+        {u"%S% %S%", QLocale(QLocale::English), "d MMM yyyy", u"ECB", u"ECB %S%"},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(FormatRatesStampText(c.pattern, ratesDay, c.source, downloaded, c.locale,
+                                       QString::fromLatin1(c.dayFormat), QStringLiteral("HH:mm")),
+                  c.expected)
+            << ToUtf8(c.pattern);
+}
+
 class CurrenciesUpdateDlgTest : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -139,6 +169,32 @@ TEST_F(CurrenciesUpdateDlgTest, AStoredTimeIsShownAndAMalformedOneCountsAsNone) 
     Run([&](Dlg& dialog) { EXPECT_EQ(Text(dialog, Dlg::kLastUpdate), Language().GetText(5009)); });
     WriteLastCurrencyUpdate(settings_, INT64_MAX);
     Run([&](Dlg& dialog) { EXPECT_EQ(Text(dialog, Dlg::kLastUpdate), Language().GetText(5009)); });
+}
+
+// The day and source stored beside the rates are shown; a store of an older
+// version, without them, shows the time of the last update as before.
+TEST_F(CurrenciesUpdateDlgTest, TheDayAndSourceOfTheRatesAreShown) {
+    const int64_t downloaded =
+        QDateTime(QDate(2026, 12, 13), QTime(6, 32), Qt::LocalTime).toSecsSinceEpoch();
+    WriteLastCurrencyUpdate(settings_, downloaded);
+    settings_.Write(stored::RatesDate(), u"2026-12-11");
+    settings_.Write(stored::RatesSource(), u"ECB");
+    Run([&](Dlg& dialog) {
+        EXPECT_EQ(Text(dialog, Dlg::kLastUpdate),
+                  u"Rates of 11 Dec 2026 (European Central Bank), downloaded 13 Dec 2026 at "
+                  u"06:32");
+    });
+    settings_.Write(stored::RatesSource(), u"rates.example.com");
+    Run([&](Dlg& dialog) {
+        EXPECT_TRUE(Text(dialog, Dlg::kLastUpdate)
+                        .starts_with(u"Rates of 11 Dec 2026 (rates.example.com)"));
+    });
+    for (const auto& damage : {stored::RatesDate(), stored::RatesSource()}) {
+        settings_.Write(damage, u"");
+        Run([&](Dlg& dialog) {
+            EXPECT_EQ(Text(dialog, Dlg::kLastUpdate), FormatLastUpdateText(downloaded).value());
+        });
+    }
 }
 
 TEST_F(CurrenciesUpdateDlgTest, UpdateNowReportsTheResultAndKeepsTheDialogOpen) {

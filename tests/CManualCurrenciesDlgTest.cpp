@@ -2,8 +2,10 @@
 
 #include "app/CDivaderarApp.h"
 #include "app/CRubricsDlg.h"
+#include "catalogue/DefinitionsParser.h"
 #include "catalogue/UnitCatalogue.h"
 #include "currencies/CurrencyRates.h"
+#include "currencies/RatesUpdate.h"
 #include "demo/UiDriver.h"
 #include "fixtures/ui/GuiTestEnvironment.h"
 #include "platform/Registry.h"
@@ -245,6 +247,30 @@ TEST_F(ManualCurrenciesDlgTest, LongRatesAreCutTo55Characters) {
     });
     EXPECT_EQ(Stored(u"USD"), longRate.substr(0, 55));
     EXPECT_EQ(Stored(u"GBP"), u"-" + longRate); // untouched rows are not written
+}
+
+// A currency tied to the dollar, from the shipped English units: listed with the
+// default rate derived from the dollar's, and kept as typed by hand.
+TEST_F(ManualCurrenciesDlgTest, AShippedDollarPegIsListedAndTakesAManualRate) {
+    UnitCatalogue shipped;
+    ASSERT_TRUE(ParseDefinitionsFile(shipped, std::filesystem::path(KVX_PROGRAM_DIR) /
+                                                  "KVX Divaderar English.dat"));
+    currencies_ = shipped[FindRubricIndex(u"CNY").value()];
+    Run([&](Dlg& dialog) {
+        const auto lines = Lines(dialog);
+        for (const char16_t* code : {u"SAR", u"KYD", u"BAM", u"STN"})
+            EXPECT_NE(std::find(lines.begin(), lines.end(), code), lines.end()) << ToUtf8(code);
+        Pick(dialog, u"SAR");
+        EXPECT_EQ(Edit(dialog), u"0.243398");
+        Retype(dialog, u"0.25");
+        TapControl(dialog, Dlg::kManualBox);
+        dialog.SendCommand(kIdOk);
+    });
+    EXPECT_EQ(Stored(u"SAR"), u"-0.25");
+    const RateOrigin origin = RateOriginOf(settings_, u"SAR");
+    EXPECT_EQ(origin.kind, RateOrigin::Kind::Manual);
+    EXPECT_EQ(origin.date, LocalDay(CurrentUnixTime()));
+    EXPECT_EQ(origin.source, "by hand");
 }
 
 using test::WriteUtf16File;

@@ -9,16 +9,20 @@
 #include "support/LocalHttpServer.h"
 #include "support/TempFolder.h"
 
+#include <QDateTime>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <algorithm>
 #include <cstdlib>
+#include <fcntl.h>
 #include <fstream>
 #include <gtest/gtest.h>
+#include <poll.h>
 #include <sstream>
 #include <string>
 #include <sys/wait.h>
+#include <unistd.h>
 #include <vector>
 
 namespace kvx {
@@ -164,6 +168,21 @@ TEST_F(CliTest, CurrenciesGoByCodeWithTheStoredRateAndAManualOneWithoutItsMark) 
     EXPECT_EQ(Run({"100", "gbp", "US dollar"}).out, "187.5\n");
 }
 
+// With the shipped English units: a currency tied to the dollar is listed and
+// converts by its code at its stored rate.
+TEST_F(CliTest, AShippedDollarPegConvertsByItsCode) {
+    ChooseEnglish();
+    fs::copy_file(fs::path(KVX_PROGRAM_DIR) / "KVX Divaderar English.dat",
+                  program_ / "KVX Divaderar English.dat", fs::copy_options::overwrite_existing);
+    EXPECT_NE(
+        Run({"--list", "CNY"}).out.find("\nSaudi riyal\tSAR\t0.243398\t2024-01-02\tbuilt-in\n"),
+        std::string::npos);
+    Settings().WriteString(u"Currencies", u"SAR", u"0.2");
+    const Outcome outcome = Run({"10", "sar", "EUR"});
+    EXPECT_EQ(outcome.status, 0) << outcome.err;
+    EXPECT_EQ(outcome.out, "2\n");
+}
+
 TEST_F(CliTest, TheUsersCustomUnitsJoinTheCatalogue) {
     ChooseEnglish();
     WriteUtf16(home_ / "Documents/KVX Divaderar Custom.dat",
@@ -223,7 +242,7 @@ TEST_F(CliTest, NamesFromFilesReachTheTerminalWithoutControlCharacters) {
     const Outcome list = Run({"--list", "cus"});
     EXPECT_EQ(list.out, replacement + "[2JWipe\nBell" + replacement + replacement + "31m\n");
     const std::string currencies = Run({"--list", "cny"}).out;
-    EXPECT_NE(currencies.find("Coin\tX" + replacement + "Z\n"), std::string::npos) << currencies;
+    EXPECT_NE(currencies.find("Coin\tX" + replacement + "Z\t"), std::string::npos) << currencies;
     const std::string names = Run({"--names"}).out;
     EXPECT_NE(names.find("\nBell" + replacement + replacement + "31m\n"), std::string::npos);
     for (const std::string& out : {list.out, currencies, names}) {
@@ -383,6 +402,87 @@ TEST_F(CliTest, JsonCarriesTheValueTheUnitsTheRubricAndTheText) {
     EXPECT_EQ(objects[1]["text"].toString(), "inf");
 }
 
+TEST_F(CliTest, JsonOfCurrenciesCarriesTheDayAndSourceOfEachRate) {
+    ChooseEnglish();
+    Settings().WriteString(u"Currencies", u"USD", u"0.8");
+    Settings().WriteString(u"Settings", u"RatesDate", u"2026-12-11");
+    Settings().WriteString(u"Settings", u"RatesSource", u"ECB");
+    Settings().WriteString(u"Currencies", u"GBP", u"-1.2");
+    Settings().WriteString(u"CurrencyDates", u"GBP", u"2026-12-03");
+    const auto json = [&](std::vector<std::string> args) {
+        args.insert(args.begin(), "--json");
+        const Outcome outcome = Run(args);
+        EXPECT_EQ(outcome.err, "");
+        return QJsonDocument::fromJson(QByteArray::fromStdString(outcome.out))
+            .object()["rates"]
+            .toObject();
+    };
+    const QJsonObject both = json({"100", "USD", "GBP"});
+    EXPECT_EQ(both["date"].toString(), "2026-12-03"); // the older of the two
+    EXPECT_EQ(both["source"].toString(), "by hand");
+    EXPECT_EQ(both["from"].toObject()["code"].toString(), "USD");
+    EXPECT_EQ(both["from"].toObject()["date"].toString(), "2026-12-11");
+    EXPECT_EQ(both["from"].toObject()["source"].toString(), "ECB");
+    EXPECT_EQ(both["to"].toObject()["source"].toString(), "by hand");
+
+    const QJsonObject fromEuro = json({"1", "EUR", "USD"});
+    EXPECT_TRUE(fromEuro["from"].toObject()["base"].toBool());
+    EXPECT_EQ(fromEuro["date"].toString(), "2026-12-11");
+    // A store of an older version says neither: null, not a made-up day.
+    Settings().WriteString(u"Settings", u"RatesDate", u"");
+    EXPECT_TRUE(json({"1", "EUR", "USD"})["date"].isNull());
+    EXPECT_FALSE(json({"1", "Metre", "Foot"}).contains("from")); // no rates outside currencies
+}
+
+// A result read at a terminal warns of a rate more than a week old, on standard
+// error and only there; JSON and streams carry the days instead.
+TEST_F(CliTest, AnOldRateIsMentionedOnlyToATerminal) {
+    ChooseEnglish();
+    const int master = ::posix_openpt(O_RDWR | O_NOCTTY);
+    ASSERT_GE(master, 0);
+    ASSERT_EQ(::grantpt(master), 0);
+    ASSERT_EQ(::unlockpt(master), 0);
+    const std::string terminal = ::ptsname(master);
+    const int keepOpen = ::open(terminal.c_str(), O_RDWR | O_NOCTTY);
+    const auto toTerminal = [&](const std::vector<std::string>& args, const std::string& input) {
+        std::string command = Quoted((program_ / "kvx").string());
+        for (const std::string& arg : args)
+            command += " " + Quoted(arg);
+        command +=
+            " < " + Quoted((home_ / "in.txt").string()) + " > /dev/null 2> " + Quoted(terminal);
+        std::ofstream(home_ / "in.txt") << input;
+        EXPECT_EQ(std::system(command.c_str()), 0);
+        std::string said;
+        pollfd ready{master, POLLIN, 0};
+        char buffer[512];
+        while (::poll(&ready, 1, 200) > 0) {
+            const ssize_t got = ::read(master, buffer, sizeof buffer);
+            if (got <= 0)
+                break;
+            said.append(buffer, static_cast<size_t>(got));
+        }
+        return said;
+    };
+    const std::string warned = toTerminal({"100", "USD", "EUR"}, "");
+    EXPECT_TRUE(warned.starts_with("kvx: the USD rate is ")) << warned;
+    EXPECT_NE(warned.find(" days old (2024-01-02, built-in); kvx --update-rates"),
+              std::string::npos)
+        << warned;
+    EXPECT_EQ(std::count(warned.begin(), warned.end(), '\n'), 1);
+    EXPECT_EQ(toTerminal({"--json", "100", "USD", "EUR"}, ""), "");
+    EXPECT_EQ(toTerminal({}, "100 USD EUR\n"), "");
+    EXPECT_EQ(toTerminal({"12", "Foot", "Metre"}, ""), "");
+    // A fresh rate is no news.
+    Settings().WriteString(u"Currencies", u"USD", u"-0.8");
+    Settings().WriteString(
+        u"CurrencyDates", u"USD",
+        QDateTime::currentDateTimeUtc().date().toString(Qt::ISODate).toStdU16String());
+    EXPECT_EQ(toTerminal({"100", "USD", "EUR"}, ""), "");
+    EXPECT_EQ(Run({"100", "EUR", "GBP"}).err, ""); // not a terminal
+    ::close(keepOpen);
+    ::close(master);
+}
+
 TEST_F(CliTest, ListShowsTheRubricsInTheUsersOrderAndTheUnitsOfOne) {
     ChooseEnglish();
     Settings().WriteInt(u"SortedRubrics", u"SortRub#0", 1);
@@ -392,7 +492,12 @@ TEST_F(CliTest, ListShowsTheRubricsInTheUsersOrderAndTheUnitsOfOne) {
     EXPECT_TRUE(rubrics.out.starts_with("LEN\tLength\t4\nCNY\tCurrencies\t3\nARE\tArea\t0\n"))
         << rubrics.out;
     EXPECT_EQ(std::count(rubrics.out.begin(), rubrics.out.end(), '\n'), 23);
-    EXPECT_EQ(Run({"--list", "cny"}).out, "Euro\tEUR\nUS dollar\tUSD\nPound\tGBP\n");
+    // A currency with its rate in euros, the day of the rate and its source.
+    Settings().WriteString(u"Currencies", u"GBP", u"-1.2");
+    Settings().WriteString(u"CurrencyDates", u"GBP", u"2026-12-03");
+    EXPECT_EQ(Run({"--list", "cny"}).out, "Euro\tEUR\t1\t\tbase\n"
+                                          "US dollar\tUSD\t0.9\t2024-01-02\tbuilt-in\n"
+                                          "Pound\tGBP\t1.2\t2026-12-03\tby hand\n");
     // For the shell's completion: every name once, and the currency codes.
     const std::string names = Run({"--names"}).out;
     EXPECT_TRUE(names.starts_with("Euro\nEUR\nUS dollar\nUSD\nPound\nGBP\nMetre\n")) << names;

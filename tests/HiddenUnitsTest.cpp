@@ -1,5 +1,6 @@
 #include "settings/HiddenUnits.h"
 
+#include "catalogue/DefinitionsParser.h"
 #include "catalogue/UnitCatalogue.h"
 #include "platform/Registry.h"
 #include "platform/Text.h"
@@ -73,6 +74,22 @@ TEST_F(HiddenUnitsTest, MissingItemsReadAsTheEmptyName) {
     settings_.WriteInt(u"NonAffichage\\VOL", u"Count", 1);
     ApplyHiddenUnits(catalogue_, settings_);
     EXPECT_EQ(HiddenFlags(kVolume), (std::vector<int32_t>{0, 1}));
+}
+
+// The shipped currencies hide by their names like any unit: one tied to the
+// dollar goes, the dollar itself stays.
+TEST_F(HiddenUnitsTest, AShippedDollarPegHidesByItsName) {
+    ASSERT_TRUE(ParseDefinitionsFile(catalogue_, std::filesystem::path(KVX_PROGRAM_DIR) /
+                                                     "KVX Divaderar English.dat"));
+    settings_.WriteInt(u"NonAffichage\\CNY", u"Count", 1);
+    settings_.WriteString(u"NonAffichage\\CNY", u"Item0", u"saudi RIYAL");
+    ApplyHiddenUnits(catalogue_, settings_);
+    std::vector<std::u16string> hidden;
+    for (const UnitDef& unit : catalogue_[FindRubricIndex(u"CNY").value()].units) {
+        if (unit.Hidden())
+            hidden.emplace_back(unit.Name());
+    }
+    EXPECT_EQ(hidden, std::vector<std::u16string>{u"Saudi riyal"});
 }
 
 // A damaged "Count" near 2^31 once made every start read item after item for

@@ -284,10 +284,127 @@ TEST_F(RatesUpdateTest, TheCentralBanksFeedStoresInverseQuotesAndTheFixedRates) 
     EXPECT_EQ(Rate(u"XAF"), Inverse(655.957));
     EXPECT_EQ(Rate(u"XPF"), u"0.00838");
     EXPECT_EQ(Rate(u"BGN"), Inverse(1.95583));
-    // The feed's 30 currencies (the lev among them) and three more at fixed rates.
-    EXPECT_EQ(settings_.ValueNames(stored::kCurrencies).size(), 33u);
+    // The feed's 30 currencies (the lev among them), seven more tied to the euro
+    // and 17 tied to the dollar.
+    EXPECT_EQ(settings_.ValueNames(stored::kCurrencies).size(), 54u);
     EXPECT_EQ(ReadLastCurrencyUpdate(settings_), kNow);
     EXPECT_TRUE(fs::is_empty(UserCacheFolder()));
+}
+
+// Each rate tells its day and source: the feed's day of the quotes, the day of
+// the download for the maker's file, the day it was typed for a manual rate.
+TEST_F(RatesUpdateTest, EachRateKnowsItsDateAndSource) {
+    settings_.WriteString(stored::kCurrencies, u"GBP", u"-1.25");
+    settings_.WriteString(stored::kCurrencyDates, u"GBP", u"2026-12-03");
+    OneShotServer server(Response("200 OK", ReadFixture("eurofxref-daily.xml")));
+    ASSERT_TRUE(UpdateCurrencyRates(settings_, EcbFeed(server.Url("/eurofxref-daily.xml")), kNow));
+    struct Case {
+        std::u16string_view code;
+        RateOrigin::Kind kind;
+        std::string date;
+        std::string source;
+    };
+    const auto check = [&](std::initializer_list<Case> cases) {
+        for (const Case& c : cases) {
+            const RateOrigin origin = RateOriginOf(settings_, c.code);
+            EXPECT_EQ(origin.kind, c.kind) << ToUtf8(c.code);
+            EXPECT_EQ(origin.date, c.date) << ToUtf8(c.code);
+            EXPECT_EQ(origin.source, c.source) << ToUtf8(c.code);
+        }
+    };
+    check({{u"USD", RateOrigin::Kind::Downloaded, "2026-12-11", "ECB"},
+           {u"SAR", RateOrigin::Kind::Downloaded, "2026-12-11", "ECB"},
+           {u"GBP", RateOrigin::Kind::Manual, "2026-12-03", "by hand"},
+           {u"JOD", RateOrigin::Kind::Downloaded, "2026-12-11", "ECB"},
+           {u"EUR", RateOrigin::Kind::Base, "", ""},
+           {u"ZZZ", RateOrigin::Kind::BuiltIn, "2024-01-02", "built-in"}});
+
+    // The maker's file has no date: its rates are of the day of the download.
+    ASSERT_TRUE(UpdateFrom("USD;0.9\n"));
+    check({{u"USD", RateOrigin::Kind::Downloaded, UtcDay(kNow), "127.0.0.1"},
+           {u"GBP", RateOrigin::Kind::Manual, "2026-12-03", "by hand"}});
+
+    // A feed without a readable day of its quotes gives the day of the download.
+    OneShotServer undated(Response(
+        "200 OK", "<Cube><Cube time='2026-02-30'><Cube currency='USD' rate='1.1'/></Cube></Cube>"));
+    ASSERT_TRUE(UpdateCurrencyRates(settings_, EcbFeed(undated.Url("/feed.xml")), kNow));
+    check({{u"USD", RateOrigin::Kind::Downloaded, UtcDay(kNow), "ECB"}});
+}
+
+// A store of an older version has rates but neither their day nor their source:
+// they read as of an unknown day and source, and nothing else changes.
+TEST_F(RatesUpdateTest, RatesOfAnOlderStoreHaveAnUnknownDateAndSource) {
+    settings_.WriteString(stored::kCurrencies, u"USD", u"0.9");
+    settings_.WriteString(stored::kCurrencies, u"GBP", u"-1.2");
+    settings_.WriteString(stored::kCurrencies, u"JPY", u"abc"); // no usable rate
+    WriteLastCurrencyUpdate(settings_, kEarlier);
+    const RateOrigin usd = RateOriginOf(settings_, u"USD");
+    EXPECT_EQ(usd.kind, RateOrigin::Kind::Downloaded);
+    EXPECT_EQ(usd.date, "");
+    EXPECT_EQ(usd.source, "");
+    const RateOrigin gbp = RateOriginOf(settings_, u"GBP");
+    EXPECT_EQ(gbp.kind, RateOrigin::Kind::Manual);
+    EXPECT_EQ(gbp.date, "");
+    EXPECT_EQ(RateOriginOf(settings_, u"JPY").kind, RateOrigin::Kind::BuiltIn);
+    EXPECT_EQ(RateAgeInDays(usd.date, kNow), std::nullopt);
+    EXPECT_EQ(settings_.ValueNames(stored::kSettings),
+              std::vector<std::u16string>{u"LastCurrencyUpdate"});
+}
+
+TEST(RateDatesTest, DaysHostsAndAges) {
+    for (const char* good : {"2026-12-11", "2024-02-29", "0001-01-01"})
+        EXPECT_TRUE(IsIsoDate(good)) << good;
+    for (const char* bad : {"2026-12-1", "2026-13-01", "2023-02-29", "2026/12/11", "+026-12-11",
+                            "2026-12-11 ", "", "20261211"})
+        EXPECT_FALSE(IsIsoDate(bad)) << bad;
+    EXPECT_EQ(UtcDay(0), "1970-01-01");
+    EXPECT_EQ(UtcDay(1'781'339'520), "2026-06-13");
+    const std::pair<const char*, const char*> hosts[] = {
+        {"https://rates.example.com/cvf/CurrenciesUpdate.cvf", "rates.example.com"},
+        {"http://127.0.0.1:8080/cvf/x", "127.0.0.1"},
+        {"https://user@host.example:443", "host.example"},
+        {"http://[::1]:8080/x", "[::1]"},
+        {"http://[::1]/x", "[::1]"},
+        {"no scheme", ""},
+    };
+    for (const auto& [url, host] : hosts)
+        EXPECT_EQ(HostOfUrl(url), host) << url;
+    EXPECT_EQ(RateAgeInDays("2026-12-11", 1'797'120'000), 2); // 2026-12-13 00:00 UTC
+    EXPECT_EQ(RateAgeInDays("2026-12-13", 1'797'120'000 + 86'399), 0);
+    EXPECT_EQ(RateAgeInDays("2026-12-32", 1'797'120'000), std::nullopt);
+}
+
+TEST_F(RatesUpdateTest, TheDollarsCurrenciesFollowItsNewRateAndTheEurosStayFixed) {
+    settings_.WriteString(stored::kCurrencies, u"SAR", u"0.2");
+    settings_.WriteString(stored::kCurrencies, u"AED", u"-0.25"); // typed by the user
+    settings_.WriteString(stored::kCurrencies, u"CVE", u"0.5");
+    for (const double quote : {1.0842, 1.25}) {
+        SCOPED_TRACE(quote);
+        OneShotServer server(Response(
+            "200 OK", "<Envelope><Cube><Cube time='2026-12-11'><Cube currency='USD' rate='" +
+                          std::to_string(quote) + "'/></Cube></Cube></Envelope>"));
+        ASSERT_TRUE(UpdateCurrencyRates(settings_, EcbFeed(server.Url("/feed.xml")), kNow));
+        const double usd = 1 / quote;
+        struct Case {
+            std::u16string_view code;
+            double unitsPerDollar;
+        };
+        for (const Case& c : {Case{u"SAR", 3.75}, Case{u"OMR", 1 / 2.6008}, Case{u"KYD", 1 / 1.2},
+                              Case{u"BSD", 1}, Case{u"XCD", 2.7}, Case{u"DJF", 177.721}}) {
+            const std::string text = ToUtf8(Rate(c.code));
+            double rate = 0;
+            std::from_chars(text.data(), text.data() + text.size(), rate);
+            EXPECT_NEAR(rate * c.unitsPerDollar / usd, 1, 1e-12) << ToUtf8(c.code) << " " << text;
+        }
+        EXPECT_EQ(Rate(u"AED"), u"-0.25");
+        EXPECT_EQ(Rate(u"CVE"), Inverse(110.265));
+        EXPECT_EQ(Rate(u"STN"), Inverse(24.5));
+    }
+    // The maker's file sets a tied currency as it says.
+    ASSERT_TRUE(UpdateFrom("SAR;0.3\r\nKMF;0.002\r\n"));
+    EXPECT_EQ(Rate(u"SAR"), u"0.3");
+    EXPECT_EQ(Rate(u"KMF"), u"0.002");
+    EXPECT_EQ(Rate(u"AED"), u"-0.25");
 }
 
 TEST_F(RatesUpdateTest, AnswersThatAreNoRatesStoreNothing) {
@@ -346,7 +463,9 @@ TEST(EcbFeedTest, ReadsCubesWhateverTheirPrefixAndSkipsUnusableQuotes) {
     std::vector<std::u16string> codes;
     for (const RateLine& line : *lines)
         codes.push_back(line.code);
-    EXPECT_EQ(codes, (std::vector<std::u16string>{u"CHF", u"NOK", u"XOF", u"XAF", u"XPF", u"BGN"}));
+    // Without a dollar quote the dollar's currencies are left as they are.
+    EXPECT_EQ(codes, (std::vector<std::u16string>{u"CHF", u"NOK", u"XOF", u"XAF", u"XPF", u"BGN",
+                                                  u"BAM", u"CVE", u"KMF", u"STN"}));
     EXPECT_EQ(lines->front().rate, Inverse(0.95)) << "a later quote of a code wins";
 }
 

@@ -176,7 +176,75 @@ void Converter::AppendJson(std::string& out, std::u16string_view entry,
     }
     out += "},\"text\":";
     AppendJsonString(out, result.text);
+    if (result.from.rubric == kCurrencyRubric)
+        AppendJsonRates(out, result);
     out.push_back('}');
+}
+
+namespace {
+
+// An older store knows neither a rate's day nor its source: null rather than a
+// made-up one.
+void AppendJsonTextOrNull(std::string& out, const std::string& text) {
+    if (text.empty())
+        out += "null";
+    else
+        AppendJsonString(out, FromUtf8(text));
+}
+
+void AppendJsonOrigin(std::string& out, std::u16string_view code, const RateOrigin& origin) {
+    out += "\"code\":";
+    AppendJsonString(out, code);
+    if (origin.kind == RateOrigin::Kind::Base) {
+        out += ",\"base\":true";
+        return;
+    }
+    out += ",\"date\":";
+    AppendJsonTextOrNull(out, origin.date);
+    out += ",\"source\":";
+    AppendJsonTextOrNull(out, origin.source);
+}
+
+// Days written "YYYY-MM-DD" compare as text; an unknown one is the oldest.
+bool IsOlder(const RateOrigin& a, const RateOrigin& b) {
+    return a.date.empty() ? !b.date.empty() : !b.date.empty() && a.date < b.date;
+}
+
+} // namespace
+
+void Converter::AppendJsonRates(std::string& out, const Conversion& result) const {
+    const Rubric& rubric = session_.Catalogue()[result.from.rubric];
+    const std::u16string_view fromCode = rubric.UnitAt(result.from.unit).Extra();
+    const std::u16string_view toCode = rubric.UnitAt(result.to.unit).Extra();
+    out += ",\"rates\":{";
+    if (const auto older = OlderRate(result)) {
+        out += "\"date\":";
+        AppendJsonTextOrNull(out, older->origin.date);
+        out += ",\"source\":";
+        AppendJsonTextOrNull(out, older->origin.source);
+        out += ",";
+    }
+    out += "\"from\":{";
+    AppendJsonOrigin(out, fromCode, RateOriginOf(session_.Settings(), fromCode));
+    out += "},\"to\":{";
+    AppendJsonOrigin(out, toCode, RateOriginOf(session_.Settings(), toCode));
+    out += "}}";
+}
+
+std::optional<Converter::RateBehind> Converter::OlderRate(const Conversion& result) const {
+    if (result.from.rubric != kCurrencyRubric)
+        return std::nullopt;
+    const Rubric& rubric = session_.Catalogue()[result.from.rubric];
+    std::optional<RateBehind> older;
+    for (const UnitRef& unit : {result.from, result.to}) {
+        const std::u16string code(rubric.UnitAt(unit.unit).Extra());
+        RateOrigin origin = RateOriginOf(session_.Settings(), code);
+        if (origin.kind == RateOrigin::Kind::Base)
+            continue;
+        if (!older || IsOlder(origin, older->origin))
+            older = RateBehind{code, std::move(origin)};
+    }
+    return older;
 }
 
 } // namespace kvx

@@ -8,6 +8,7 @@
 #include "cli/UnitNames.h"
 #include "conversion/Arithmetic.h"
 #include "conversion/StoredResultFormat.h"
+#include "currencies/CurrencyRates.h"
 #include "session/ConversionSession.h"
 
 #include <array>
@@ -60,8 +61,19 @@ public:
     std::string_view UnitSuffix(const UnitRef& unit);
 
     // Value, units with their symbols, rubric and result text as one JSON object,
-    // without a line end.
+    // without a line end; between currencies also "rates": the day and source of
+    // each unit's rate ("from", "to"; the base currency as
+    // {"code":"EUR","base":true}) and, at the top, those of the older of the two.
     void AppendJson(std::string& out, std::u16string_view entry, const Conversion& result) const;
+
+    // The older of the two rates behind a conversion between currencies, by its
+    // code (a rate of an unknown day counts as the oldest); nothing outside the
+    // currency rubric or between two units of the base currency.
+    struct RateBehind {
+        std::u16string code;
+        RateOrigin origin;
+    };
+    std::optional<RateBehind> OlderRate(const Conversion& result) const;
 
 private:
     bool Finish(std::u16string_view entry, const UnitPair& pair, Conversion& result,
@@ -69,6 +81,7 @@ private:
     // The rubric's stored notation and precision, read once per rubric: a stream
     // converts many lines of the same rubrics.
     const ResultFormat& StoredFormat(int rubric);
+    void AppendJsonRates(std::string& out, const Conversion& result) const;
 
     struct Hash {
         using is_transparent = void;

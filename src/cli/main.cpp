@@ -155,6 +155,22 @@ size_t ListedUnits(const Rubric& rubric) {
     return count;
 }
 
+// A currency's rate (the value of one unit in euros, as its formula has it), the
+// day of the rate and its source, each after a tab; "unknown" where a store of
+// an older version doesn't say.
+std::string CurrencyRateColumns(ConversionSession& session, const UnitDef& unit) {
+    const RateOrigin origin = RateOriginOf(session.Settings(), unit.Extra());
+    if (origin.kind == RateOrigin::Kind::Base)
+        return "\t1\t\tbase";
+    const std::u16string_view toBase = unit.ToBase();
+    const std::string rate = toBase.starts_with(u"$*") ? ToUtf8(toBase.substr(2)) : "";
+    const auto known = [](const std::string& text) -> std::string {
+        return text.empty() ? "unknown" : text;
+    };
+    return "\t" + rate + "\t" + known(origin.date) + "\t" +
+           ForTerminal(FromUtf8(known(origin.source)));
+}
+
 int List(ConversionSession& session, const UnitNames& names,
          const std::optional<std::string>& which) {
     const UnitCatalogue& catalogue = session.Catalogue();
@@ -194,6 +210,8 @@ int List(ConversionSession& session, const UnitNames& names,
         } else if (*index == kCurrencyRubric && !unit.Extra().empty()) {
             out += "\t" + ForTerminal(unit.Extra());
         }
+        if (*index == kCurrencyRubric && !unit.Extra().empty())
+            out += CurrencyRateColumns(session, unit);
         out += "\n";
     }
     Print(out);
@@ -222,6 +240,25 @@ int Names(ConversionSession& session) {
     }
     Print(out);
     return kExitSuccess;
+}
+
+// A person reading a result at a terminal hears once of a rate more than a week
+// old; a script reading JSON or a stream has the rates' days in what it reads.
+void WarnOfAnOldRate(const Converter& converter, const Conversion& result) {
+    constexpr int64_t kOldAfterDays = 7;
+    if (!::isatty(STDERR_FILENO))
+        return;
+    const auto older = converter.OlderRate(result);
+    if (!older)
+        return;
+    const auto age = RateAgeInDays(older->origin.date, CurrentUnixTime());
+    if (!age || *age <= kOldAfterDays)
+        return;
+    const std::string days = std::to_string(*age);
+    Complain(WithoutControlCharacters(u"the " + older->code + u" rate is " + FromUtf8(days) +
+                                      u" days old (" + FromUtf8(older->origin.date) + u", " +
+                                      FromUtf8(older->origin.source) +
+                                      u"); kvx --update-rates updates the rates"));
 }
 
 int Run(int argc, const char* const* argv) {
@@ -300,6 +337,8 @@ int Run(int argc, const char* const* argv) {
     if (options->unitSuffix && !options->json)
         out += converter.UnitSuffix(result.to);
     Print(out + "\n");
+    if (!options->json)
+        WarnOfAnOldRate(converter, result);
     return kExitSuccess;
 }
 

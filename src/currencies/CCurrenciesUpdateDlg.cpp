@@ -7,6 +7,7 @@
 #include "language/LanguageModule.h"
 #include "language/LocaliseWindow.h"
 #include "platform/ProgramInfo.h"
+#include "platform/Text.h"
 #include "settings/SettingsStore.h"
 #include "toolkit/CheckBox.h"
 #include "toolkit/Cursors.h"
@@ -15,6 +16,7 @@
 
 #include <QRegularExpression>
 #include <algorithm>
+#include <charconv>
 
 namespace kvx {
 
@@ -26,6 +28,11 @@ constexpr uint16_t kPurgeToolTipText = 356;
 constexpr uint16_t kUpdateFailedText = 5006;
 constexpr uint16_t kUpdatedText = 5007;
 constexpr uint16_t kPurgeQuestion = 5010;
+constexpr uint16_t kRatesStampPattern = 5023;
+constexpr uint16_t kEcbName = 5024;
+constexpr uint16_t kDayFormat = 5025;
+constexpr uint16_t kTimeFormat = 5026;
+constexpr uint16_t kLanguageIdText = 5;
 constexpr size_t kDateTimeWidth = 32;
 
 constexpr uint16_t kRelayoutList[] = {
@@ -73,6 +80,63 @@ std::optional<std::u16string> FormatLastUpdateText(int64_t time) {
     return FormatLastUpdateText(local, Language().GetText(kLastUpdatePattern), QLocale());
 }
 
+std::u16string FormatRatesStampText(std::u16string_view pattern, const QDate& ratesDay,
+                                    std::u16string_view source, const QDateTime& downloaded,
+                                    const QLocale& locale, const QString& dayFormat,
+                                    const QString& timeFormat) {
+    std::u16string text(pattern);
+    ReplaceFirst(text, u"%D%", CutTo(locale.toString(ratesDay, dayFormat), kDateTimeWidth));
+    ReplaceFirst(text, u"%S%", source);
+    ReplaceFirst(text, u"%E%",
+                 CutTo(locale.toString(downloaded.date(), dayFormat), kDateTimeWidth));
+    ReplaceFirst(text, u"%T%",
+                 CutTo(locale.toString(downloaded.time(), timeFormat), kDateTimeWidth));
+    return text;
+}
+
+QLocale LanguageLocale() {
+    const std::string id = ToUtf8(Language().GetText(kLanguageIdText));
+    int value = 0;
+    std::from_chars(id.data(), id.data() + id.size(), value);
+    // The primary language is in the low 10 bits of the identifier.
+    switch (value & 0x3FF) {
+    case 0x07:
+        return QLocale(QLocale::German, QLocale::Germany);
+    case 0x09:
+        return QLocale(QLocale::English, QLocale::UnitedKingdom);
+    case 0x0A:
+        return QLocale(QLocale::Spanish, QLocale::Spain);
+    case 0x0C:
+        return QLocale(QLocale::French, QLocale::France);
+    case 0x10:
+        return QLocale(QLocale::Italian, QLocale::Italy);
+    case 0x13:
+        return QLocale(QLocale::Dutch, QLocale::Netherlands);
+    case 0x16:
+        return QLocale(QLocale::Portuguese, QLocale::Portugal);
+    default:
+        return QLocale();
+    }
+}
+
+std::optional<std::u16string> DescribeStoredRates(const SettingsStore& settings) {
+    const auto last = ReadLastCurrencyUpdate(settings);
+    if (!last)
+        return std::nullopt;
+    const std::string day = ToUtf8(settings.Read(stored::RatesDate()));
+    const std::string source = ToUtf8(settings.Read(stored::RatesSource()));
+    const QDateTime downloaded = QDateTime::fromSecsSinceEpoch(*last, Qt::LocalTime);
+    const QDate ratesDay = QDate::fromString(QString::fromStdString(day), Qt::ISODate);
+    if (!IsIsoDate(day) || source.empty() || !ratesDay.isValid() || !downloaded.isValid() ||
+        !downloaded.date().isValid())
+        return FormatLastUpdateText(*last);
+    const std::u16string sourceName =
+        source == kEcbSource ? Language().GetText(kEcbName) : FromUtf8(source);
+    return FormatRatesStampText(
+        Language().GetText(kRatesStampPattern), ratesDay, sourceName, downloaded, LanguageLocale(),
+        ToQString(Language().GetText(kDayFormat)), ToQString(Language().GetText(kTimeFormat)));
+}
+
 CCurrenciesUpdateDlg::CCurrenciesUpdateDlg(SettingsStore& settings,
                                            AutomaticUpdate& automaticUpdate,
                                            std::function<bool()> updateRates)
@@ -89,9 +153,7 @@ bool CCurrenciesUpdateDlg::OnInitDialog() {
 
     // A stored time that is no record of an update, or has no calendar date,
     // counts as no update at all.
-    std::optional<std::u16string> text;
-    if (const auto last = ReadLastCurrencyUpdate(settings_))
-        text = FormatLastUpdateText(*last);
+    const std::optional<std::u16string> text = DescribeStoredRates(settings_);
     lastUpdateText_ = text ? *text : Language().GetText(kNeverUpdatedText);
 
     if (auto* box = ControlAs<CheckBox>(kAutoUpdateBox))
@@ -133,7 +195,7 @@ void CCurrenciesUpdateDlg::OnUpdateNow() {
     }
     const int64_t now = CurrentUnixTime();
     WriteLastCurrencyUpdate(settings_, now);
-    if (const auto text = FormatLastUpdateText(now))
+    if (const auto text = DescribeStoredRates(settings_))
         lastUpdateText_ = *text;
     SetControlText(kLastUpdate, lastUpdateText_);
     RestoreArrowCursor();

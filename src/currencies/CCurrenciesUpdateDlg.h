@@ -31,6 +31,23 @@ std::u16string FormatLastUpdateText(const QDateTime& local, std::u16string_view 
 // pattern and the user's locale. Nothing when the time has no calendar date.
 std::optional<std::u16string> FormatLastUpdateText(int64_t time);
 
+// The pattern (text 5023) with its first "%D%" replaced by the day of the
+// rates, "%S%" by their source, "%E%" by the day of the download and "%T%" by its
+// time, days written in `dayFormat` and the time in `timeFormat`, with the
+// month names of `locale`.
+std::u16string FormatRatesStampText(std::u16string_view pattern, const QDate& ratesDay,
+                                    std::u16string_view source, const QDateTime& downloaded,
+                                    const QLocale& locale, const QString& dayFormat,
+                                    const QString& timeFormat);
+// The locale of the language module in use (by its text 5); the user's locale
+// when the module's language is none the program knows.
+QLocale LanguageLocale();
+// What the dialog says of the stored rates: their day and source and the time of
+// their download, in the language's words and date format; the plain time of the
+// last update when the store lacks the day or the source of its rates (a store
+// of an older version); nothing when no update is on record.
+std::optional<std::u16string> DescribeStoredRates(const SettingsStore& settings);
+
 class CCurrenciesUpdateDlg : public Dialog, public RatesUpdateIds {
 public:
     // updateRates downloads and stores the rates (true on success).

@@ -7,6 +7,7 @@
 #include "currencies/RatesUpdate.h"
 #include "language/CreateMenuBar.h"
 #include "language/LocaliseWindow.h"
+#include "platform/Text.h"
 #include "settings/SettingsStore.h"
 #include "toolkit/CheckBox.h"
 #include "toolkit/Cursors.h"
@@ -194,12 +195,19 @@ void CManualCurrenciesDlg::OnOK() {
     for (const CurrencyRateEntry& row : rows_) {
         if (!row.modified)
             continue;
+        // A rate typed by hand is of the day it was typed; any other has no day
+        // of its own.
+        if (row.rateText.empty() || !row.manual)
+            settings_.Delete(stored::ManualRateDate(row.code));
         if (row.rateText.empty()) {
             settings_.Delete(stored::CurrencyRate(row.code));
             continue;
         }
         std::u16string value = row.manual ? std::u16string(1, kManualRateMark) : u"";
         settings_.Write(stored::CurrencyRate(row.code), value + row.rateText);
+        if (row.manual)
+            settings_.Write(stored::ManualRateDate(row.code),
+                            FromUtf8(LocalDay(CurrentUnixTime())));
     }
     Dialog::OnOK();
 }

@@ -1,9 +1,12 @@
 #include "currencies/CurrencyRates.h"
 
 #include "catalogue/UnitCatalogue.h"
+#include "currencies/RatesUpdate.h"
+#include "platform/Text.h"
 #include "settings/SettingsStore.h"
 
 #include <charconv>
+#include <chrono>
 #include <cmath>
 #include <string>
 #include <system_error>
@@ -93,6 +96,39 @@ void ApplyCurrencyRates(Rubric& currencies, const SettingsStore& settings) {
         unit.SetFromBase(u"$/" + *rate);
         unit.SetToBase(u"$*" + *rate);
     }
+}
+
+RateOrigin RateOriginOf(const SettingsStore& settings, std::u16string_view code) {
+    if (EqualsIgnoringAsciiCase(code, kBaseCurrencyCode))
+        return {RateOrigin::Kind::Base, {}, {}};
+    const std::u16string stored = settings.Read(stored::CurrencyRate(code));
+    if (!UsableRateText(stored))
+        return {RateOrigin::Kind::BuiltIn, std::string(kBuiltInRatesDate),
+                std::string(kRatesSourceBuiltIn)};
+    // Dates are checked on reading: a damaged value reads as unknown.
+    const auto day = [](const std::u16string& text) {
+        std::string date = ToUtf8(text);
+        return IsIsoDate(date) ? date : std::string();
+    };
+    if (stored.front() == kManualRateMark)
+        return {RateOrigin::Kind::Manual, day(settings.Read(stored::ManualRateDate(code))),
+                std::string(kRatesSourceByHand)};
+    return {RateOrigin::Kind::Downloaded, day(settings.Read(stored::RatesDate())),
+            ToUtf8(settings.Read(stored::RatesSource()))};
+}
+
+std::optional<int64_t> RateAgeInDays(std::string_view date, int64_t now) {
+    if (!IsIsoDate(date))
+        return std::nullopt;
+    int parts[3] = {};
+    std::from_chars(date.data(), date.data() + 4, parts[0]);
+    std::from_chars(date.data() + 5, date.data() + 7, parts[1]);
+    std::from_chars(date.data() + 8, date.data() + 10, parts[2]);
+    using namespace std::chrono;
+    const sys_days then{year(parts[0]) / month(static_cast<unsigned>(parts[1])) /
+                        day(static_cast<unsigned>(parts[2]))};
+    const auto today = floor<days>(sys_seconds{seconds{now}});
+    return (today - then).count();
 }
 
 } // namespace kvx

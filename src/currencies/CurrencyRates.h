@@ -35,6 +35,31 @@ std::optional<RateNumber> ReadRateNumber(std::u16string_view rate);
 // manual mark) is no rate either, since its sign would be an operator there.
 std::optional<std::u16string> UsableRateText(std::u16string_view stored);
 
+// Where the rate a currency is converted with comes from, and of which day.
+struct RateOrigin {
+    enum class Kind {
+        Base,       // the euro itself: no rate
+        BuiltIn,    // the units table's default
+        Downloaded, // stored by an update
+        Manual,     // typed by the user
+    };
+    Kind kind = Kind::BuiltIn;
+    std::string date;   // "YYYY-MM-DD"; empty: unknown (a store of an older version)
+    std::string source; // kRatesSourceBuiltIn, "ECB", a server's host, kRatesSourceByHand
+};
+inline constexpr std::string_view kBuiltInRatesDate = "2024-01-02";
+inline constexpr std::string_view kRatesSourceBuiltIn = "built-in";
+inline constexpr std::string_view kRatesSourceByHand = "by hand";
+
+// The origin of the rate of `code`: the base currency; a stored rate that
+// UsableRateText takes, by hand (with the day it was typed) or downloaded (with
+// the last update's day and source); else the built-in rate.
+RateOrigin RateOriginOf(const SettingsStore& settings, std::u16string_view code);
+
+// Whole days from the day `date` ("YYYY-MM-DD") to the UTC day of `now`; nothing
+// when the date is unknown or unreadable.
+std::optional<int64_t> RateAgeInDays(std::string_view date, int64_t now);
+
 // Rewrites the formulas of every unit of the currency rubric that has a usable
 // stored rate under its currency code: "$/" + rate from the base currency and
 // "$*" + rate into it. Units without one keep their formulas.

@@ -14,13 +14,16 @@
 #include <charconv>
 #include <chrono>
 #include <cmath>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <ctime>
 #include <expat.h>
 #include <fstream>
 #include <iterator>
 #include <map>
 #include <memory>
+#include <tuple>
 
 namespace kvx {
 
@@ -86,10 +89,26 @@ struct Peg {
     double denominator; // ... per this many euros
 };
 constexpr Peg kPegs[] = {
-    {u"XOF", 655.957, 1}, // West African CFA franc
-    {u"XAF", 655.957, 1}, // Central African CFA franc
-    {u"XPF", 1000, 8.38}, // CFP franc: 1000 francs are 8.38 euros
-    {u"BGN", 1.95583, 1}, // Bulgarian lev, its conversion rate to the euro
+    {u"XOF", 655.957, 1},   // West African CFA franc
+    {u"XAF", 655.957, 1},   // Central African CFA franc
+    {u"XPF", 1000, 8.38},   // CFP franc: 1000 francs are 8.38 euros
+    {u"BGN", 1.95583, 1},   // Bulgarian lev, its conversion rate to the euro
+    {u"BAM", 1.95583, 1},   // convertible mark, at the Deutsche Mark's rate
+    {u"CVE", 110.265, 1},   // Cape Verdean escudo
+    {u"KMF", 491.96775, 1}, // Comorian franc
+    {u"STN", 24.5, 1},      // dobra
+};
+
+// Each US dollar is worth `numerator` units per `denominator` dollars: these
+// currencies follow the dollar, so their rates move with its quote.
+constexpr Peg kDollarPegs[] = {
+    {u"AED", 3.6725, 1}, {u"SAR", 3.75, 1},    {u"QAR", 3.64, 1},
+    {u"OMR", 1, 2.6008}, // one rial is 2.6008 dollars
+    {u"BHD", 0.376, 1},  {u"JOD", 0.709, 1},   {u"BSD", 1, 1},
+    {u"BMD", 1, 1},      {u"PAB", 1, 1},       {u"BZD", 2, 1},
+    {u"BBD", 2, 1},      {u"XCD", 2.7, 1},     {u"AWG", 1.79, 1},
+    {u"XCG", 1.79, 1},   {u"DJF", 177.721, 1}, {u"KYD", 1, 1.2}, // one Cayman dollar is 1.2 dollars
+    {u"ERN", 15, 1},
 };
 
 // The code as the catalogue spells it, when the catalogue has a unit for it.
@@ -122,6 +141,7 @@ bool IsFeedCurrencyCode(std::string_view code) {
 struct FeedReader {
     std::map<std::string, double> quotes; // by code: a later quote replaces an earlier one
     std::vector<std::string> order;
+    std::string date; // the day of the quotes, when the feed gives a valid one
 
     static void OnStart(void* data, const XML_Char* name, const XML_Char** attributes) {
         const char* local = std::strrchr(name, ':');
@@ -134,6 +154,8 @@ struct FeedReader {
                 currency = attributes[i + 1];
             else if (std::strcmp(attributes[i], "rate") == 0)
                 rate = attributes[i + 1];
+            else if (std::strcmp(attributes[i], "time") == 0 && IsIsoDate(attributes[i + 1]))
+                static_cast<FeedReader*>(data)->date = attributes[i + 1];
         }
         if (currency && rate)
             static_cast<FeedReader*>(data)->Add(currency, rate);
@@ -194,6 +216,61 @@ int64_t CurrentUnixTime() {
     return duration_cast<seconds>(system_clock::now().time_since_epoch()).count();
 }
 
+namespace {
+
+std::string Day(const std::tm& day) {
+    char text[48];
+    std::snprintf(text, sizeof text, "%04d-%02d-%02d", day.tm_year + 1900, day.tm_mon + 1,
+                  day.tm_mday);
+    return text;
+}
+
+} // namespace
+
+std::string UtcDay(int64_t seconds) {
+    const auto time = static_cast<std::time_t>(seconds);
+    std::tm day{};
+    return gmtime_r(&time, &day) ? Day(day) : std::string();
+}
+
+std::string LocalDay(int64_t seconds) {
+    const auto time = static_cast<std::time_t>(seconds);
+    std::tm day{};
+    return localtime_r(&time, &day) ? Day(day) : std::string();
+}
+
+bool IsIsoDate(std::string_view text) {
+    if (text.size() != 10 || text[4] != '-' || text[7] != '-')
+        return false;
+    int parts[3] = {};
+    for (const auto& [at, length, part] :
+         {std::tuple{0, 4, 0}, std::tuple{5, 2, 1}, std::tuple{8, 2, 2}}) {
+        const char* first = text.data() + at;
+        const auto [end, error] = std::from_chars(first, first + length, parts[part]);
+        if (error != std::errc() || end != first + length || *first == '+' || *first == '-')
+            return false;
+    }
+    using namespace std::chrono;
+    return year_month_day(year(parts[0]), month(static_cast<unsigned>(parts[1])),
+                          day(static_cast<unsigned>(parts[2])))
+        .ok();
+}
+
+std::string HostOfUrl(std::string_view url) {
+    const size_t scheme = url.find("://");
+    if (scheme == std::string_view::npos)
+        return {};
+    std::string_view host = url.substr(scheme + 3);
+    host = host.substr(0, host.find_first_of("/?#"));
+    if (const size_t user = host.rfind('@'); user != std::string_view::npos)
+        host.remove_prefix(user + 1);
+    const size_t port = host.rfind(':');
+    if (port != std::string_view::npos &&
+        (host.empty() || host.front() != '[' || host.rfind(']') < port))
+        host = host.substr(0, port);
+    return std::string(host);
+}
+
 std::optional<int64_t> ReadLastCurrencyUpdate(const SettingsStore& settings) {
     const auto bytes = settings.Read(stored::LastCurrencyUpdate());
     if (!bytes || bytes->size() != 8)
@@ -247,7 +324,15 @@ std::vector<RateLine> PeggedRateLines() {
     return lines;
 }
 
-std::optional<std::vector<RateLine>> ReadEcbFeed(std::string_view document) {
+std::vector<RateLine> DollarPeggedRateLines(double usdRate) {
+    std::vector<RateLine> lines;
+    for (const Peg& peg : kDollarPegs)
+        lines.push_back(
+            {std::u16string(peg.code), RateText(usdRate * peg.denominator / peg.numerator)});
+    return lines;
+}
+
+std::optional<std::vector<RateLine>> ReadEcbFeed(std::string_view document, std::string* date) {
     FeedReader reader;
     std::unique_ptr<XML_ParserStruct, decltype(&XML_ParserFree)> parser(XML_ParserCreate(nullptr),
                                                                         XML_ParserFree);
@@ -261,6 +346,8 @@ std::optional<std::vector<RateLine>> ReadEcbFeed(std::string_view document) {
             XML_STATUS_OK ||
         reader.order.empty())
         return std::nullopt;
+    if (date && !reader.date.empty())
+        *date = reader.date;
     std::vector<RateLine> lines;
     for (const std::string& code : reader.order)
         lines.push_back(
@@ -268,10 +355,17 @@ std::optional<std::vector<RateLine>> ReadEcbFeed(std::string_view document) {
     // The fixed rates come last and so win over a quote of the same currency.
     for (RateLine& peg : PeggedRateLines())
         lines.push_back(std::move(peg));
+    // The dollar's currencies follow its new rate in the same update; without a
+    // dollar quote they keep the rates they have.
+    if (const auto usd = reader.quotes.find("USD"); usd != reader.quotes.end()) {
+        for (RateLine& peg : DollarPeggedRateLines(1.0 / usd->second))
+            lines.push_back(std::move(peg));
+    }
     return lines;
 }
 
-bool StoreRates(SettingsStore& settings, const std::vector<RateLine>& lines, int64_t now) {
+bool StoreRates(SettingsStore& settings, const std::vector<RateLine>& lines, int64_t now,
+                const RatesStamp& stamp) {
     // One transaction: an update is stored whole or not at all, and a large file
     // costs one commit instead of one per line.
     return settings.WriteInOneTransaction([&] {
@@ -287,7 +381,9 @@ bool StoreRates(SettingsStore& settings, const std::vector<RateLine>& lines, int
             if (!settings.Write(stored::CurrencyRate(line.code), line.rate))
                 return false;
         }
-        return WriteLastCurrencyUpdate(settings, now);
+        return settings.Write(stored::RatesDate(), FromUtf8(stamp.date)) &&
+               settings.Write(stored::RatesSource(), FromUtf8(stamp.source)) &&
+               WriteLastCurrencyUpdate(settings, now);
     });
 }
 
@@ -307,13 +403,17 @@ bool UpdateCurrencyRates(SettingsStore& settings, const RatesSource& source, int
     if (!bytes)
         return false;
     std::vector<RateLine> lines;
-    if (source.kind == RatesSource::Kind::MakersRatesFile)
+    // The maker's file carries no date: its rates are those of the download.
+    RatesStamp stamp{UtcDay(now), HostOfUrl(source.url)};
+    if (source.kind == RatesSource::Kind::MakersRatesFile) {
         lines = UsableRateLines(ReadRateLines(*bytes));
-    else if (auto feed = ReadEcbFeed(*bytes))
+    } else if (auto feed = ReadEcbFeed(*bytes, &stamp.date)) {
         lines = std::move(*feed);
+        stamp.source = kEcbSource;
+    }
     // A page of a captive portal, an empty or compressed body: no update at all,
     // so that the time of the last real one stays.
-    return !lines.empty() && StoreRates(settings, lines, now);
+    return !lines.empty() && StoreRates(settings, lines, now, stamp);
 }
 
 bool UpdateCurrencyRates(SettingsStore& settings, const DownloadFunction& download) {

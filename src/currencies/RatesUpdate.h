@@ -36,6 +36,23 @@ RatesSource RatesSourceInForce(const SettingsStore& settings);
 // Seconds since 1970-01-01 00:00:00 UTC.
 int64_t CurrentUnixTime();
 
+// The calendar day of a time as "YYYY-MM-DD": in UTC, or in the local time zone.
+std::string UtcDay(int64_t seconds);
+std::string LocalDay(int64_t seconds);
+// Whether `text` is a day of the calendar written "YYYY-MM-DD".
+bool IsIsoDate(std::string_view text);
+// The host of an address "scheme://[user@]host[:port][/path]", without its port
+// (an IPv6 host keeps its brackets); empty when there is none.
+std::string HostOfUrl(std::string_view url);
+
+// Which rates an update stored: the day they were set, "YYYY-MM-DD", and their
+// source, kEcbSource or the host of the maker's server.
+struct RatesStamp {
+    std::string date;
+    std::string source;
+};
+inline constexpr std::string_view kEcbSource = "ECB";
+
 // "LastCurrencyUpdate": eight bytes, a signed little-endian count of seconds.
 // A value of another length is no record of an update and reads as nothing.
 std::optional<int64_t> ReadLastCurrencyUpdate(const SettingsStore& settings);
@@ -65,11 +82,21 @@ std::vector<RateLine> ReadRateLines(std::string_view fileBytes);
 // reads back to the same number, followed by the currencies tied to the euro at
 // a fixed rate. Nothing when the document is not well-formed XML or carries no
 // usable quote: a captive portal's page, an empty body, a feed cut short.
-std::optional<std::vector<RateLine>> ReadEcbFeed(std::string_view document);
+// When the feed quotes the dollar, DollarPeggedRateLines of its rate come last.
+// `date`, when given, receives the day of the quotes (the time attribute of the
+// Cube that holds them) when it is a valid "YYYY-MM-DD", else is left as it is.
+std::optional<std::vector<RateLine>> ReadEcbFeed(std::string_view document,
+                                                 std::string* date = nullptr);
 
 // The rate lines of the currencies tied to the euro by law, whose rates no
 // market quote can improve: the CFA francs, the CFP franc and the Bulgarian lev.
 std::vector<RateLine> PeggedRateLines();
+
+// The rate lines of the currencies tied to the US dollar, each rate `usdRate`
+// (the dollar's value in euros) over the units one dollar buys: the Gulf
+// currencies, the Caribbean dollars and guilders, the balboa, the Djiboutian
+// franc and the nakfa. A manual rate still wins when they are stored.
+std::vector<RateLine> DollarPeggedRateLines(double usdRate);
 
 // The base currency: one unit of every other currency is worth its rate in it.
 inline constexpr std::u16string_view kBaseCurrencyCode = u"EUR";
@@ -85,12 +112,14 @@ std::optional<double> ReadRateValue(std::string_view text);
 // base currency, and whose rate text ReadRateValue accepts.
 std::vector<RateLine> UsableRateLines(const std::vector<RateLine>& lines);
 
-// Stores the rates and then "LastCurrencyUpdate" = `now`, all in one transaction
-// of the store: every code's value of "Currencies" becomes its rate text unless
-// it holds a manual rate (a text beginning with the manual mark). The base
-// currency is never written, and a value of it that older versions stored is
-// removed. False, with nothing stored, when the store refused a write.
-bool StoreRates(SettingsStore& settings, const std::vector<RateLine>& lines, int64_t now);
+// Stores the rates, their stamp ("RatesDate", "RatesSource") and then
+// "LastCurrencyUpdate" = `now`, all in one transaction of the store: every code's
+// value of "Currencies" becomes its rate text unless it holds a manual rate (a
+// text beginning with the manual mark). The base currency is never written, and
+// a value of it that older versions stored is removed. False, with nothing
+// stored, when the store refused a write.
+bool StoreRates(SettingsStore& settings, const std::vector<RateLine>& lines, int64_t now,
+                const RatesStamp& stamp);
 
 // Downloads `url` into a cache file and sets cacheFile; false on failure.
 using DownloadFunction =

@@ -22,12 +22,16 @@ inline constexpr std::u16string_view kCompany = u"Tervaluna";
 inline constexpr std::u16string_view kSettings = u"Settings";
 inline constexpr std::u16string_view kCurrencies = u"Currencies";
 inline constexpr std::u16string_view kSortedRubrics = u"SortedRubrics";
+// One value per currency code: the day its rate was typed by hand.
+inline constexpr std::u16string_view kCurrencyDates = u"CurrencyDates";
 // Followed by a rubric's code: that rubric's hidden units.
 inline constexpr std::u16string_view kHiddenUnitsPrefix = u"NonAffichage\\";
 
 // Values of "Settings".
 inline constexpr std::u16string_view kLanguageDllName = u"LanguageDLLName";
 inline constexpr std::u16string_view kLastCurrencyUpdate = u"LastCurrencyUpdate";
+inline constexpr std::u16string_view kRatesDate = u"RatesDate";
+inline constexpr std::u16string_view kRatesSource = u"RatesSource";
 inline constexpr std::u16string_view kSyncAuto = u"SyncAuto";
 inline constexpr std::u16string_view kSyncAutoRndis = u"SyncAutoRNDIS";
 inline constexpr std::u16string_view kSyncAutoSyncEnd = u"SyncAutoSyncEnd";
@@ -94,6 +98,17 @@ inline Value<std::u16string> LanguageModule() {
 inline Value<std::optional<Bytes>> LastCurrencyUpdate() {
     return {std::u16string(kSettings), std::u16string(kLastCurrencyUpdate), std::nullopt};
 }
+// The day the rates of the last update were set by their source, "YYYY-MM-DD"
+// (the central bank's day of the quotes, else the day of the download); empty:
+// unknown, as in stores of older versions.
+inline Value<std::u16string> RatesDate() {
+    return {std::u16string(kSettings), std::u16string(kRatesDate), {}};
+}
+// Where the rates of the last update came from: "ECB", or the host of the maker's
+// server; empty: unknown.
+inline Value<std::u16string> RatesSource() {
+    return {std::u16string(kSettings), std::u16string(kRatesSource), {}};
+}
 // The handles of the automatic update's three registrations; 0: none.
 inline Value<int32_t> AutoUpdateRegistration(std::u16string_view name) {
     return {std::u16string(kSettings), std::u16string(name), 0};
@@ -154,6 +169,11 @@ inline Value<std::u16string> CurrencyRate(std::u16string_view code) {
     return {std::u16string(kCurrencies), std::u16string(code), {}};
 }
 
+// The day a currency's rate was typed by hand, "YYYY-MM-DD"; empty: unknown.
+inline Value<std::u16string> ManualRateDate(std::u16string_view code) {
+    return {std::u16string(kCurrencyDates), std::u16string(code), {}};
+}
+
 // The rubric shown at a position of the user's order; absent: the rubric of that index.
 inline Value<int32_t> RubricAtPosition(int position) {
     return {std::u16string(kSortedRubrics), Numbered(kSortRubPrefix, position), position};
@@ -192,6 +212,9 @@ template <typename Visitor> void ForEachStoredValue(Visitor&& visit) {
     visit(Precision(u"LEN"));
     visit(SubRubric(u"TME"));
     visit(CurrencyRate(u"USD"));
+    visit(RatesDate());
+    visit(RatesSource());
+    visit(ManualRateDate(u"USD"));
     visit(RubricAtPosition(3));
     visit(HiddenUnitCount(u"LEN"));
     visit(HiddenUnit(u"LEN", 0));
