@@ -639,12 +639,18 @@ TEST_F(ConvertDlgTest, TurningTheScreenKeepsTheConversionAndRelaysTheKeypad) {
                 labels += Text(screen, id);
             EXPECT_EQ(labels, u"123-456.7890+*/e");
             const std::vector<int> ids = screen.ControlIds();
-            EXPECT_EQ(ids.size(), 26u);
+            EXPECT_EQ(ids.size(), 28u);
+            // The two lines beneath the result share their place: one of them at most
+            // is shown.
+            const auto sharePlace = [](int a, int b) {
+                return std::min(a, b) == Dlg::kCompoundLine && std::max(a, b) == Dlg::kRatesLine;
+            };
             for (size_t i = 0; i < ids.size(); ++i) {
                 const QRect a = screen.Control(ids[i])->geometry();
                 EXPECT_TRUE(screen.rect().contains(a)) << ids[i];
                 for (size_t j = i + 1; j < ids.size(); ++j)
-                    EXPECT_FALSE(a.intersects(screen.Control(ids[j])->geometry()))
+                    EXPECT_TRUE(sharePlace(ids[i], ids[j]) ||
+                                !a.intersects(screen.Control(ids[j])->geometry()))
                         << ids[i] << " and " << ids[j];
             }
         }

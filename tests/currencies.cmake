@@ -22,3 +22,9 @@ add_dependencies(currencies_update_dlg_tests kvx_language_english)
 kvx_add_test(connection_watcher_tests SOURCES ConnectionWatcherTest.cpp
     LIBS kvx_automatic_update)
 add_dependencies(connection_watcher_tests kvx_program)
+
+# The line beneath a currency result that names the rates behind it: its words
+# in two languages, and the conversion screen that shows it and opens the update.
+kvx_add_test(rates_line_tests SOURCES RatesLineTest.cpp
+    LIBS kvx_currencies_ui kvx_app_ui kvx_language kvx_ui_driver)
+add_dependencies(rates_line_tests kvx_language_english kvx_language_german)

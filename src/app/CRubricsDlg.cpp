@@ -6,6 +6,8 @@
 #include "currencies/AutomaticUpdate.h"
 #include "currencies/CCurrenciesUpdateDlg.h"
 #include "currencies/CManualCurrenciesDlg.h"
+#include "currencies/RatesLine.h"
+#include "currencies/RatesUpdate.h"
 #include "custom/CEditCustomUnitsDlg.h"
 #include "dialogs/CAboutDlg.h"
 #include "dialogs/CCheckVersionDlg.h"
@@ -28,6 +30,8 @@
 #include <QKeySequence>
 #include <algorithm>
 #include <cmath>
+#include <functional>
+#include <optional>
 #include <vector>
 
 namespace kvx {
@@ -55,6 +59,23 @@ double FittingFactor(int position, int size, int extent) {
     if (position <= 0)
         return HUGE_VAL;
     return static_cast<double>(extent - size) / position;
+}
+
+// The currencies' screen names the rates behind its result, and a tap on that
+// line opens the rates update.
+void ShowRatesBehindCurrencies(CConvertDlg& convert, int rubricIndex, SettingsStore& settings,
+                               std::function<void()> openUpdate) {
+    if (rubricIndex != kCurrencyRubric)
+        return;
+    convert.SetRatesLine(
+        [&settings](const UnitDef& from, const UnitDef& to) -> std::optional<ResultNote> {
+            const auto line =
+                DescribeRatesBehind(settings, from.Extra(), to.Extra(), CurrentUnixTime());
+            if (!line)
+                return std::nullopt;
+            return ResultNote{line->text, line->old};
+        },
+        std::move(openUpdate));
 }
 
 } // namespace
@@ -291,11 +312,13 @@ void CRubricsDlg::ApplyGridLayout(int screenWidth, int screenHeight) {
 
 void CRubricsDlg::OpenConversion(int rubricIndex) {
     CConvertDlg convert(session_.Catalogue()[rubricIndex], app_.Settings());
+    ShowRatesBehindCurrencies(convert, rubricIndex, app_.Settings(), [this] { OnUpdateRates(); });
     convert.DoModal();
 }
 
 void CRubricsDlg::OpenPresetConversion(int rubricIndex, const ConversionPreset& preset) {
     CConvertDlg convert(session_.Catalogue()[rubricIndex], app_.Settings());
+    ShowRatesBehindCurrencies(convert, rubricIndex, app_.Settings(), [this] { OnUpdateRates(); });
     convert.SetPreset(preset);
     convert.DoModal();
 }

@@ -205,11 +205,6 @@ void AppendJsonOrigin(std::string& out, std::u16string_view code, const RateOrig
     AppendJsonTextOrNull(out, origin.source);
 }
 
-// Days written "YYYY-MM-DD" compare as text; an unknown one is the oldest.
-bool IsOlder(const RateOrigin& a, const RateOrigin& b) {
-    return a.date.empty() ? !b.date.empty() : !b.date.empty() && a.date < b.date;
-}
-
 } // namespace
 
 void Converter::AppendJsonRates(std::string& out, const Conversion& result) const {
@@ -231,20 +226,12 @@ void Converter::AppendJsonRates(std::string& out, const Conversion& result) cons
     out += "}}";
 }
 
-std::optional<Converter::RateBehind> Converter::OlderRate(const Conversion& result) const {
+std::optional<RateBehind> Converter::OlderRate(const Conversion& result) const {
     if (result.from.rubric != kCurrencyRubric)
         return std::nullopt;
     const Rubric& rubric = session_.Catalogue()[result.from.rubric];
-    std::optional<RateBehind> older;
-    for (const UnitRef& unit : {result.from, result.to}) {
-        const std::u16string code(rubric.UnitAt(unit.unit).Extra());
-        RateOrigin origin = RateOriginOf(session_.Settings(), code);
-        if (origin.kind == RateOrigin::Kind::Base)
-            continue;
-        if (!older || IsOlder(origin, older->origin))
-            older = RateBehind{code, std::move(origin)};
-    }
-    return older;
+    return OlderRateOf(session_.Settings(), rubric.UnitAt(result.from.unit).Extra(),
+                       rubric.UnitAt(result.to.unit).Extra());
 }
 
 } // namespace kvx

@@ -69,10 +69,6 @@ public:
     // The older of the two rates behind a conversion between currencies, by its
     // code (a rate of an unknown day counts as the oldest); nothing outside the
     // currency rubric or between two units of the base currency.
-    struct RateBehind {
-        std::u16string code;
-        RateOrigin origin;
-    };
     std::optional<RateBehind> OlderRate(const Conversion& result) const;
 
 private:

@@ -245,14 +245,13 @@ int Names(ConversionSession& session) {
 // A person reading a result at a terminal hears once of a rate more than a week
 // old; a script reading JSON or a stream has the rates' days in what it reads.
 void WarnOfAnOldRate(const Converter& converter, const Conversion& result) {
-    constexpr int64_t kOldAfterDays = 7;
     if (!::isatty(STDERR_FILENO))
         return;
     const auto older = converter.OlderRate(result);
     if (!older)
         return;
     const auto age = RateAgeInDays(older->origin.date, CurrentUnixTime());
-    if (!age || *age <= kOldAfterDays)
+    if (!age || *age <= kRateOldAfterDays)
         return;
     const std::string days = std::to_string(*age);
     Complain(WithoutControlCharacters(u"the " + older->code + u" rate is " + FromUtf8(days) +

@@ -27,6 +27,7 @@
 #include <QKeySequence>
 #include <QLineEdit>
 #include <algorithm>
+#include <limits>
 #include <string>
 #include <utility>
 
@@ -46,6 +47,8 @@ constexpr int kSmallestTitlePercent = 70;
 constexpr int kSmallestResultPercent = 60;
 const QColor kTitleColour(0, 160, 0);
 const QColor kResultColour(192, 0, 0);
+const QColor kWarningColour(200, 90, 0);
+constexpr int kSmallestLinePercent = 70;
 
 constexpr uint16_t kRelayoutList[] = {CConvertDlg::kFromLabel, CConvertDlg::kToLabel,
                                       CConvertDlg::kDecimalKey, 0};
@@ -163,6 +166,8 @@ bool CConvertDlg::OnInitDialog() {
         copyLabel.remove(u'&');
         result->SetCopyable(copyLabel.isEmpty() ? QStringLiteral("Copy") : copyLabel);
     }
+    if (auto* rates = ControlAs<StaticControl>(kRatesLine))
+        rates->SetTappableByKeyboard();
     swapButton_.Bind(kSwapKey, *this);
     clearButton_.Bind(kClearKey, *this);
     new UnitTypeAhead(FromList(), rubric_);
@@ -227,6 +232,7 @@ bool CConvertDlg::HandleEvent(const Event& event) {
         OnCommand(kBackspaceKey, &CConvertDlg::OnBackspace),
         OnCommand(kClearKey, &CConvertDlg::OnClear),
         OnCommand(kSwapKey, &CConvertDlg::OnSwap),
+        OnTap(kRatesLine, &CConvertDlg::OnRatesLineTap),
         OnCommand(kPaste, &CConvertDlg::OnPaste),
         OnCommand(kCopy, &CConvertDlg::OnCopy),
         OnCommandRange(kFirstNotation, kLastNotation, &CConvertDlg::OnNotation),
@@ -276,19 +282,67 @@ void CConvertDlg::FillUnitLists(bool storeFirst, int previousSubRubric) {
 }
 
 void CConvertDlg::Recompute() {
-    ShowResult(u"");
-    const std::u16string text = GetEntry().Text16();
-    if (text.empty())
-        return;
     const UnitDef* source = SelectedUnit(FromList());
-    if (!source)
-        return;
     const UnitDef* target = SelectedUnit(ToList());
-    if (!target)
+    const std::u16string entry = GetEntry().Text16();
+    std::optional<double> result;
+    if (!entry.empty() && source && target)
+        result = ConvertEntry(entry, *source, *target);
+    ShowResult(result ? FormatResult(*result, notation_, precision_) : std::u16string());
+    // The lines beneath go where the result left room.
+    ShowRatesLine(source, target);
+}
+
+void CConvertDlg::ShowRatesLine(const UnitDef* source, const UnitDef* target) {
+    if (!describeRates_ || !source || !target) {
+        ShowResultLine(kRatesLine, std::nullopt);
         return;
-    const std::optional<double> result = ConvertEntry(text, *source, *target);
-    if (result)
-        ShowResult(FormatResult(*result, notation_, precision_));
+    }
+    ShowResultLine(kRatesLine, describeRates_(*source, *target));
+}
+
+void CConvertDlg::OnRatesLineTap() {
+    if (onRatesLineTap_)
+        onRatesLineTap_();
+    Recompute();
+}
+
+void CConvertDlg::ShowResultLine(uint16_t id, const std::optional<ResultNote>& note) {
+    auto* line = ControlAs<StaticControl>(id);
+    if (!line)
+        return;
+    if (!note || note->text.empty()) {
+        line->SetText(u"");
+        line->hide();
+        return;
+    }
+    const DialogTemplate* layout = FindDialogTemplate(TemplateId());
+    const ControlTemplate* place = layout ? layout->FindControl(id) : nullptr;
+    if (place) {
+        // Below the result, which grows downwards for a long number.
+        const QRect laidOut = MapDialogRect(Scale(), place->x, place->y, place->cx, place->cy);
+        const QWidget* result = Control(kResult);
+        const int top = result && result->isVisible()
+                            ? std::max(laidOut.top(), result->geometry().bottom() + 1)
+                            : laidOut.top();
+        line->setGeometry(laidOut.left(), top, laidOut.width(), laidOut.height());
+    }
+    // A smaller font until the words fit the place, down to the smallest.
+    QFont font = DialogFont();
+    const QString whole = ToQString(note->text);
+    const int smallest = std::max(1, font.pixelSize() * kSmallestLinePercent / 100);
+    const auto fits = [&](const QFont& tried) {
+        const QRect needed = QFontMetrics(tried).boundingRect(
+            QRect(0, 0, line->width(), std::numeric_limits<int>::max() / 2), Qt::TextWordWrap,
+            whole);
+        return needed.width() <= line->width() && needed.height() <= line->height();
+    };
+    while (font.pixelSize() > smallest && !fits(font))
+        font.setPixelSize(font.pixelSize() - 1);
+    line->setFont(font);
+    line->SetTextColour(note->warning ? kWarningColour : QColor());
+    line->SetText(note->text);
+    line->show();
 }
 
 void CConvertDlg::ShowResult(std::u16string_view text) {

@@ -20,6 +20,7 @@
 #include "toolkit/Dialog.h"
 
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -31,6 +32,7 @@ class DropDownList;
 class EditControl;
 class Menu;
 class SettingsStore;
+class UnitDef;
 struct Rubric;
 
 // What the screen opens with instead of the stored choices, e.g. from the grid
@@ -42,6 +44,16 @@ struct ConversionPreset {
     int from = -1;
     int to = -1;
 };
+
+// A line beneath the result that says more of it.
+struct ResultNote {
+    std::u16string text;
+    // Drawn in a warning colour: the result may mislead (rates long out of date).
+    bool warning = false;
+};
+// What a line says of a conversion between two units; nothing: no line.
+using ResultNoteSource =
+    std::function<std::optional<ResultNote>(const UnitDef& from, const UnitDef& to)>;
 
 class CConvertDlg : public Dialog, public ConvertIds {
 public:
@@ -69,6 +81,14 @@ public:
     CConvertDlg(Rubric& rubric, SettingsStore& settings);
     // Before DoModal.
     void SetPreset(ConversionPreset preset) { preset_ = std::move(preset); }
+    // Before DoModal: the line that names the rates behind a result, shown
+    // whenever both units are chosen, and what a tap on it does (the rates
+    // update). The result and the line are shown again after the tap, since the
+    // rates may have changed.
+    void SetRatesLine(ResultNoteSource describe, std::function<void()> onTap) {
+        describeRates_ = std::move(describe);
+        onRatesLineTap_ = std::move(onTap);
+    }
 
     bool OnInitDialog() override;
     void OnOK() override;
@@ -109,6 +129,11 @@ private:
     // Shows the result whole: in a smaller font when it is wider than its
     // control, and on further lines when even that is too wide.
     void ShowResult(std::u16string_view text);
+    // Shows a line beneath the result, or hides it for nothing; in a smaller font
+    // where it is wider than its place, and below the result when that grew.
+    void ShowResultLine(uint16_t id, const std::optional<ResultNote>& note);
+    void ShowRatesLine(const UnitDef* source, const UnitDef* target);
+    void OnRatesLineTap();
     const UnitDef* SelectedUnit(const DropDownList& list) const;
     void ApplyPreset();
 
@@ -134,6 +159,8 @@ private:
     Rubric& rubric_;
     SettingsStore& settings_;
     std::optional<ConversionPreset> preset_;
+    ResultNoteSource describeRates_;
+    std::function<void()> onRatesLineTap_;
     CToolTipBitmapButton swapButton_;
     CToolTipBitmapButton clearButton_;
 };

@@ -30,6 +30,10 @@ struct ConvertIds {
         kLastKey = kFirstKey + 15,
         kBackspaceKey = 1032,
         kSwapKey = 1054,
+        // Beneath the result: its compound form ("5 ft 6 15/16 in") for the
+        // units people write that way, and the rates behind a currency result.
+        kCompoundLine = 1055,
+        kRatesLine = 1056,
     };
 };
 

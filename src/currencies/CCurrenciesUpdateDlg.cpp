@@ -3,7 +3,9 @@
 #include "currencies/AutomaticUpdate.h"
 #include "currencies/CheckBoxLabel.h"
 #include "currencies/CurrencyDialogTemplates.h"
+#include "currencies/RatesLine.h"
 #include "currencies/RatesUpdate.h"
+#include "language/LanguageLocale.h"
 #include "language/LanguageModule.h"
 #include "language/LocaliseWindow.h"
 #include "platform/ProgramInfo.h"
@@ -30,9 +32,7 @@ constexpr uint16_t kUpdatedText = 5007;
 constexpr uint16_t kPurgeQuestion = 5010;
 constexpr uint16_t kRatesStampPattern = 5023;
 constexpr uint16_t kEcbName = 5024;
-constexpr uint16_t kDayFormat = 5025;
 constexpr uint16_t kTimeFormat = 5026;
-constexpr uint16_t kLanguageIdText = 5;
 constexpr size_t kDateTimeWidth = 32;
 
 constexpr uint16_t kRelayoutList[] = {
@@ -94,31 +94,6 @@ std::u16string FormatRatesStampText(std::u16string_view pattern, const QDate& ra
     return text;
 }
 
-QLocale LanguageLocale() {
-    const std::string id = ToUtf8(Language().GetText(kLanguageIdText));
-    int value = 0;
-    std::from_chars(id.data(), id.data() + id.size(), value);
-    // The primary language is in the low 10 bits of the identifier.
-    switch (value & 0x3FF) {
-    case 0x07:
-        return QLocale(QLocale::German, QLocale::Germany);
-    case 0x09:
-        return QLocale(QLocale::English, QLocale::UnitedKingdom);
-    case 0x0A:
-        return QLocale(QLocale::Spanish, QLocale::Spain);
-    case 0x0C:
-        return QLocale(QLocale::French, QLocale::France);
-    case 0x10:
-        return QLocale(QLocale::Italian, QLocale::Italy);
-    case 0x13:
-        return QLocale(QLocale::Dutch, QLocale::Netherlands);
-    case 0x16:
-        return QLocale(QLocale::Portuguese, QLocale::Portugal);
-    default:
-        return QLocale();
-    }
-}
-
 std::optional<std::u16string> DescribeStoredRates(const SettingsStore& settings) {
     const auto last = ReadLastCurrencyUpdate(settings);
     if (!last)
@@ -132,9 +107,10 @@ std::optional<std::u16string> DescribeStoredRates(const SettingsStore& settings)
         return FormatLastUpdateText(*last);
     const std::u16string sourceName =
         source == kEcbSource ? Language().GetText(kEcbName) : FromUtf8(source);
-    return FormatRatesStampText(
-        Language().GetText(kRatesStampPattern), ratesDay, sourceName, downloaded, LanguageLocale(),
-        ToQString(Language().GetText(kDayFormat)), ToQString(Language().GetText(kTimeFormat)));
+    return FormatRatesStampText(Language().GetText(kRatesStampPattern), ratesDay, sourceName,
+                                downloaded, LanguageLocale(),
+                                ToQString(Language().GetText(kRatesDayFormatText)),
+                                ToQString(Language().GetText(kTimeFormat)));
 }
 
 CCurrenciesUpdateDlg::CCurrenciesUpdateDlg(SettingsStore& settings,

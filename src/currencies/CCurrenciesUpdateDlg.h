@@ -39,9 +39,6 @@ std::u16string FormatRatesStampText(std::u16string_view pattern, const QDate& ra
                                     std::u16string_view source, const QDateTime& downloaded,
                                     const QLocale& locale, const QString& dayFormat,
                                     const QString& timeFormat);
-// The locale of the language module in use (by its text 5); the user's locale
-// when the module's language is none the program knows.
-QLocale LanguageLocale();
 // What the dialog says of the stored rates: their day and source and the time of
 // their download, in the language's words and date format; the plain time of the
 // last update when the store lacks the day or the source of its rates (a store

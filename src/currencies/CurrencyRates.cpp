@@ -117,6 +117,23 @@ RateOrigin RateOriginOf(const SettingsStore& settings, std::u16string_view code)
             ToUtf8(settings.Read(stored::RatesSource()))};
 }
 
+std::optional<RateBehind> OlderRateOf(const SettingsStore& settings, std::u16string_view fromCode,
+                                      std::u16string_view toCode) {
+    // Days written "YYYY-MM-DD" compare as text.
+    const auto isOlder = [](const RateOrigin& a, const RateOrigin& b) {
+        return a.date.empty() ? !b.date.empty() : !b.date.empty() && a.date < b.date;
+    };
+    std::optional<RateBehind> older;
+    for (const std::u16string_view code : {fromCode, toCode}) {
+        RateOrigin origin = RateOriginOf(settings, code);
+        if (origin.kind == RateOrigin::Kind::Base)
+            continue;
+        if (!older || isOlder(origin, older->origin))
+            older = RateBehind{std::u16string(code), std::move(origin)};
+    }
+    return older;
+}
+
 std::optional<int64_t> RateAgeInDays(std::string_view date, int64_t now) {
     if (!IsIsoDate(date))
         return std::nullopt;

@@ -2,6 +2,7 @@
 
 #include "settings/StoredNames.h"
 
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -55,6 +56,19 @@ inline constexpr std::string_view kRatesSourceByHand = "by hand";
 // UsableRateText takes, by hand (with the day it was typed) or downloaded (with
 // the last update's day and source); else the built-in rate.
 RateOrigin RateOriginOf(const SettingsStore& settings, std::u16string_view code);
+
+// The rate of the two currencies of a conversion that is the older one, which
+// says how far the result can be trusted: an unknown day counts as the oldest.
+// Nothing when both are the base currency.
+struct RateBehind {
+    std::u16string code;
+    RateOrigin origin;
+};
+std::optional<RateBehind> OlderRateOf(const SettingsStore& settings, std::u16string_view fromCode,
+                                      std::u16string_view toCode);
+
+// A rate older than this many days is called old where results are shown.
+inline constexpr int64_t kRateOldAfterDays = 7;
 
 // Whole days from the day `date` ("YYYY-MM-DD") to the UTC day of `now`; nothing
 // when the date is unknown or unreadable.

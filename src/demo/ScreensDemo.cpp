@@ -3,7 +3,8 @@
 // With --screenshot, the screen is drawn into PNG files at each of the given sizes
 // instead, and the program ends.
 //
-//   kvx_screens_demo picker|grid|find|convert|feet|message [--module <file>] [--size <w>x<h>]
+//   kvx_screens_demo picker|grid|find|convert|feet|currency-fresh|currency-stale|currency-built-in|
+//                    message [--module <file>] [--size <w>x<h>]
 //                    [--screenshot <prefix> <w>x<h>...]
 //
 // picker   the language picker with every language of the build, the second one
@@ -16,6 +17,10 @@
 //          precision 10, a result wider than its control
 // feet     the length rubric converting 12 feet into metres, as the metainfo's
 //          screenshot shows an everyday conversion
+// currency-fresh, currency-stale, currency-built-in
+//          the currencies converting 100 US dollars into euros, opened from the
+//          grid, with rates of the ECB two days old, nine days old, or never
+//          updated; without --screenshot, the grid with those rates
 // message  a message box over the about box; drawn with the whole desktop, since
 //          the box is a window of its own
 
@@ -27,9 +32,12 @@
 #include "dialogs/CAboutDlg.h"
 #include "language/CLangueDlg.h"
 #include "platform/MessageBox.h"
+#include "settings/SettingsStore.h"
 #include "settings/StoredNames.h"
+#include "toolkit/QtText.h"
 
 #include <QApplication>
+#include <QDateTime>
 #include <QEnterEvent>
 #include <QEventLoop>
 #include <QPixmap>
@@ -43,7 +51,17 @@
 namespace {
 
 constexpr const char* kProgram = "kvx_screens_demo";
-constexpr const char* kArguments = "picker|grid|find|convert|feet|message";
+constexpr const char* kArguments =
+    "picker|grid|find|convert|feet|currency-fresh|currency-stale|currency-built-in|message";
+
+// Rates of the ECB as an update stores them, of the UTC day `daysAgo` days back.
+void StoreEcbRates(kvx::SettingsStore& settings, int daysAgo) {
+    const QDate day = QDateTime::currentDateTimeUtc().date().addDays(-daysAgo);
+    settings.Write(kvx::stored::CurrencyRate(u"USD"), u"0.8523");
+    settings.Write(kvx::stored::CurrencyRate(u"GBP"), u"1.1412");
+    settings.Write(kvx::stored::RatesDate(), kvx::ToU16String(day.toString(Qt::ISODate)));
+    settings.Write(kvx::stored::RatesSource(), u"ECB");
+}
 
 // The tip of a mouse resting on the button, shown at once.
 void ShowRestingTip(kvx::CToolTipBitmapButton& button) {
@@ -146,6 +164,30 @@ int main(int argc, char** argv) {
                 kvx::TypeText(shown, kvx::CConvertDlg::kEntry, entry);
         });
         convert.DoModal();
+    } else if (which.starts_with("currency-")) {
+        kvx::SettingsStore& settings = app.Settings();
+        settings.Write(kvx::stored::FromUnit(u"CNY"), u"US dollar");
+        settings.Write(kvx::stored::ToUnit(u"CNY"), u"Euro");
+        if (which == "currency-fresh")
+            StoreEcbRates(settings, 2);
+        else if (which == "currency-stale")
+            StoreEcbRates(settings, 9);
+        else if (which != "currency-built-in")
+            return kvx::ShowDemoUsage(kProgram, kArguments);
+        kvx::CRubricsDlg grid(app);
+        if (options.shots.empty()) {
+            grid.DoModal();
+            return 0;
+        }
+        // The grid opens the screen, as a tap on its picture does, so that the
+        // screen has the grid's rates line.
+        kvx::ScreenshotNextDialog(kProgram, options, [](kvx::Dialog& shown) {
+            if (shown.ControlText(kvx::CConvertDlg::kEntry).value_or(u"").empty())
+                kvx::TypeText(shown, kvx::CConvertDlg::kEntry, u"100");
+        });
+        grid.BuildCatalogue();
+        QCoreApplication::processEvents(); // the rates, which the grid applies after a build
+        grid.SendCommand(kvx::CRubricsDlg::kFirstRubricCommand + kvx::kCurrencyRubric);
     } else if (which == "message") {
         kvx::CAboutDlg about;
         if (!options.shots.empty())

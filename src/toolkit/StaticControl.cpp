@@ -6,6 +6,7 @@
 
 #include <QAccessibleWidget>
 #include <QContextMenuEvent>
+#include <QKeyEvent>
 #include <QMenu>
 #include <QMouseEvent>
 #include <QPainter>
@@ -22,12 +23,29 @@ namespace {
 // by character if asked. One interface serves both, since a static may become a
 // value after a reader first asked for it.
 class StaticAccessible : public QAccessibleWidget, public QAccessibleTextInterface {
+    static QString PressAction() { return QAccessibleActionInterface::pressAction(); }
+
 public:
     explicit StaticAccessible(StaticControl& control)
         : QAccessibleWidget(&control, QAccessible::StaticText), control_(control) {}
 
     QAccessible::Role role() const override {
+        if (control_.IsTappableByKeyboard())
+            return QAccessible::Link;
         return control_.IsReadOnlyValue() ? QAccessible::EditableText : QAccessible::StaticText;
+    }
+    QStringList actionNames() const override {
+        QStringList names = QAccessibleWidget::actionNames();
+        if (control_.IsTappableByKeyboard())
+            names.prepend(PressAction());
+        return names;
+    }
+    void doAction(const QString& action) override {
+        if (action == PressAction() && control_.IsTappableByKeyboard()) {
+            control_.Tap();
+            return;
+        }
+        QAccessibleWidget::doAction(action);
     }
     void* interface_cast(QAccessible::InterfaceType kind) override {
         if (kind == QAccessible::TextInterface && control_.IsReadOnlyValue())
@@ -44,6 +62,8 @@ public:
     }
     QAccessible::State state() const override {
         QAccessible::State state = QAccessibleWidget::state();
+        if (control_.IsTappableByKeyboard())
+            state.focusable = true;
         if (!control_.IsReadOnlyValue())
             return state;
         state.readOnly = true;
@@ -122,7 +142,7 @@ QAccessibleInterface* StaticControl::CreateAccessible() {
 
 void StaticControl::paintEvent(QPaintEvent* event) {
     QLabel::paintEvent(event);
-    if (!readOnlyValue_ || !hasFocus())
+    if (!(readOnlyValue_ || tappableByKeyboard_) || !hasFocus())
         return;
     QPainter painter(this);
     QStyleOptionFocusRect ring;
@@ -183,6 +203,14 @@ void StaticControl::contextMenuEvent(QContextMenuEvent* event) {
 }
 
 void StaticControl::SetTextColour(const QColor& colour) {
+    if (!colour.isValid() && wantedColour_.isValid()) {
+        // No colour of its own any more: the theme's, as the dialog's other texts.
+        wantedColour_ = colour;
+        applyingColour_ = true;
+        setPalette(QPalette());
+        applyingColour_ = false;
+        return;
+    }
     wantedColour_ = colour;
     ApplyTextColour();
 }
@@ -215,6 +243,28 @@ QColor StaticControl::DrawnTextColour() const {
     return palette().color(QPalette::WindowText);
 }
 
+void StaticControl::SetTappableByKeyboard() {
+    tappableByKeyboard_ = true;
+    setFocusPolicy(Qt::StrongFocus);
+}
+
+void StaticControl::Tap() {
+    if (reportsTaps_ && onTap_)
+        onTap_();
+}
+
+void StaticControl::keyPressEvent(QKeyEvent* event) {
+    const bool press = event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter ||
+                       event->key() == Qt::Key_Space;
+    if (!tappableByKeyboard_ || !press ||
+        (event->modifiers() & ~Qt::KeypadModifier) != Qt::NoModifier) {
+        QLabel::keyPressEvent(event);
+        return;
+    }
+    event->accept();
+    Tap();
+}
+
 void StaticControl::mousePressEvent(QMouseEvent* event) {
     pressed_ = event->button() == Qt::LeftButton;
     QLabel::mousePressEvent(event);
@@ -225,8 +275,8 @@ void StaticControl::mouseReleaseEvent(QMouseEvent* event) {
                         rect().contains(event->position().toPoint());
     pressed_ = false;
     QLabel::mouseReleaseEvent(event);
-    if (tapped && reportsTaps_ && onTap_)
-        onTap_();
+    if (tapped)
+        Tap();
 }
 
 } // namespace kvx

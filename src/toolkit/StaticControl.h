@@ -37,7 +37,8 @@ public:
 
     // The colour the text is drawn in; the background stays the dialog's. Where the
     // colour would not read well on the dialog's background (a dark theme), a
-    // darker or lighter one of its hue is drawn instead.
+    // darker or lighter one of its hue is drawn instead. An invalid colour gives
+    // the theme's text colour back.
     void SetTextColour(const QColor& colour);
     // The colour asked for, and the one drawn.
     QColor TextColour() const;
@@ -52,8 +53,15 @@ public:
 
     bool ReportsTaps() const { return reportsTaps_; }
     void SetTapHandler(std::function<void()> handler) { onTap_ = std::move(handler); }
+    // A static that reports taps and does something the keyboard must reach too:
+    // it takes the focus by Tab, shows a focus ring, taps on Return or Space, and
+    // reads to screen readers as a link named by its text that can be pressed.
+    void SetTappableByKeyboard();
+    bool IsTappableByKeyboard() const { return tappableByKeyboard_; }
+    void Tap();
 
 protected:
+    void keyPressEvent(QKeyEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
     void contextMenuEvent(QContextMenuEvent* event) override;
@@ -68,6 +76,7 @@ private:
     QString copyLabel_;
     bool reportsTaps_ = false;
     bool readOnlyValue_ = false;
+    bool tappableByKeyboard_ = false;
     QColor wantedColour_;
     bool applyingColour_ = false;
     bool pressed_ = false;
