@@ -26,6 +26,7 @@
 
 #include "app/CDivaderarApp.h"
 #include "app/CRubricsDlg.h"
+#include "catalogue/UnitCatalogue.h"
 #include "conversion/CConvertDlg.h"
 #include "demo/DemoSupport.h"
 #include "demo/UiDriver.h"
@@ -166,8 +167,6 @@ int main(int argc, char** argv) {
         convert.DoModal();
     } else if (which.starts_with("currency-")) {
         kvx::SettingsStore& settings = app.Settings();
-        settings.Write(kvx::stored::FromUnit(u"CNY"), u"US dollar");
-        settings.Write(kvx::stored::ToUnit(u"CNY"), u"Euro");
         if (which == "currency-fresh")
             StoreEcbRates(settings, 2);
         else if (which == "currency-stale")
@@ -186,6 +185,15 @@ int main(int argc, char** argv) {
                 kvx::TypeText(shown, kvx::CConvertDlg::kEntry, u"100");
         });
         grid.BuildCatalogue();
+        // The units by their names in the language shown.
+        const kvx::Rubric& currencies = grid.Catalogue()[kvx::kCurrencyRubric];
+        for (int unit = 0; unit < currencies.UnitCount(); ++unit) {
+            const kvx::UnitDef& currency = currencies.UnitAt(unit);
+            if (currency.Extra() == u"USD")
+                settings.Write(kvx::stored::FromUnit(u"CNY"), currency.Name());
+            else if (currency.Extra() == u"EUR")
+                settings.Write(kvx::stored::ToUnit(u"CNY"), currency.Name());
+        }
         QCoreApplication::processEvents(); // the rates, which the grid applies after a build
         grid.SendCommand(kvx::CRubricsDlg::kFirstRubricCommand + kvx::kCurrencyRubric);
     } else if (which == "message") {
