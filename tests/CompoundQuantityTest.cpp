@@ -128,6 +128,79 @@ TEST(CompoundQuantityTest, RefusesPartsThatDoNotNestInWholeNumbers) {
     EXPECT_FALSE(SplitCompound(10, withoutUnit, kTwoDigits));
 }
 
+// A rubric as the catalogue holds it: units with their symbols, the yard and the
+// centimetre to show which parts do not nest.
+Rubric Length() {
+    const std::pair<std::u16string_view, std::vector<std::u16string>> units[] = {
+        {u"yd", {u"yd"}},
+        {u"ft", {u"ft", u"′", u"'"}},
+        {u"in", {u"in", u"″", u"\""}},
+        {u"cm", {u"cm"}},
+        {u"mi", {u"mi"}},
+    };
+    Rubric rubric;
+    rubric.code = u"LEN";
+    for (const auto& [key, symbols] : units) {
+        rubric.AppendUnit(key == u"yd"   ? Unit(u"$*0.9144", u"$/0.9144")
+                          : key == u"mi" ? Unit(u"$*1609.344", u"$/1609.344")
+                                         : kUnits.at(std::u16string(key)));
+        rubric.symbols.push_back(symbols);
+    }
+    return rubric;
+}
+
+TEST(CompoundQuantityTest, FindsTheTargetsPartsBySymbol) {
+    const Rubric length = Length();
+    const std::vector<std::pair<std::u16string_view, std::string>> cases = {
+        {u"ft+in", "ft,in"}, {u"yd+ft+in", "yd,ft,in"}, {u" ft + in ", "ft,in"},
+        {u"′+″", "′,″"},     {u"mi+yd", "mi,yd"},       {u"in+ft", "none"}, // smallest first
+        {u"ft+cm", "none"},                                                 // 30.48 cm to the foot
+        {u"ft+kg", "none"},                                                 // not of the rubric
+        {u"FT+IN", "none"},  // symbols keep their letter case
+        {u"ft+", "none"},    // an empty part
+        {u"ft++in", "none"}, // an empty part
+        {u"ft", "none"},     // one part is no compound
+        {u"", "none"},
+    };
+    for (const auto& [target, expected] : cases) {
+        const auto parts = CompoundPartsFor(length, target);
+        std::string found = parts ? "" : "none";
+        for (const CompoundPart& part : parts.value_or(std::vector<CompoundPart>{})) {
+            found += (found.empty() ? "" : ",") + ToUtf8(part.symbol);
+            EXPECT_EQ(part.unit, &length.UnitAt(*length.FindSymbol(part.symbol)));
+        }
+        EXPECT_EQ(found, expected) << ToUtf8(target);
+    }
+}
+
+TEST(CompoundQuantityTest, OffersACompoundFormForTheUnitsPeopleReadSo) {
+    struct DefaultCase {
+        std::u16string_view rubric;
+        std::u16string_view symbol;
+        std::u16string_view target;
+    };
+    const DefaultCase cases[] = {
+        {u"LEN", u"ft", u"ft+in"}, {u"LEN", u"in", u"ft+in"},  {u"LEN", u"yd", u"ft+in"},
+        {u"LEN", u"m", u""},       {u"MAS", u"lb", u"st+lb"},  {u"MAS", u"st", u"st+lb"},
+        {u"MAS", u"kg", u""},      {u"TME", u"h", u"h+min+s"}, {u"TME", u"min", u"h+min+s"},
+        {u"TME", u"s", u""},       {u"ANG", u"°", u"°+′+″"},   {u"ANG", u"rad", u""},
+        {u"VOL", u"in", u""}, // the symbol alone is not the unit: its rubric counts too
+    };
+    for (const DefaultCase& c : cases) {
+        Rubric rubric;
+        rubric.code = std::u16string(c.rubric);
+        rubric.AppendUnit(UnitDef());
+        rubric.symbols.push_back({u"x", std::u16string(c.symbol)});
+        EXPECT_EQ(ToUtf8(DefaultCompoundFor(rubric, 0)), ToUtf8(c.target))
+            << ToUtf8(c.rubric) << " " << ToUtf8(c.symbol);
+    }
+    // The user's own units and a catalogue without its symbols file have no symbols.
+    Rubric bare;
+    bare.code = u"LEN";
+    bare.AppendUnit(UnitDef());
+    EXPECT_TRUE(DefaultCompoundFor(bare, 0).empty());
+}
+
 std::string Described(const std::optional<TypedQuantity>& quantity) {
     if (!quantity)
         return "none";

@@ -171,7 +171,54 @@ std::optional<TypedQuantity> ReadClockTime(std::u16string_view text) {
     return quantity;
 }
 
+std::u16string_view Trimmed(std::u16string_view text) {
+    while (!text.empty() && IsBlank(text.front()))
+        text.remove_prefix(1);
+    while (!text.empty() && IsBlank(text.back()))
+        text.remove_suffix(1);
+    return text;
+}
+
 } // namespace
+
+std::optional<std::vector<CompoundPart>> CompoundPartsFor(const Rubric& rubric,
+                                                          std::u16string_view target) {
+    std::vector<CompoundPart> parts;
+    while (true) {
+        const size_t plus = target.find(u'+');
+        const std::u16string_view symbol = Trimmed(target.substr(0, plus));
+        const auto position = rubric.FindSymbol(symbol);
+        if (!position)
+            return std::nullopt;
+        parts.push_back({&rubric.UnitAt(*position), std::u16string(symbol)});
+        if (plus == std::u16string_view::npos)
+            break;
+        target.remove_prefix(plus + 1);
+    }
+    if (parts.size() < 2 || !PartSizes(parts))
+        return std::nullopt;
+    return parts;
+}
+
+std::u16string_view DefaultCompoundFor(const Rubric& rubric, int position) {
+    struct Default {
+        std::u16string_view rubric;
+        std::u16string_view symbol;
+        std::u16string_view target;
+    };
+    static constexpr Default kDefaults[] = {
+        {u"LEN", u"ft", u"ft+in"},    {u"LEN", u"in", u"ft+in"}, {u"LEN", u"yd", u"ft+in"},
+        {u"MAS", u"lb", u"st+lb"},    {u"MAS", u"st", u"st+lb"}, {u"TME", u"h", u"h+min+s"},
+        {u"TME", u"min", u"h+min+s"}, {u"ANG", u"°", u"°+′+″"},
+    };
+    const auto symbols = rubric.SymbolsAt(position);
+    for (const Default& candidate : kDefaults) {
+        if (rubric.code == candidate.rubric &&
+            std::find(symbols.begin(), symbols.end(), candidate.symbol) != symbols.end())
+            return candidate.target;
+    }
+    return {};
+}
 
 std::optional<TypedQuantity> ReadTypedQuantity(std::u16string_view text) {
     while (!text.empty() && IsBlank(text.front()))

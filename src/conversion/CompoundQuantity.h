@@ -10,11 +10,13 @@
 #include <optional>
 #include <span>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace kvx {
 
 class UnitDef;
+struct Rubric;
 
 struct CompoundPart {
     const UnitDef* unit = nullptr;
@@ -45,6 +47,22 @@ struct CompoundResult {
 std::optional<CompoundResult> SplitCompound(double valueInLastPart,
                                             std::span<const CompoundPart> parts,
                                             const CompoundFormat& format);
+
+// The parts that a compound target names in the rubric: "ft+in", "h+min+s",
+// "°+′+″", "st+lb", each part a symbol of the rubric as it is written (blanks
+// around '+' are allowed). Nothing when there are fewer than two parts, a part is
+// empty or no symbol of the rubric, or the parts do not go from the largest to
+// the smallest with each a whole number of the next, as SplitCompound needs.
+std::optional<std::vector<CompoundPart>> CompoundPartsFor(const Rubric& rubric,
+                                                          std::u16string_view target);
+
+// The compound form in which people also read a result in the unit at that
+// position: "ft+in" for the foot, the inch and the yard (a yard is read in feet and
+// inches far more often than in yards, feet and inches), "st+lb" for the pound and
+// the stone, "h+min+s" for the hour and the minute, "°+′+″" for the degree of
+// angle. The units are told by their symbols, which are the same in every
+// language; empty for every other unit, and for all of them without symbols.
+std::u16string_view DefaultCompoundFor(const Rubric& rubric, int position);
 
 // A quantity as typed: "5 ft 3 in", "5ft3in", "5' 3\"", "1 h 30 min", "1:30:00"
 // (hours, minutes, seconds), "12° 30′ 15″" or "12d30m15s" (degrees, minutes and
