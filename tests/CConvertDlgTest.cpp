@@ -1,6 +1,7 @@
 #include "conversion/CConvertDlg.h"
 
 #include "catalogue/UnitCatalogue.h"
+#include "conversion/Arithmetic.h"
 #include "demo/UiDriver.h"
 #include "fixtures/ui/GuiTestEnvironment.h"
 #include "platform/Registry.h"
@@ -29,9 +30,11 @@
 #include <chrono>
 #include <functional>
 #include <gtest/gtest.h>
+#include <initializer_list>
 #include <map>
 #include <string>
 #include <thread>
+#include <tuple>
 #include <vector>
 
 namespace kvx {
@@ -836,6 +839,83 @@ TEST_F(ConvertDlgTest, AResultWiderThanItsControlShowsEveryCharacter) {
         }
     }
     ResizeScreen(480, 640);
+}
+
+} // namespace
+} // namespace kvx
+
+namespace kvx {
+namespace {
+
+// A rubric of units with symbols, for the result in parts; the first unit is the base.
+Rubric
+SymbolRubric(std::u16string_view code,
+             std::initializer_list<std::tuple<const char16_t*, const char16_t*, double>> units) {
+    Rubric rubric;
+    rubric.name = std::u16string(code);
+    rubric.code = std::u16string(code);
+    for (const auto& [name, symbol, size] : units) {
+        const std::u16string factor = FormatCarriedValue(size);
+        rubric.AppendUnit(MakeUnit(name, u"$*" + factor, u"$/" + factor));
+        rubric.symbols.push_back({symbol});
+    }
+    return rubric;
+}
+
+TEST_F(ConvertDlgTest, TheResultInPartsFollowsTheTargetUnitPeopleReadSo) {
+    Rubric length = SymbolRubric(u"LEN", {{u"Metre", u"m", 1},
+                                          {u"Foot", u"ft", 0.3048},
+                                          {u"Inch", u"in", 0.0254},
+                                          {u"Yard", u"yd", 0.9144}});
+    Rubric mass = SymbolRubric(
+        u"MAS",
+        {{u"Kilogram", u"kg", 1}, {u"Pound", u"lb", 0.45359237}, {u"Stone", u"st", 6.35029318}});
+    Rubric time = SymbolRubric(
+        u"TME", {{u"Second", u"s", 1}, {u"Minute", u"min", 60}, {u"Hour", u"h", 3600}});
+    Rubric angle = SymbolRubric(u"ANG", {{u"Degree", u"°", 1},
+                                         {u"Arcminute", u"′", 1.0 / 60},
+                                         {u"Arcsecond", u"″", 1.0 / 3600},
+                                         {u"Turn", u"tr", 360}});
+    struct Case {
+        Rubric* rubric;
+        std::u16string_view from, to, entry;
+        std::u16string_view parts; // empty: no line
+    };
+    const Case cases[] = {
+        {&length, u"Metre", u"Foot", u"1.7", u"5 ft 6 15/16 in"},
+        {&length, u"Metre", u"Inch", u"-1.7", u"-5 ft 6 15/16 in"},
+        {&length, u"Metre", u"Yard", u"0.0254", u"1 in"},
+        {&length, u"Inch", u"Foot", u"11.99999", u"1 ft 0 in"}, // the carry, never "12 in"
+        {&length, u"Inch", u"Foot", u"0", u"0 in"},
+        {&length, u"Foot", u"Metre", u"12", u""},
+        {&mass, u"Kilogram", u"Stone", u"72", u"11 st 4.73 lb"},
+        {&mass, u"Pound", u"Pound", u"13.9999", u"1 st 0 lb"},
+        {&mass, u"Stone", u"Kilogram", u"1", u""},
+        {&time, u"Second", u"Hour", u"100000", u"27 h 46 min 40 s"},
+        {&time, u"Second", u"Minute", u"59.9999", u"1 min 0 s"},
+        {&angle, u"Turn", u"Degree", u"0.0347", u"12° 29′ 31.2″"},
+        {&angle, u"Degree", u"Turn", u"1", u""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(ToUtf8(c.rubric->code) + " " + ToUtf8(c.entry) + " " + ToUtf8(c.to));
+        Run(*c.rubric, [&](Dlg& screen) {
+            Pick(screen, Dlg::kFromList, c.from);
+            Pick(screen, Dlg::kToList, c.to);
+            Tap(screen, c.entry);
+            auto* line = screen.ControlAs<StaticControl>(Dlg::kCompoundLine);
+            EXPECT_EQ(line->isVisible(), !c.parts.empty());
+            if (c.parts.empty())
+                return;
+            EXPECT_EQ(line->Text16(), c.parts);
+            EXPECT_TRUE(line->IsCopyable());
+            EXPECT_TRUE(line->IsReadOnlyValue());
+            EXPECT_EQ(line->accessibleName(), QStringLiteral("Result in parts"));
+            EXPECT_FALSE(line->geometry().intersects(screen.Control(Dlg::kResult)->geometry()));
+            // Gone with the result.
+            screen.SendCommand(Dlg::kClearKey);
+            EXPECT_FALSE(line->isVisible());
+        });
+    }
 }
 
 } // namespace

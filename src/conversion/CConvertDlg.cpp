@@ -1,6 +1,7 @@
 #include "conversion/CConvertDlg.h"
 
 #include "catalogue/UnitCatalogue.h"
+#include "conversion/CompoundQuantity.h"
 #include "conversion/StoredResultFormat.h"
 #include "language/CreateMenuBar.h"
 #include "language/LanguageModule.h"
@@ -49,6 +50,11 @@ const QColor kTitleColour(0, 160, 0);
 const QColor kResultColour(192, 0, 0);
 const QColor kWarningColour(200, 90, 0);
 constexpr int kSmallestLinePercent = 70;
+// The parts are a reading aid beside the result, which keeps the precision
+// chosen: two decimals of the last part, and inches in sixteenths as rulers
+// show them.
+constexpr CompoundFormat kCompoundLineFormat{ResultNotation::Fixed, 2, 0};
+constexpr int kInchDenominator = 16;
 
 constexpr uint16_t kRelayoutList[] = {CConvertDlg::kFromLabel, CConvertDlg::kToLabel,
                                       CConvertDlg::kDecimalKey, 0};
@@ -158,16 +164,21 @@ bool CConvertDlg::OnInitDialog() {
     SetControlFontWeight(kResult, kBoldWeight);
     if (auto* title = ControlAs<StaticControl>(kTitle))
         title->SetTextColour(kTitleColour);
+    // The copy command's own wording names the context menus' item.
+    const MenuItem* copy = MenuBar() ? MenuBar()->FindCommand(kCopy) : nullptr;
+    QString copyLabel = copy ? ToQString(copy->text) : QString();
+    copyLabel.remove(u'&');
+    if (copyLabel.isEmpty())
+        copyLabel = QStringLiteral("Copy");
     if (auto* result = ControlAs<StaticControl>(kResult)) {
         result->SetTextColour(kResultColour);
-        // The copy command's own wording names the context menu's item.
-        const MenuItem* copy = MenuBar() ? MenuBar()->FindCommand(kCopy) : nullptr;
-        QString copyLabel = copy ? ToQString(copy->text) : QString();
-        copyLabel.remove(u'&');
-        result->SetCopyable(copyLabel.isEmpty() ? QStringLiteral("Copy") : copyLabel);
+        result->SetCopyable(copyLabel);
     }
+    if (auto* compound = ControlAs<StaticControl>(kCompoundLine))
+        compound->SetCopyable(copyLabel);
     if (auto* rates = ControlAs<StaticControl>(kRatesLine))
         rates->SetTappableByKeyboard();
+
     swapButton_.Bind(kSwapKey, *this);
     clearButton_.Bind(kClearKey, *this);
     new UnitTypeAhead(FromList(), rubric_);
@@ -199,6 +210,8 @@ void CConvertDlg::NameControls() {
         entry->setAccessibleName(ToQString(texts.GetText(kEntryName)));
     if (auto* result = ControlAs<StaticControl>(kResult))
         result->SetReadOnlyValue(ToQString(texts.GetText(kResultName)));
+    if (auto* compound = ControlAs<StaticControl>(kCompoundLine))
+        compound->SetReadOnlyValue(ToQString(texts.GetText(kCompoundLineName)));
     // Each list is named by the label before it, as a reader sees them.
     for (const auto& [label, list] : {std::pair{kFromLabel, kFromList}, {kToLabel, kToList}}) {
         QWidget* field = Control(list);
@@ -283,14 +296,38 @@ void CConvertDlg::FillUnitLists(bool storeFirst, int previousSubRubric) {
 
 void CConvertDlg::Recompute() {
     const UnitDef* source = SelectedUnit(FromList());
-    const UnitDef* target = SelectedUnit(ToList());
+    const std::optional<int> targetPosition = SelectedPosition(ToList());
+    const UnitDef* target = targetPosition ? &rubric_.UnitAt(*targetPosition) : nullptr;
     const std::u16string entry = GetEntry().Text16();
     std::optional<double> result;
     if (!entry.empty() && source && target)
         result = ConvertEntry(entry, *source, *target);
     ShowResult(result ? FormatResult(*result, notation_, precision_) : std::u16string());
     // The lines beneath go where the result left room.
+    ShowCompoundLine(result ? entry : std::u16string_view(), source, targetPosition);
     ShowRatesLine(source, target);
+}
+
+void CConvertDlg::ShowCompoundLine(std::u16string_view entry, const UnitDef* source,
+                                   std::optional<int> target) {
+    const std::u16string_view form =
+        source && target && !entry.empty() ? DefaultCompoundFor(rubric_, *target) : u"";
+    const auto parts = form.empty() ? std::nullopt : CompoundPartsFor(rubric_, form);
+    if (!parts) {
+        ShowResultLine(kCompoundLine, std::nullopt);
+        return;
+    }
+    // Straight from the entry into the smallest part: no digits lost on the way.
+    const std::optional<double> value = ConvertEntry(entry, *source, *parts->back().unit);
+    CompoundFormat format = kCompoundLineFormat;
+    if (parts->back().symbol == u"in")
+        format.denominator = kInchDenominator;
+    const auto split = value ? SplitCompound(*value, *parts, format) : std::nullopt;
+    if (!split) {
+        ShowResultLine(kCompoundLine, std::nullopt);
+        return;
+    }
+    ShowResultLine(kCompoundLine, ResultNote{split->text, false});
 }
 
 void CConvertDlg::ShowRatesLine(const UnitDef* source, const UnitDef* target) {
@@ -400,8 +437,11 @@ bool CConvertDlg::PreTranslateKey(const QKeyEvent& key) {
         if (field && field == focusWidget() && field->hasSelectedText())
             return false;
         const auto* result = ControlAs<StaticControl>(kResult);
+        const auto* compound = ControlAs<StaticControl>(kCompoundLine);
         if (result && result->hasSelectedText())
             WriteClipboardText(result->CopiedText());
+        else if (compound && compound->isVisible() && compound->hasSelectedText())
+            WriteClipboardText(compound->CopiedText());
         else if (!ControlText(kResult).value_or(u"").empty())
             OnCopy();
         return true;
@@ -482,13 +522,18 @@ void CConvertDlg::SetTitle() {
 }
 
 const UnitDef* CConvertDlg::SelectedUnit(const DropDownList& list) const {
-    const int position = list.SelectedIndex();
-    if (position < 0)
-        return nullptr;
-    const intptr_t index = list.EntryData(position);
+    const std::optional<int> position = SelectedPosition(list);
+    return position ? &rubric_.UnitAt(*position) : nullptr;
+}
+
+std::optional<int> CConvertDlg::SelectedPosition(const DropDownList& list) const {
+    const int entry = list.SelectedIndex();
+    if (entry < 0)
+        return std::nullopt;
+    const intptr_t index = list.EntryData(entry);
     if (index < 0 || index >= rubric_.UnitCount())
-        return nullptr;
-    return &rubric_.UnitAt(static_cast<int>(index));
+        return std::nullopt;
+    return static_cast<int>(index);
 }
 
 void CConvertDlg::ApplyPreset() {

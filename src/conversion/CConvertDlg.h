@@ -77,6 +77,7 @@ public:
     static constexpr uint16_t kResultName = 206;
     static constexpr uint16_t kClearToolTipText = 207;
     static constexpr uint16_t kSwapToolTipText = 208;
+    static constexpr uint16_t kCompoundLineName = 5037;
 
     CConvertDlg(Rubric& rubric, SettingsStore& settings);
     // Before DoModal.
@@ -133,8 +134,14 @@ private:
     // where it is wider than its place, and below the result when that grew.
     void ShowResultLine(uint16_t id, const std::optional<ResultNote>& note);
     void ShowRatesLine(const UnitDef* source, const UnitDef* target);
+    // The result in the parts people read it in ("5 ft 6 15/16 in") when the
+    // target unit is one they do; hidden otherwise.
+    void ShowCompoundLine(std::u16string_view entry, const UnitDef* source,
+                          std::optional<int> target);
     void OnRatesLineTap();
     const UnitDef* SelectedUnit(const DropDownList& list) const;
+    // The selected unit's position in the rubric.
+    std::optional<int> SelectedPosition(const DropDownList& list) const;
     void ApplyPreset();
 
     void OnKey(int id);

@@ -3,7 +3,8 @@
 // With --screenshot, the screen is drawn into PNG files at each of the given sizes
 // instead, and the program ends.
 //
-//   kvx_screens_demo picker|grid|find|convert|feet|currency-fresh|currency-stale|currency-built-in|
+//   kvx_screens_demo
+//   picker|grid|find|convert|feet|height|weight|currency-fresh|currency-stale|currency-built-in|
 //                    message [--module <file>] [--size <w>x<h>]
 //                    [--screenshot <prefix> <w>x<h>...]
 //
@@ -17,6 +18,9 @@
 //          precision 10, a result wider than its control
 // feet     the length rubric converting 12 feet into metres, as the metainfo's
 //          screenshot shows an everyday conversion
+// height, weight
+//          170 centimetres into feet and 72 kilograms into stones, with the
+//          result in parts beneath
 // currency-fresh, currency-stale, currency-built-in
 //          the currencies converting 100 US dollars into euros, opened from the
 //          grid, with rates of the ECB two days old, nine days old, or never
@@ -48,12 +52,32 @@
 #include <cstdio>
 #include <cstdlib>
 #include <string>
+#include <string_view>
 
 namespace {
 
 constexpr const char* kProgram = "kvx_screens_demo";
-constexpr const char* kArguments =
-    "picker|grid|find|convert|feet|currency-fresh|currency-stale|currency-built-in|message";
+constexpr const char* kArguments = "picker|grid|find|convert|feet|height|weight|currency-fresh|"
+                                   "currency-stale|currency-built-in|message";
+
+// The conversions shown by name: the rubric, the units (English names), the entry.
+struct ConversionShown {
+    std::string_view which;
+    std::u16string_view rubric, from, to, entry;
+};
+constexpr ConversionShown kConversionsShown[] = {
+    {"convert", u"LEN", u"Metre", u"Metre", u"-1e45/7"},
+    {"feet", u"LEN", u"Foot", u"Metre", u"12"},
+    {"height", u"LEN", u"Centimetre", u"Foot", u"170"},
+    {"weight", u"MAS", u"Kilogram", u"Stone", u"72"},
+};
+
+const ConversionShown* FindConversionShown(std::string_view which) {
+    for (const ConversionShown& shown : kConversionsShown)
+        if (shown.which == which)
+            return &shown;
+    return nullptr;
+}
 
 // Rates of the ECB as an update stores them, of the UTC day `daysAgo` days back.
 void StoreEcbRates(kvx::SettingsStore& settings, int daysAgo) {
@@ -147,22 +171,22 @@ int main(int argc, char** argv) {
         kvx::ScreenshotNextDialog(kProgram, options,
                                   [&grid, typed](kvx::Dialog&) { grid.OpenFind(typed); });
         grid.DoModal();
-    } else if (which == "convert" || which == "feet") {
-        const bool feet = which == "feet";
+    } else if (const ConversionShown* conversion = FindConversionShown(which)) {
         kvx::SettingsStore& settings = app.Settings();
-        settings.Write(kvx::stored::FromUnit(u"LEN"), feet ? u"Foot" : u"Metre");
-        settings.Write(kvx::stored::ToUnit(u"LEN"), u"Metre");
-        if (!feet) {
-            settings.Write(kvx::stored::Notation(u"LEN"), 2);
-            settings.Write(kvx::stored::Precision(u"LEN"), 10);
+        settings.Write(kvx::stored::FromUnit(conversion->rubric), conversion->from);
+        settings.Write(kvx::stored::ToUnit(conversion->rubric), conversion->to);
+        if (which == "convert") {
+            settings.Write(kvx::stored::Notation(conversion->rubric), 2);
+            settings.Write(kvx::stored::Precision(conversion->rubric), 10);
         }
         kvx::CRubricsDlg grid(app);
         grid.BuildCatalogue();
-        kvx::CConvertDlg convert(grid.Catalogue()[*kvx::FindRubricIndex(u"LEN")], settings);
-        const std::u16string entry = feet ? u"12" : u"-1e45/7";
-        kvx::ScreenshotNextDialog(kProgram, options, [entry](kvx::Dialog& shown) {
-            if (shown.ControlText(kvx::CConvertDlg::kEntry).value_or(u"").empty())
-                kvx::TypeText(shown, kvx::CConvertDlg::kEntry, entry);
+        kvx::CConvertDlg convert(grid.Catalogue()[*kvx::FindRubricIndex(conversion->rubric)],
+                                 settings);
+        const std::u16string entry(conversion->entry);
+        kvx::ScreenshotNextDialog(kProgram, options, [entry](kvx::Dialog& screen) {
+            if (screen.ControlText(kvx::CConvertDlg::kEntry).value_or(u"").empty())
+                kvx::TypeText(screen, kvx::CConvertDlg::kEntry, entry);
         });
         convert.DoModal();
     } else if (which.starts_with("currency-")) {
