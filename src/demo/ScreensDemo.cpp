@@ -24,7 +24,7 @@
 // currency-fresh, currency-stale, currency-built-in
 //          the currencies converting 100 US dollars into euros, opened from the
 //          grid, with rates of the ECB two days old, nine days old, or never
-//          updated; without --screenshot, the grid with those rates
+//          updated
 // message  a message box over the about box; drawn with the whole desktop, since
 //          the box is a window of its own
 
@@ -198,10 +198,6 @@ int main(int argc, char** argv) {
         else if (which != "currency-built-in")
             return kvx::ShowDemoUsage(kProgram, kArguments);
         kvx::CRubricsDlg grid(app);
-        if (options.shots.empty()) {
-            grid.DoModal();
-            return 0;
-        }
         // The grid opens the screen, as a tap on its picture does, so that the
         // screen has the grid's rates line.
         kvx::ScreenshotNextDialog(kProgram, options, [](kvx::Dialog& shown) {

@@ -252,6 +252,32 @@ def check_convert(program):
             raise Failure(f"the open menu is named {menu.name!r}, not {heads[0].name!r}")
 
 
+def check_result_lines(program):
+    with Demo(program, "height") as demo:
+        entry = wait_for("the entry", lambda: next(
+            (n for n in demo.find_all("entry") + demo.find_all("text") if n.name == "Value"),
+            None))
+        entry.queryEditableText().setTextContents("170")
+
+        def parts():
+            return next((n for n in demo.find_all("text") + demo.find_all("entry")
+                         if n.name == "Result in parts" and text_of(n)), None)
+
+        line = wait_for("the result in parts", parts)
+        if text_of(line) != "5 ft 6 15/16 in":
+            raise Failure(f"the result in parts reads {text_of(line)!r} for 170 cm in feet")
+
+    with Demo(program, "currency-stale") as demo:
+        def rates_link():
+            return next((n for n in demo.find_all("link") if "days old" in n.name), None)
+
+        link = wait_for("the rates line as a link", rates_link)
+        action = link.queryAction()
+        names = [action.getName(i) for i in range(action.nActions)]
+        if "press" not in names and "Press" not in names:
+            raise Failure(f"the rates line {link.name!r} cannot be pressed: {names!r}")
+
+
 def bus_is_reachable():
     try:
         desktop = pyatspi.Registry.getDesktop(0)
@@ -270,7 +296,7 @@ def main():
         return SKIP
     program = sys.argv[1]
     failures = 0
-    for check in (check_grid, check_picker, check_convert):
+    for check in (check_grid, check_picker, check_convert, check_result_lines):
         try:
             check(program)
             print(f"[  OK  ] {check.__name__}")
