@@ -23,17 +23,18 @@ constexpr std::array kManualRates{
 };
 
 // Rates update, portrait (and square): the update button with the last update
-// under it, then the automatic update and its clean-up button.
+// under it (three lines: the rates' day and source and the download's), then the
+// automatic update and its clean-up button.
 constexpr std::array kUpdatePortrait{
     ControlTemplate{RatesUpdateIds::kRatesIcon, K::Icon, StyleNone, u"ICON148", 4, 4, 16, 16},
     ControlTemplate{RatesUpdateIds::kExplanation, K::Static, StyleNone, u"351", 24, 4, 132, 18},
     ControlTemplate{RatesUpdateIds::kUpdateNow, K::PushButton, StyleNone, u"352", 24, 24, 80, 14},
-    ControlTemplate{RatesUpdateIds::kLastUpdate, K::Static, StyleNone, u"", 4, 42, 152, 18},
-    ControlTemplate{RatesUpdateIds::kAutoUpdateBox, K::CheckBox, StyleNone, u"353", 4, 64, 152, 20},
-    ControlTemplate{RatesUpdateIds::kAutoUpdateNote, K::Static, StyleNone, u"354", 4, 86, 152, 34},
-    ControlTemplate{RatesUpdateIds::kPurgeNote, K::Static, StyleNone, u"355", 4, 126, 118, 18},
+    ControlTemplate{RatesUpdateIds::kLastUpdate, K::Static, StyleNone, u"", 4, 42, 152, 26},
+    ControlTemplate{RatesUpdateIds::kAutoUpdateBox, K::CheckBox, StyleNone, u"353", 4, 70, 152, 20},
+    ControlTemplate{RatesUpdateIds::kAutoUpdateNote, K::Static, StyleNone, u"354", 4, 92, 152, 34},
+    ControlTemplate{RatesUpdateIds::kPurgeNote, K::Static, StyleNone, u"355", 4, 130, 118, 18},
     ControlTemplate{RatesUpdateIds::kPurgeButton, K::OwnerDrawButton, StyleNone, u"REVERT", 128,
-                    124, 22, 22},
+                    128, 22, 22},
 };
 
 // Landscape: the manual update on the left, the automatic update on the right.
@@ -41,12 +42,12 @@ constexpr std::array kUpdateLandscape{
     ControlTemplate{RatesUpdateIds::kRatesIcon, K::Icon, StyleNone, u"ICON148", 4, 4, 16, 16},
     ControlTemplate{RatesUpdateIds::kExplanation, K::Static, StyleNone, u"351", 24, 4, 80, 26},
     ControlTemplate{RatesUpdateIds::kUpdateNow, K::PushButton, StyleNone, u"352", 4, 34, 100, 14},
-    ControlTemplate{RatesUpdateIds::kLastUpdate, K::Static, StyleNone, u"", 4, 52, 100, 26},
+    ControlTemplate{RatesUpdateIds::kLastUpdate, K::Static, StyleNone, u"", 4, 52, 100, 44},
     ControlTemplate{RatesUpdateIds::kAutoUpdateBox, K::CheckBox, StyleNone, u"353", 110, 4, 100,
                     20},
     ControlTemplate{RatesUpdateIds::kAutoUpdateNote, K::Static, StyleNone, u"354", 110, 26, 100,
                     50},
-    ControlTemplate{RatesUpdateIds::kPurgeNote, K::Static, StyleNone, u"355", 110, 86, 72, 18},
+    ControlTemplate{RatesUpdateIds::kPurgeNote, K::Static, StyleNone, u"355", 110, 86, 72, 24},
     ControlTemplate{RatesUpdateIds::kPurgeButton, K::OwnerDrawButton, StyleNone, u"REVERT", 186, 84,
                     22, 22},
 };

@@ -20,9 +20,12 @@
 #include "settings/CatalogueBuilder.h"
 #include "settings/SettingsStore.h"
 #include "toolkit/ListBox.h"
+#include "toolkit/QtText.h"
 
 #include <QApplication>
+#include <QDateTime>
 #include <QTemporaryDir>
+#include <QTimeZone>
 #include <memory>
 #include <string>
 
@@ -44,7 +47,15 @@ int main(int argc, char** argv) {
     kvx::Registry hive(root / "user.sqlite");
     kvx::SettingsStore settings(hive);
     settings.Write(kvx::stored::CurrencyRate(u"GBP"), u"-1.17");
-    kvx::WriteLastCurrencyUpdate(settings, kvx::CurrentUnixTime() - 26 * 3600);
+    // As after an update of yesterday, which brought the ECB's rates of the day before.
+    const int64_t downloaded = kvx::CurrentUnixTime() - 26 * 3600;
+    kvx::WriteLastCurrencyUpdate(settings, downloaded);
+    settings.Write(kvx::stored::RatesDate(),
+                   kvx::ToU16String(QDateTime::fromSecsSinceEpoch(downloaded, QTimeZone::utc())
+                                        .date()
+                                        .addDays(-1)
+                                        .toString(Qt::ISODate)));
+    settings.Write(kvx::stored::RatesSource(), u"ECB");
     kvx::FileNotificationService notifications(root / "Notifications");
     kvx::AutomaticUpdate automaticUpdate(settings, notifications, kvx::RunningProgramFile());
 
