@@ -43,7 +43,7 @@ protected:
     }
     void StoreByHand(std::u16string_view code, std::u16string_view day) {
         settings_.Write(stored::CurrencyRate(code), u"-1.17");
-        settings_.Write(stored::ManualRateDate(code), day);
+        settings_.Write(stored::RateDate(code), day);
     }
     std::optional<RatesLine> Line(std::u16string_view from, std::u16string_view to) {
         return DescribeRatesBehind(settings_, from, to, kNow);

@@ -319,9 +319,11 @@ TEST_F(RatesUpdateTest, EachRateKnowsItsDateAndSource) {
            {u"EUR", RateOrigin::Kind::Base, "", ""},
            {u"ZZZ", RateOrigin::Kind::BuiltIn, "2024-01-02", "built-in"}});
 
-    // The maker's file has no date: its rates are of the day of the download.
+    // The maker's file has no date: its rates are of the day of the download. The
+    // currencies it leaves out keep the rates, and so the day and source, they had.
     ASSERT_TRUE(UpdateFrom("USD;0.9\n"));
     check({{u"USD", RateOrigin::Kind::Downloaded, UtcDay(kNow), "127.0.0.1"},
+           {u"JPY", RateOrigin::Kind::Downloaded, "2026-12-11", "ECB"},
            {u"GBP", RateOrigin::Kind::Manual, "2026-12-03", "by hand"}});
 
     // A feed without a readable day of its quotes gives the day of the download.

@@ -141,6 +141,7 @@ TEST_F(SettingsStoreTest, EveryTypedValueReadsItsDefaultThenWhatWasWritten) {
         u"Settings|RatesDate",
         u"Settings|RatesSource",
         u"CurrencyDates|USD",
+        u"CurrencySources|USD",
         u"SortedRubrics|SortRub#3",
         u"NonAffichage\\LEN|Count",
         u"NonAffichage\\LEN|Item0",

@@ -197,8 +197,10 @@ void CManualCurrenciesDlg::OnOK() {
             continue;
         // A rate typed by hand is of the day it was typed; any other has no day
         // of its own.
-        if (row.rateText.empty() || !row.manual)
-            settings_.Delete(stored::ManualRateDate(row.code));
+        if (row.rateText.empty() || !row.manual) {
+            settings_.Delete(stored::RateDate(row.code));
+            settings_.Delete(stored::RateSource(row.code));
+        }
         if (row.rateText.empty()) {
             settings_.Delete(stored::CurrencyRate(row.code));
             continue;
@@ -206,8 +208,7 @@ void CManualCurrenciesDlg::OnOK() {
         std::u16string value = row.manual ? std::u16string(1, kManualRateMark) : u"";
         settings_.Write(stored::CurrencyRate(row.code), value + row.rateText);
         if (row.manual)
-            settings_.Write(stored::ManualRateDate(row.code),
-                            FromUtf8(LocalDay(CurrentUnixTime())));
+            settings_.Write(stored::RateDate(row.code), FromUtf8(LocalDay(CurrentUnixTime())));
     }
     Dialog::OnOK();
 }

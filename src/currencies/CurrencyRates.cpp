@@ -111,10 +111,17 @@ RateOrigin RateOriginOf(const SettingsStore& settings, std::u16string_view code)
         return IsIsoDate(date) ? date : std::string();
     };
     if (stored.front() == kManualRateMark)
-        return {RateOrigin::Kind::Manual, day(settings.Read(stored::ManualRateDate(code))),
+        return {RateOrigin::Kind::Manual, day(settings.Read(stored::RateDate(code))),
                 std::string(kRatesSourceByHand)};
-    return {RateOrigin::Kind::Downloaded, day(settings.Read(stored::RatesDate())),
-            ToUtf8(settings.Read(stored::RatesSource()))};
+    // The rate's own day and source, which an update that left it out did not
+    // move on; a store of an older version has only the last update's.
+    std::string date = day(settings.Read(stored::RateDate(code)));
+    std::string source = ToUtf8(settings.Read(stored::RateSource(code)));
+    if (date.empty() || source.empty()) {
+        date = day(settings.Read(stored::RatesDate()));
+        source = ToUtf8(settings.Read(stored::RatesSource()));
+    }
+    return {RateOrigin::Kind::Downloaded, std::move(date), std::move(source)};
 }
 
 std::optional<RateBehind> OlderRateOf(const SettingsStore& settings, std::u16string_view fromCode,

@@ -378,7 +378,9 @@ bool StoreRates(SettingsStore& settings, const std::vector<RateLine>& lines, int
             const std::u16string stored = settings.Read(stored::CurrencyRate(line.code));
             if (!stored.empty() && stored.front() == kManualRateMark)
                 continue;
-            if (!settings.Write(stored::CurrencyRate(line.code), line.rate))
+            if (!settings.Write(stored::CurrencyRate(line.code), line.rate) ||
+                !settings.Write(stored::RateDate(line.code), FromUtf8(stamp.date)) ||
+                !settings.Write(stored::RateSource(line.code), FromUtf8(stamp.source)))
                 return false;
         }
         return settings.Write(stored::RatesDate(), FromUtf8(stamp.date)) &&

@@ -22,8 +22,10 @@ inline constexpr std::u16string_view kCompany = u"Tervaluna";
 inline constexpr std::u16string_view kSettings = u"Settings";
 inline constexpr std::u16string_view kCurrencies = u"Currencies";
 inline constexpr std::u16string_view kSortedRubrics = u"SortedRubrics";
-// One value per currency code: the day its rate was typed by hand.
+// One value per currency code: the day of its stored rate, and where an update
+// took it from.
 inline constexpr std::u16string_view kCurrencyDates = u"CurrencyDates";
+inline constexpr std::u16string_view kCurrencySources = u"CurrencySources";
 // Followed by a rubric's code: that rubric's hidden units.
 inline constexpr std::u16string_view kHiddenUnitsPrefix = u"NonAffichage\\";
 
@@ -169,9 +171,17 @@ inline Value<std::u16string> CurrencyRate(std::u16string_view code) {
     return {std::u16string(kCurrencies), std::u16string(code), {}};
 }
 
-// The day a currency's rate was typed by hand, "YYYY-MM-DD"; empty: unknown.
-inline Value<std::u16string> ManualRateDate(std::u16string_view code) {
+// The day of a currency's stored rate, "YYYY-MM-DD": the day it was typed by
+// hand, or the day of the rates of the update that stored it; empty: unknown
+// (a store of an older version; a downloaded rate then reads as of the last
+// update's day).
+inline Value<std::u16string> RateDate(std::u16string_view code) {
     return {std::u16string(kCurrencyDates), std::u16string(code), {}};
+}
+// The source of a currency's downloaded rate, as RatesSource says it: an update
+// that leaves a currency out leaves it its own day and source.
+inline Value<std::u16string> RateSource(std::u16string_view code) {
+    return {std::u16string(kCurrencySources), std::u16string(code), {}};
 }
 
 // The rubric shown at a position of the user's order; absent: the rubric of that index.
@@ -214,7 +224,8 @@ template <typename Visitor> void ForEachStoredValue(Visitor&& visit) {
     visit(CurrencyRate(u"USD"));
     visit(RatesDate());
     visit(RatesSource());
-    visit(ManualRateDate(u"USD"));
+    visit(RateDate(u"USD"));
+    visit(RateSource(u"USD"));
     visit(RubricAtPosition(3));
     visit(HiddenUnitCount(u"LEN"));
     visit(HiddenUnit(u"LEN", 0));
