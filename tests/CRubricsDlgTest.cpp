@@ -248,10 +248,16 @@ TEST_F(RubricsDlgTest, PagesShowNineteenRubricsOfTheOrderAndTheSecondPageTheLast
     });
 }
 
+// The first button has the focus, which shows only in an active window: the
+// window is made active, as an earlier test leaves it, so that the ring is
+// always drawn and looked for.
 TEST_F(RubricsDlgTest, EachButtonDrawsThePictureOfItsRubricsCode) {
     StoreOrder(Reversed());
     TestGrid grid(app_);
     Run(grid, [&] {
+        DeviceScreen::Instance().activateWindow();
+        QApplication::setActiveWindow(&DeviceScreen::Instance());
+        ASSERT_TRUE(grid.RubricButton(0).Button()->hasFocus());
         for (const auto& [button, code] : {std::pair{0, u"CUS"}, {1, u"CON"}, {18, u"MAS"}}) {
             QWidget* widget = grid.RubricButton(button).Button();
             QImage expected(widget->size(), QImage::Format_ARGB32_Premultiplied);
@@ -261,6 +267,8 @@ TEST_F(RubricsDlgTest, EachButtonDrawsThePictureOfItsRubricsCode) {
                 QPainter painter(&expected);
                 painter.setRenderHint(QPainter::Antialiasing);
                 Picture::Load(code)->Draw(painter, QRectF(widget->rect()));
+                if (button == 0)
+                    DrawFocusRing(painter, widget->rect());
             }
             const QImage drawn =
                 widget->grab().toImage().convertToFormat(QImage::Format_ARGB32_Premultiplied);
