@@ -2,13 +2,13 @@
 
 // The program's main window: the rubrics as a grid of picture buttons, 19 a page
 // with a next-page button, or all of them on one page in a window large enough
-// for them at the pictures' full size, and a menu bar whose rubric popup lists all 23 rubrics
-// in the user's order. A button or a rubric menu item opens the conversion screen
-// of that rubric; the other commands open the program's dialogs. The window holds
-// the conversion session: it builds the catalogue when it starts and after the
-// dialogs that change its sources, shows a build's error in a message box, and
-// has the stored currency rates applied once the build's caller has returned.
-// Closing the window ends the program.
+// for them at the pictures' full size, and a menu bar whose rubric popup lists
+// all 23 rubrics in the user's order. A button or a rubric menu item opens the
+// conversion screen of that rubric; the other commands open the program's
+// dialogs. The window holds the conversion session: it builds the catalogue when
+// it starts and after the dialogs that change its sources, shows a build's error
+// in a message box, and has the stored currency rates applied once the build's
+// caller has returned. Closing the window ends the program.
 
 #include "app/RubricGridTemplates.h"
 #include "session/ConversionSession.h"
