@@ -32,6 +32,7 @@
 #include <QPainter>
 #include <QScreen>
 #include <QToolButton>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -146,7 +147,7 @@ protected:
 
     std::vector<std::u16string> ToolTips(CRubricsDlg& grid) const {
         std::vector<std::u16string> tips;
-        for (int i = 0; i < CRubricsDlg::kButtonsPerPage; ++i) {
+        for (int i = 0; i < CRubricsDlg::kButtonCount; ++i) {
             CToolTipBitmapButton& button = grid.RubricButton(i);
             if (!button.Button()->isHidden())
                 tips.push_back(button.ToolTip().Text());
@@ -248,10 +249,16 @@ TEST_F(RubricsDlgTest, PagesShowNineteenRubricsOfTheOrderAndTheSecondPageTheLast
     });
 }
 
+// The first button has the focus, which shows only in an active window: the
+// window is made active, as an earlier test leaves it, so that the ring is
+// always drawn and looked for.
 TEST_F(RubricsDlgTest, EachButtonDrawsThePictureOfItsRubricsCode) {
     StoreOrder(Reversed());
     TestGrid grid(app_);
     Run(grid, [&] {
+        DeviceScreen::Instance().activateWindow();
+        QApplication::setActiveWindow(&DeviceScreen::Instance());
+        ASSERT_TRUE(grid.RubricButton(0).Button()->hasFocus());
         for (const auto& [button, code] : {std::pair{0, u"CUS"}, {1, u"CON"}, {18, u"MAS"}}) {
             QWidget* widget = grid.RubricButton(button).Button();
             QImage expected(widget->size(), QImage::Format_ARGB32_Premultiplied);
@@ -261,6 +268,8 @@ TEST_F(RubricsDlgTest, EachButtonDrawsThePictureOfItsRubricsCode) {
                 QPainter painter(&expected);
                 painter.setRenderHint(QPainter::Antialiasing);
                 Picture::Load(code)->Draw(painter, QRectF(widget->rect()));
+                if (button == 0)
+                    DrawFocusRing(painter, widget->rect());
             }
             const QImage drawn =
                 widget->grab().toImage().convertToFormat(QImage::Format_ARGB32_Premultiplied);
@@ -469,6 +478,113 @@ TEST_F(RubricsDlgTest, ButtonsStayInsideTheScreenAndApartAtAnyShape) {
                         << Where(screen) << " buttons " << i << " and " << j;
             }
         }
+    });
+}
+
+// A desktop window larger than the pictures need at their full size shows every
+// rubric in the user's order on one centred page without the next-page button;
+// the pocket screens, even those where the whole page would fit, page as ever.
+// Turning between the two starts at the first page.
+TEST_F(RubricsDlgTest, ALargeWindowShowsEveryRubricOnOnePageAndPocketScreensStillPage) {
+    const RubricOrder order = Reversed();
+    StoreOrder(order);
+    TestGrid grid(app_);
+    Run(grid, [&] {
+        const std::vector<std::u16string> everyName = Names(grid, order, 0, kRubricCount - 1);
+        struct Case {
+            QSize screen;
+            bool whole;
+        };
+        const Case cases[] = {
+            {{480, 640}, false}, {{1024, 768}, true}, {{640, 480}, false}, {{1920, 1080}, true},
+            {{480, 800}, false}, {{800, 480}, false}, {{480, 480}, false}, {{768, 1024}, true},
+            {{900, 900}, true},  {{500, 560}, false}, {{240, 320}, false},
+        };
+        for (const Case& c : cases) {
+            SCOPED_TRACE(Where(c.screen));
+            // Paged, the page turns before each size change, which keeps it
+            // unless the layout changes.
+            const bool wasWhole = grid.IsWholePage();
+            if (!wasWhole)
+                grid.NextPage();
+            const int pageBefore = grid.PageStart();
+            ResizeScreen(c.screen.width(), c.screen.height());
+            EXPECT_EQ(grid.IsWholePage(), c.whole);
+            EXPECT_EQ(grid.PageStart(), wasWhole == c.whole ? pageBefore : 0);
+            EXPECT_EQ(grid.NextPageButton().Button()->isHidden(), c.whole);
+            if (!c.whole) {
+                EXPECT_EQ(ToolTips(grid),
+                          Names(grid, order, grid.PageStart(), grid.PageStart() == 0 ? 18 : 22));
+                continue;
+            }
+            EXPECT_EQ(grid.PageStart(), 0);
+            EXPECT_EQ(ToolTips(grid), everyName);
+            // The pictures at the size of the largest dialog font, apart, and the
+            // grid in the middle of the window.
+            EXPECT_EQ(grid.Scale().fontPixelSize, LargestDialogFontPixelSize());
+            QRect bounds;
+            std::vector<QRect> places;
+            for (int i = 0; i < CRubricsDlg::kButtonCount; ++i) {
+                const QRect place = grid.RubricButton(i).Button()->geometry();
+                EXPECT_TRUE(grid.rect().contains(place)) << "button " << i;
+                for (const QRect& other : places)
+                    EXPECT_FALSE(place.intersects(other)) << "button " << i;
+                places.push_back(place);
+                bounds |= place;
+            }
+            EXPECT_LE(std::abs(bounds.center().x() - grid.rect().center().x()),
+                      grid.RubricButton(0).Button()->width());
+            EXPECT_LE(std::abs(bounds.center().y() - grid.rect().center().y()),
+                      grid.RubricButton(0).Button()->height());
+            grid.NextPage();
+            EXPECT_EQ(grid.PageStart(), 0);
+        }
+
+        ResizeScreen(1920, 1080);
+        TapControl(grid, CRubricsDlg::kLastButton);
+        EXPECT_EQ(grid.opened, std::vector<int>{order[22]});
+    });
+}
+
+// The keyboard and the mouse reach the buttons a whole page adds: the arrows
+// go through the rubrics in their order, to the next-page button only where it
+// shows; a mouse resting on the last rubric's button shows its name.
+TEST_F(RubricsDlgTest, ArrowsAndTipsReachEveryButtonOfTheWholePage) {
+    TestGrid grid(app_);
+    Run(grid, [&] {
+        DeviceScreen::Instance().activateWindow();
+        QApplication::setActiveWindow(&DeviceScreen::Instance());
+        for (const QSize screen : {QSize(480, 640), QSize(1920, 1080)}) {
+            SCOPED_TRACE(Where(screen));
+            ResizeScreen(screen.width(), screen.height());
+            const bool whole = grid.IsWholePage();
+            grid.RubricButton(17).Button()->setFocus();
+            std::vector<QWidget*> visited;
+            for (int step = 0; step < 2; ++step) {
+                PressKey(Qt::Key_Right);
+                visited.push_back(QApplication::focusWidget());
+            }
+            QWidget* afterPage = whole ? static_cast<QWidget*>(grid.RubricButton(19).Button())
+                                       : grid.NextPageButton().Button();
+            EXPECT_EQ(visited, (std::vector<QWidget*>{grid.RubricButton(18).Button(), afterPage}));
+            PressKey(Qt::Key_Left);
+            EXPECT_EQ(QApplication::focusWidget(), grid.RubricButton(18).Button());
+        }
+
+        CToolTipBitmapButton& last = grid.RubricButton(CRubricsDlg::kButtonCount - 1);
+        OwnerDrawButton& widget = *last.Button();
+        const QPointF centre = QRectF(widget.rect()).center();
+        QEnterEvent enter(centre, widget.mapTo(widget.window(), centre),
+                          widget.mapToGlobal(centre));
+        QApplication::sendEvent(&widget, &enter);
+        last.ToolTip().OnTimer(CPPCToolTips::kTimerId);
+        ASSERT_NE(last.ToolTip().Window(), nullptr);
+        EXPECT_TRUE(last.ToolTip().Window()->isVisible());
+        EXPECT_EQ(last.ToolTip().Text(), grid.Catalogue()[grid.GetRubricOrder()[22]].name);
+        EXPECT_EQ(ToU16String(widget.accessibleName()), last.ToolTip().Text());
+        QEvent leave(QEvent::Leave);
+        QApplication::sendEvent(&widget, &leave);
+        EXPECT_TRUE(grid.opened.empty());
     });
 }
 

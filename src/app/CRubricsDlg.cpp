@@ -22,6 +22,7 @@
 #include "settings/ServerAddress.h"
 #include "toolkit/Cursors.h"
 #include "toolkit/DeviceScreen.h"
+#include "toolkit/DialogLayout.h"
 #include "toolkit/Menu.h"
 #include "toolkit/Picture.h"
 #include "toolkit/TemplateRegistry.h"
@@ -41,6 +42,10 @@ namespace {
 // The templates were drawn for a 3:4 screen.
 constexpr double kTemplateShort = 480.0;
 constexpr double kTemplateLong = 640.0;
+// The pocket screens' shorter side is 480 pixels at most. On those the grid
+// pages as it always has, even where the whole page would fit: their users
+// know a page of 19 and the next-page button in its corner.
+constexpr int kLargestPocketShortSide = 480;
 
 QIcon ProgramIcon() {
     QIcon icon;
@@ -78,6 +83,17 @@ void ShowRatesBehindCurrencies(CConvertDlg& convert, int rubricIndex, SettingsSt
         std::move(openUpdate));
 }
 
+// Whether the dialog area holds the template with the dialog font at its largest
+// size, which gives the pictures the size they have in any window larger than
+// the layout needs.
+bool FitsAtLargestFont(const DialogTemplate& layout, QSize area) {
+    QFont font = DialogFont(layout.fontFace);
+    font.setPixelSize(LargestDialogFontPixelSize());
+    const FontUnits units = MeasureFontUnits(font);
+    return layout.cx * units.averageWidth / 4 <= area.width() &&
+           layout.cy * units.height / 8 <= area.height();
+}
+
 } // namespace
 
 std::optional<GridStretch> ComputeGridStretch(int screenWidth, int screenHeight) {
@@ -101,7 +117,7 @@ QPoint StretchPosition(QPoint position, const GridStretch& stretch) {
 }
 
 CRubricsDlg::CRubricsDlg(CDivaderarApp& app)
-    : Dialog(RegisterDialogTemplatesOnce(RubricGridTemplates(), kPortraitTemplate)), app_(app),
+    : Dialog(RegisterDialogTemplatesOnce(RubricGridTemplates(), kWholePortraitTemplate)), app_(app),
       session_(
           app.Settings(), [](uint16_t id) { return Language().GetText(id); }, app.ProgramFolder()),
       icon_(ProgramIcon()) {
@@ -126,7 +142,7 @@ bool CRubricsDlg::OnInitDialog() {
     CreateMenuBar(*this, kMenuBarFromMenuResource | kMenuBarHideInputPanel, kMenuBar);
 
     BuildCatalogue();
-    for (int i = 0; i < kButtonsPerPage; ++i)
+    for (int i = 0; i < kButtonCount; ++i)
         rubricButtons_[static_cast<size_t>(i)].Attach(kFirstRubricButton + i, *this);
     order_ = LoadRubricOrder(app_.Settings());
     FillPage();
@@ -176,7 +192,7 @@ void CRubricsDlg::OnFind() {
 
 bool CRubricsDlg::HandleEvent(const Event& event) {
     static const EventTable<CRubricsDlg> table{
-        OnCommandRange(kFirstRubricButton, kLastRubricButton, &CRubricsDlg::OnRubricButton),
+        OnCommandRange(kFirstRubricButton, kLastButton, &CRubricsDlg::OnRubricButton),
         OnCommandRange(kFirstRubricCommand, kLastRubricCommand, &CRubricsDlg::OnRubricCommand),
         OnCommand(kNextPageButton, &CRubricsDlg::NextPage),
         OnCommand(kHelp, &CRubricsDlg::OnHelp),
@@ -227,13 +243,14 @@ void CRubricsDlg::ReadRubricOrderAgain() {
 }
 
 void CRubricsDlg::FillPage() {
-    for (int i = 0; i < kButtonsPerPage; ++i) {
+    const int shown = wholePage_ ? kButtonCount : kButtonsPerPage;
+    for (int i = 0; i < kButtonCount; ++i) {
         CToolTipBitmapButton& button = rubricButtons_[static_cast<size_t>(i)];
         OwnerDrawButton* widget = button.Button();
         if (!widget)
             continue;
         const int position = pageStart_ + i;
-        if (position >= kRubricCount) {
+        if (i >= shown || position >= kRubricCount) {
             widget->hide();
             continue;
         }
@@ -243,9 +260,13 @@ void CRubricsDlg::FillPage() {
         widget->show();
         widget->update();
     }
+    if (OwnerDrawButton* next = nextPage_.Button())
+        next->setVisible(!wholePage_);
 }
 
 void CRubricsDlg::NextPage() {
+    if (wholePage_)
+        return;
     pageStart_ += kButtonsPerPage;
     if (pageStart_ >= kRubricCount)
         pageStart_ = 0;
@@ -279,8 +300,25 @@ void CRubricsDlg::FillRubricMenu(Menu& popup) {
 }
 
 void CRubricsDlg::ApplyGridLayout(int screenWidth, int screenHeight) {
-    ApplyTemplate(ChooseTemplateByShape(QSize(screenWidth, screenHeight), kPortraitTemplate,
-                                        kLandscapeTemplate, kSquareTemplate));
+    const QSize screen(screenWidth, screenHeight);
+    const uint16_t whole = ChooseTemplateByShape(screen, kWholePortraitTemplate,
+                                                 kWholeLandscapeTemplate, kWholeSquareTemplate);
+    const DialogTemplate* wholeLayout = FindDialogTemplate(whole);
+    const bool fitsWhole = std::min(screenWidth, screenHeight) > kLargestPocketShortSide &&
+                           wholeLayout && FitsAtLargestFont(*wholeLayout, size());
+    if (fitsWhole != wholePage_) {
+        wholePage_ = fitsWhole;
+        pageStart_ = 0;
+        FillPage();
+    }
+    if (wholePage_) {
+        // At the largest font the layout is centred, never stretched.
+        ApplyTemplate(whole);
+        return;
+    }
+
+    ApplyTemplate(
+        ChooseTemplateByShape(screen, kPortraitTemplate, kLandscapeTemplate, kSquareTemplate));
     auto stretch = ComputeGridStretch(screenWidth, screenHeight);
     // A layout that stopped growing is centred in the window: nothing to stretch.
     if (!stretch || Scale().origin != QPoint(0, 0))
@@ -325,7 +363,7 @@ void CRubricsDlg::OpenPresetConversion(int rubricIndex, const ConversionPreset& 
 
 void CRubricsDlg::OnRubricButton(int id) {
     const int position = pageStart_ + (id - kFirstRubricButton);
-    if (position >= kRubricCount)
+    if (position < 0 || position >= kRubricCount)
         return;
     OpenConversion(order_[static_cast<size_t>(position)]);
 }

@@ -1,13 +1,14 @@
 #pragma once
 
 // The program's main window: the rubrics as a grid of picture buttons, 19 a page
-// with a next-page button, and a menu bar whose rubric popup lists all 23 rubrics
-// in the user's order. A button or a rubric menu item opens the conversion screen
-// of that rubric; the other commands open the program's dialogs. The window holds
-// the conversion session: it builds the catalogue when it starts and after the
-// dialogs that change its sources, shows a build's error in a message box, and
-// has the stored currency rates applied once the build's caller has returned.
-// Closing the window ends the program.
+// with a next-page button, or all of them on one page in a window large enough
+// for them at the pictures' full size, and a menu bar whose rubric popup lists
+// all 23 rubrics in the user's order. A button or a rubric menu item opens the
+// conversion screen of that rubric; the other commands open the program's
+// dialogs. The window holds the conversion session: it builds the catalogue when
+// it starts and after the dialogs that change its sources, shows a build's error
+// in a message box, and has the stored currency rates applied once the build's
+// caller has returned. Closing the window ends the program.
 
 #include "app/RubricGridTemplates.h"
 #include "session/ConversionSession.h"
@@ -47,8 +48,12 @@ QPoint StretchPosition(QPoint position, const GridStretch& stretch);
 // The main window: the grid of rubric picture buttons and the menu bar.
 class CRubricsDlg : public Dialog, public RubricGridIds {
 public:
+    // A page of the paged layouts.
     static constexpr int kButtonsPerPage = 19;
     static constexpr int kLastRubricButton = kFirstRubricButton + kButtonsPerPage - 1;
+    // One button a rubric, the ones past a page hidden while the grid pages.
+    static constexpr int kButtonCount = kRubricCount;
+    static constexpr int kLastButton = kFirstRubricButton + kButtonCount - 1;
 
     // Menu bar and commands.
     static constexpr uint16_t kMenuBar = 128;
@@ -98,20 +103,24 @@ public:
     // The rubric popup is emptied and refilled at its next opening.
     void RequestRubricMenuRebuild() { menuRebuildPending_ = true; }
 
-    // Shows the rubrics from the page start on; buttons past the last rubric are
-    // hidden.
+    // Shows the rubrics from the page start on; buttons past the last rubric or
+    // past the page are hidden, and so is the next-page button of a whole page.
     void FillPage();
+    // Nothing while every rubric is on the page.
     void NextPage();
     // Run for every popup that is about to open: fills the rubric popup.
     void FillRubricMenu(Menu& popup);
-    // Picks the template by the screen's shape and stretches the grid into a
-    // screen longer than 3:4, never so far that a button leaves the dialog.
+    // Picks the template by the screen's shape: the whole page when the dialog
+    // holds it at the largest dialog font, else the paged grid, stretched into a
+    // screen longer than 3:4, never so far that a button leaves the dialog. A
+    // change between the two starts again at the first page.
     void ApplyGridLayout(int screenWidth, int screenHeight);
 
     UnitCatalogue& Catalogue() { return session_.Catalogue(); }
     const UnitCatalogue& Catalogue() const { return session_.Catalogue(); }
     const RubricOrder& GetRubricOrder() const { return order_; }
     int PageStart() const { return pageStart_; }
+    bool IsWholePage() const { return wholePage_; }
     bool IsRubricMenuRebuildPending() const { return menuRebuildPending_; }
     CToolTipBitmapButton& RubricButton(int index) { return rubricButtons_.at(index); }
     CToolTipBitmapButton& NextPageButton() { return nextPage_; }
@@ -148,7 +157,8 @@ private:
     ConversionSession session_;
     RubricOrder order_{};
     int pageStart_ = 0;
-    std::array<CToolTipBitmapButton, kButtonsPerPage> rubricButtons_;
+    bool wholePage_ = false;
+    std::array<CToolTipBitmapButton, kButtonCount> rubricButtons_;
     CToolTipBitmapButton nextPage_;
     bool menuRebuildPending_ = false;
     bool customUnitsTold_ = false;

@@ -1,5 +1,7 @@
 #include "app/RubricGridTemplates.h"
 
+#include "catalogue/UnitCatalogue.h"
+
 #include <array>
 
 namespace kvx {
@@ -54,6 +56,28 @@ constexpr std::array kGridSquare{
     RubricButton(18, 99, 87, 28), NextPageButton(131, 87, 28),
 };
 
+// Every rubric at once, row by row at a paged layout's spacing and button size,
+// and the next-page button in the cell after the last rubric, where the window
+// keeps it hidden. A window holds this grid only when it is large enough for
+// the pictures at their full size; smaller ones page.
+constexpr std::array<ControlTemplate, kRubricCount + 1>
+WholeGrid(int columns, int16_t left, int16_t top, int16_t across, int16_t down, int16_t size) {
+    std::array<ControlTemplate, kRubricCount + 1> cells{};
+    for (int i = 0; i <= kRubricCount; ++i) {
+        const auto x = static_cast<int16_t>(left + (i % columns) * across);
+        const auto y = static_cast<int16_t>(top + (i / columns) * down);
+        cells[static_cast<size_t>(i)] =
+            i < kRubricCount ? RubricButton(i, x, y, size) : NextPageButton(x, y, size);
+    }
+    return cells;
+}
+
+// Portrait: four a row, six rows; landscape: six a row, four rows; square: five
+// a row, five rows.
+constexpr auto kWholePortrait = WholeGrid(4, 2, 1, 42, 33, 30);
+constexpr auto kWholeLandscape = WholeGrid(6, 3, 0, 45, 29, 28);
+constexpr auto kWholeSquare = WholeGrid(5, 0, 0, 33, 29, 28);
+
 constexpr std::array kTemplates{
     DialogTemplate{RubricGridIds::kPortraitTemplate, 160, 165, u"250", kDialogFont,
                    kDialogFontPoints, kGridPortrait},
@@ -61,6 +85,12 @@ constexpr std::array kTemplates{
                    kDialogFontPoints, kGridLandscape},
     DialogTemplate{RubricGridIds::kSquareTemplate, 160, 114, u"250", kDialogFont, kDialogFontPoints,
                    kGridSquare},
+    DialogTemplate{RubricGridIds::kWholePortraitTemplate, 160, 198, u"250", kDialogFont,
+                   kDialogFontPoints, kWholePortrait},
+    DialogTemplate{RubricGridIds::kWholeLandscapeTemplate, 259, 116, u"250", kDialogFont,
+                   kDialogFontPoints, kWholeLandscape},
+    DialogTemplate{RubricGridIds::kWholeSquareTemplate, 160, 145, u"250", kDialogFont,
+                   kDialogFontPoints, kWholeSquare},
 };
 
 } // namespace
