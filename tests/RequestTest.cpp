@@ -1,7 +1,7 @@
 // How the words of a request split into ENTRY, FROM and TO, for the command line
 // and the stream alike.
 
-#include "cli/Request.h"
+#include "session/Request.h"
 
 #include <gtest/gtest.h>
 #include <string>

@@ -5,11 +5,11 @@
 // the program's evaluator, the result written as the rubric's conversion screen
 // writes it.
 
-#include "cli/UnitNames.h"
 #include "conversion/Arithmetic.h"
 #include "conversion/StoredResultFormat.h"
 #include "currencies/CurrencyRates.h"
 #include "session/ConversionSession.h"
+#include "session/UnitNames.h"
 
 #include <array>
 #include <optional>

@@ -2,8 +2,8 @@
 
 #include "cli/Converter.h"
 #include "cli/ExitStatus.h"
-#include "cli/Request.h"
 #include "platform/Text.h"
+#include "session/Request.h"
 
 #include <cerrno>
 #include <cstdio>

@@ -1,6 +1,6 @@
 #include "cli/Options.h"
 
-#include "cli/Request.h"
+#include "session/Request.h"
 
 #include <charconv>
 #include <string_view>

@@ -1,4 +1,4 @@
-#include "cli/UnitNames.h"
+#include "session/UnitNames.h"
 
 #include "platform/Text.h"
 

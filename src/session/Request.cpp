@@ -1,4 +1,4 @@
-#include "cli/Request.h"
+#include "session/Request.h"
 
 #include <array>
 
