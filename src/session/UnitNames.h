@@ -13,9 +13,11 @@
 
 namespace kvx {
 
+// A unit of the catalogue: its rubric's index and its position in the rubric.
 struct UnitRef {
     int rubric = 0;
     int unit = 0;
+    bool operator==(const UnitRef& other) const = default;
 };
 
 // The two units of a conversion, or the message that says why there are none.
