@@ -59,6 +59,13 @@ public:
     // know is settled by the other unit when only one of its rubrics has both.
     UnitPair Resolve(std::u16string_view from, std::u16string_view to) const;
 
+    // The units one word may stand for, as Resolve finds them before it pairs
+    // them: its symbols, else its names. Empty when it names none.
+    std::vector<UnitRef> Find(std::u16string_view typed) const;
+
+    // "unknown unit "zz"; near matches: ...", as Resolve says it.
+    std::u16string UnknownUnitMessage(std::u16string_view typed) const;
+
     // "Length" or, for a unit of a rubric with sub-rubrics, "Radiation: Activity".
     std::u16string PlaceOf(const UnitRef& unit) const;
 
