@@ -91,13 +91,14 @@ bool Converter::Convert(std::u16string_view entry, std::u16string_view from, std
 bool Converter::Convert(std::u16string_view entry, std::string_view from, std::string_view to,
                         Conversion& result, std::u16string& error) {
     result.parts.clear();
-    if (to.size() > 1 && to.find('+') != std::string_view::npos)
-        return ConvertToParts(entry, FromUtf8(from), FromUtf8(to), result, error);
     key_.assign(from);
     key_.push_back('\0');
     key_.append(to);
     auto known = pairs_.find(std::string_view(key_));
     if (known == pairs_.end()) {
+        // Never remembered, so that a plain pair that is remembered pays nothing for it.
+        if (IsCompoundTarget(FromUtf8(to)))
+            return ConvertToParts(entry, FromUtf8(from), FromUtf8(to), result, error);
         if (pairs_.size() >= kMostRememberedPairs)
             pairs_.clear();
         known = pairs_.emplace(key_, names_.Resolve(FromUtf8(from), FromUtf8(to))).first;
@@ -128,18 +129,17 @@ bool Converter::Finish(std::u16string_view entry, const UnitPair& pair, Conversi
         return false;
     }
     result.value = *value;
-    Format(result);
-    return true;
-}
-
-void Converter::Format(Conversion& result) {
     const ResultFormat& stored = StoredFormat(result.from.rubric);
     const ResultNotation notation = choice_.notation.value_or(stored.notation);
     const int precision = choice_.precision.value_or(stored.precision);
-    if (result.parts.empty() && !choice_.fraction) {
+    if (result.parts.empty() && !choice_.fraction)
         result.text = FormatResult(result.value, notation, precision);
-        return;
-    }
+    else
+        FormatInParts(result, notation, precision);
+    return true;
+}
+
+void Converter::FormatInParts(Conversion& result, ResultNotation notation, int precision) {
     const CompoundFormat format{notation, precision, choice_.fraction.value_or(0)};
     const Rubric& rubric = session_.Catalogue()[result.to.rubric];
     // A fraction of a target of one unit: its number alone, as without one.

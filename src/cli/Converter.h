@@ -102,7 +102,8 @@ private:
     // TO of several parts: "ft+in".
     bool ConvertToParts(std::u16string_view entry, std::u16string_view from, std::u16string_view to,
                         Conversion& result, std::u16string& error);
-    void Format(Conversion& result);
+    // The result in the target's parts, or with --fraction.
+    void FormatInParts(Conversion& result, ResultNotation notation, int precision);
     bool Finish(std::u16string_view entry, const UnitPair& pair, Conversion& result,
                 std::u16string& error);
     // The rubric's stored notation and precision, read once per rubric: a stream
