@@ -721,10 +721,11 @@ protected:
         WriteUtf16File(program_ / "KVX Divaderar English.dat",
                        std::u16string(kDefinitions) + u"LEN;Foot;$/0.3048;$*0.3048\n"
                                                       u"LEN;Furlong;$/201.168;$*201.168\n"
+                                                      u"LEN;Inch;$/0.0254;$*0.0254\n"
                                                       u"MAS;Kilogram;$;$\n");
         std::ofstream symbols(program_ / "unit-symbols.tsv", std::ios::binary);
         symbols << "LEN\t0\t$\tm\nLEN\t1\t$/0.3048\tft\nLEN\t2\t$/201.168\tfur\n"
-                   "MAS\t0\t$\tkg\n";
+                   "LEN\t3\t$/0.0254\tin\nMAS\t0\t$\tkg\n";
     }
 
     // What the conversion screen opened by the grid showed.
@@ -794,6 +795,31 @@ TEST_F(FindFieldTest, AWholeRequestOpensTheScreenConvertedAndOneAcrossRubricsOnl
     EXPECT_EQ(rows,
               std::vector<std::u16string>{u"ft (Length) and kg (Mass) are of different rubrics."});
     EXPECT_TRUE(stillOpen);
+}
+
+TEST_F(FindFieldTest, AQuantityOfSeveralPartsOpensTheScreenSummedInItsFirstPartsUnit) {
+    CRubricsDlg grid(app_);
+    Shown shown;
+    Run(grid,
+        [&] {
+            Type(u"5 ft 3 in in m");
+            PressKey(Qt::Key_Return);
+        },
+        {[&](Dialog& screen) { shown = Read(screen); }});
+    EXPECT_EQ(shown.entry, u"5.25");
+    EXPECT_EQ(shown.from, u"Foot (ft)");
+    EXPECT_EQ(shown.to, u"Metre (m)");
+    EXPECT_EQ(shown.result, u"1.6002");
+
+    CRubricsDlg again(app_);
+    std::vector<std::u16string> rows;
+    Run(again, [&] {
+        Type(u"5 ft 3 kg m");
+        PressKey(Qt::Key_Return);
+        rows = Rows(*again.FindField());
+    });
+    EXPECT_EQ(rows,
+              std::vector<std::u16string>{u"ft (Length) and kg (Mass) are of different rubrics."});
 }
 
 TEST_F(FindFieldTest, CtrlFAndTheMenuOpenTheFieldArrowsMoveAndEscapeClosesItOnly) {

@@ -662,5 +662,107 @@ TEST_F(ShippedSymbolsCliTest, UnitFlagStreamJsonAndListCarryTheSymbols) {
     EXPECT_NE(names.find("\nL/100 km\n"), std::string::npos);
 }
 
+// Quantities and targets of several parts, with the shipped units, as typed.
+TEST_F(ShippedSymbolsCliTest, QuantitiesAndTargetsOfSeveralPartsGiveTheirExactTexts) {
+    struct Case {
+        std::vector<std::string> args;
+        std::string out; // empty: an error whose message holds `err`
+        std::string err = {};
+    };
+    const std::vector<std::string> f2 = {"-n", "f", "-p", "2"};
+    const auto with = [](std::vector<std::string> options, std::vector<std::string> words) {
+        options.insert(options.end(), words.begin(), words.end());
+        return options;
+    };
+    const Case cases[] = {
+        // In: summed in the first part's unit.
+        {{"5 ft 3 in", "cm"}, "160.02\n"},
+        {{"5ft3in", "cm"}, "160.02\n"},
+        {{"5' 3\"", "cm"}, "160.02\n"},
+        {{"5", "ft", "3", "in", "in", "cm"}, "160.02\n"},
+        {{"1 h 30 min", "s"}, "5400\n"},
+        {{"1:30:00", "min"}, "90\n"},
+        {{"12° 30′ 15″", "rad"}, "0.21823888\n"},
+        {{"12d30m15s", "rad"}, "0.21823888\n"},
+        {{"11 st 4 lb", "kg"}, "71.667594\n"},
+        {{"3/8 in", "mm"}, "9.525\n"},
+        {{"2 1/2 cups", "mL"}, "591.47059\n"},
+        {{"-5 ft 3 in", "ft"}, "-5.25\n"},
+        {{"5 ft", "in"}, "60\n"}, // one part only
+        // Out: the last part carries the precision or the fraction.
+        {with(f2, {"170", "cm", "ft+in"}), "5 ft 6.93 in\n"},
+        {{"--fraction", "16", "170", "cm", "ft+in"}, "5 ft 6 15/16 in\n"},
+        {{"100000", "s", "h+min+s"}, "27 h 46 min 40 s\n"},
+        {{"0.2182", "rad", "°+′+″"}, "12° 30′ 6.9807231″\n"},
+        {{"72", "kg", "st+lb"}, "11 st 4.7328288 lb\n"},
+        {{"90", "min", "h+min"}, "1 h 30 min\n"},
+        {with(f2, {"-u", "170", "cm", "ft+in"}), "5 ft 6.93 in\n"}, // no second symbol
+        // Rounding carries upward at every boundary, never "5 ft 12 in".
+        {with(f2, {"59.9999", "s", "min+s"}), "1 min 0 s\n"},
+        {with(f2, {"11.99999", "in", "ft+in"}), "1 ft 0 in\n"},
+        {{"-n", "f", "-p", "1", "15.99", "oz", "lb+oz"}, "1 lb 0 oz\n"},
+        {with(f2, {"13.9999", "lb", "st+lb"}), "1 st 0 lb\n"},
+        {{"--fraction", "16", "71.99999", "in", "ft+in"}, "6 ft 0 in\n"},
+        // One sign in front; zero shows its last part alone.
+        {with(f2, {"-170", "cm", "ft+in"}), "-5 ft 6.93 in\n"},
+        {{"-5 ft 3 in", "ft+in"}, "-5 ft 3 in\n"},
+        {{"0", "cm", "ft+in"}, "0 in\n"},
+        // Fractions: reduced, left out at 0, and for a target of one unit too.
+        {{"--fraction", "32", "0.09375", "in", "ft+in"}, "3/32 in\n"},
+        {{"--fraction", "16", "2.5", "in", "ft+in"}, "2 1/2 in\n"},
+        {{"--fraction", "16", "2.01", "in", "ft+in"}, "2 in\n"},
+        {{"--fraction", "32", "2.38125", "mm", "in"}, "3/32\n"},
+        // A part of another rubric, a target of another rubric, empty parts.
+        {{"5 ft 3 lb", "cm"}, "", "\"ft\" is in Length, \"lb\" in Mass"},
+        {{"5 ft 3 in", "kg"}, "", "\"ft\" is in Length, \"kg\" in Mass"},
+        {{"170", "cm", "st+lb"}, "", "\"cm\" is in Length, \"st\" in Mass"},
+        {{"170", "cm", "ft+"}, "", "no target of several parts \"ft+\""},
+        {{"170", "cm", "ft++in"}, "", "no target of several parts \"ft++in\""},
+        {{"170", "cm", "in+ft"}, "", "no target of several parts \"in+ft\""},
+        {{"5 ft 3", "cm"}, "", "unknown unit \"ft 3\""},
+        {{"--fraction", "0", "1", "in", "ft+in"}, "", "the fraction is a number from 1"},
+    };
+    for (const Case& c : cases) {
+        std::string typed;
+        for (const std::string& arg : c.args)
+            typed += "[" + arg + "]";
+        SCOPED_TRACE(typed);
+        const Outcome outcome = Run(c.args);
+        EXPECT_EQ(outcome.out, c.out) << outcome.err;
+        if (c.out.empty()) {
+            EXPECT_NE(outcome.status, 0);
+            EXPECT_NE(outcome.err.find(c.err), std::string::npos) << outcome.err;
+        }
+    }
+}
+
+TEST_F(ShippedSymbolsCliTest, AStreamAndJsonCarryQuantitiesAndTheirParts) {
+    const Outcome lines = Run({"-n", "f", "-p", "2"}, "5 ft 3 in\tcm\n\"5 ft 3 in\" cm\n"
+                                                      "170 cm ft+in\n5ft3lb cm\n12 ft m\n");
+    EXPECT_EQ(lines.out, "160.02\n160.02\n5 ft 6.93 in\n3.66\n");
+    EXPECT_NE(lines.err.find("line 4: the units are not in the same rubric"), std::string::npos)
+        << lines.err;
+
+    const auto object = [&](const std::vector<std::string>& args) {
+        return QJsonDocument::fromJson(QByteArray::fromStdString(Run(args).out)).object();
+    };
+    const QJsonObject parts = object({"--json", "--fraction", "16", "-170", "cm", "ft+in"});
+    EXPECT_EQ(parts["text"].toString(), "-5 ft 6 15/16 in");
+    EXPECT_EQ(parts["to"].toString(), "Inch");
+    EXPECT_TRUE(parts["negative"].toBool());
+    const QJsonArray amounts = parts["parts"].toArray();
+    ASSERT_EQ(amounts.size(), 2);
+    EXPECT_EQ(amounts[0].toObject()["symbol"].toString(), "ft");
+    EXPECT_EQ(amounts[0].toObject()["amount"].toDouble(), 5);
+    EXPECT_EQ(amounts[1].toObject()["symbol"].toString(), "in");
+    EXPECT_EQ(amounts[1].toObject()["amount"].toDouble(), 6.9375);
+
+    const QJsonObject quantity = object({"--json", "-5 ft 3 in", "cm"});
+    EXPECT_EQ(quantity["entry"].toString(), "-5 ft 3 in");
+    EXPECT_EQ(quantity["from"].toString(), "Foot");
+    EXPECT_DOUBLE_EQ(quantity["value"].toDouble(), -160.02);
+    EXPECT_FALSE(quantity.contains("parts"));
+}
+
 } // namespace
 } // namespace kvx

@@ -1,7 +1,9 @@
 // How the words of a request split into ENTRY, FROM and TO, for the command line
 // and the stream alike.
 
-#include "cli/Request.h"
+#include "session/Request.h"
+
+#include "platform/Text.h"
 
 #include <gtest/gtest.h>
 #include <string>
@@ -24,6 +26,7 @@ TEST(RequestTest, SplitsTheFormsPeopleType) {
         {{"12 ft", "m"}, true, "12", "ft", "m"},
         {{"12", "ft", "to", "m"}, true, "12", "ft", "m"},
         {{"12", "ft", "as", "m"}, true, "12", "ft", "m"},
+        {{"12", "ft", "To", "m"}, true, "12", "ft", "m"},
         {{"12ft", "in", "m"}, true, "12", "ft", "m"},
         // Three words: "in" is the inch, not a connecting word.
         {{"12", "ft", "in"}, true, "12", "ft", "in"},
@@ -67,6 +70,29 @@ TEST(RequestTest, TheLeadingNumberStopsWhereTheUnitBegins) {
     EXPECT_EQ(LeadingNumberLength("5e"), 1u);
     EXPECT_EQ(LeadingNumberLength("-.x"), 0u);
     EXPECT_EQ(LeadingNumberLength("ft"), 0u);
+}
+
+TEST(RequestTest, SplitsAQuantityFromItsTarget) {
+    const std::pair<std::vector<std::u16string_view>, std::string> cases[] = {
+        {{u"5 ft 3 in", u"cm"}, "[5 ft 3 in] cm"},
+        {{u"5ft3in", u"to", u"cm"}, "[5ft3in] cm"},
+        {{u"5", u"ft", u"3", u"in", u"cm"}, "[5 ft 3 in] cm"},
+        // The quantity keeps an "in" that it needs, and drops the connecting one.
+        {{u"5", u"ft", u"3", u"in", u"in", u"cm"}, "[5 ft 3 in] cm"},
+        {{u"5", u"ft", u"3", u"in", u"IN", u"cm"}, "[5 ft 3 in] cm"},
+        {{u"1:30:00", u"min"}, "[1:30:00] min"},
+        {{u"170", u"cm", u"ft+in"}, "[170 cm] ft+in"},
+        {{u"5 ft 3", u"cm"}, "none"},
+        {{u"ft", u"cm"}, "none"},
+        {{u"5 ft 3 in"}, "none"},
+        {{}, "none"},
+    };
+    for (const auto& [words, expected] : cases) {
+        const auto request = SplitQuantityRequest(words);
+        EXPECT_EQ(request ? "[" + ToUtf8(request->text) + "] " + ToUtf8(request->to) : "none",
+                  expected)
+            << ToUtf8(words.empty() ? u"" : words.front());
+    }
 }
 
 } // namespace

@@ -6,6 +6,7 @@
 #include "catalogue/UnitCatalogue.h"
 #include "catalogue/UnitSymbols.h"
 #include "conversion/Arithmetic.h"
+#include "conversion/CompoundQuantity.h"
 #include "platform/Files.h"
 #include "platform/Text.h"
 #include "support/FileBytes.h"
@@ -1065,6 +1066,30 @@ TEST_F(UnitDataTest, TheSymbolsFileGivesEveryLanguagesUnitsTheSymbolsOfTheirKeys
                 EXPECT_EQ(catalogue[row.rubric].FindSymbol(symbol), row.position)
                     << data.language << " " << ToUtf8(symbol);
         }
+    }
+}
+
+// The conversion screen's second line: its units are told by their symbols, which
+// must keep falling on the same units and splitting in every language.
+TEST_F(UnitDataTest, TheCompoundFormsFallOnTheirUnitsAndSplitInEveryLanguage) {
+    const std::map<std::string, std::u16string_view> expected = {
+        {"foot", u"ft+in"},  {"inch", u"ft+in"},   {"yard", u"ft+in"},     {"pound", u"st+lb"},
+        {"stone", u"st+lb"}, {"hour", u"h+min+s"}, {"minute", u"h+min+s"}, {"degree", u"°+′+″"},
+    };
+    const std::filesystem::path file = kProgramDir / PathFromText(kUnitSymbolsFileName);
+    for (const LanguageData& data : Languages()) {
+        UnitCatalogue catalogue = data.catalogue;
+        LoadUnitSymbolsFile(catalogue, file);
+        std::map<std::string, std::u16string_view> found;
+        for (const SymbolRow& row : SymbolRows()) {
+            const Rubric& rubric = catalogue[row.rubric];
+            const std::u16string_view target = DefaultCompoundFor(rubric, row.position);
+            if (target.empty())
+                continue;
+            found[row.key] = target;
+            EXPECT_TRUE(CompoundPartsFor(rubric, target)) << data.language << " " << row.key;
+        }
+        EXPECT_EQ(found, expected) << data.language;
     }
 }
 

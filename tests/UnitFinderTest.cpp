@@ -64,7 +64,7 @@ std::vector<std::u16string> Names(const UnitCatalogue& catalogue,
                                   const std::vector<UnitMatch>& matches) {
     std::vector<std::u16string> names;
     for (const UnitMatch& match : matches)
-        names.emplace_back(catalogue[match.unit.rubric].UnitAt(match.unit.position).Name());
+        names.emplace_back(catalogue[match.unit.rubric].UnitAt(match.unit.unit).Name());
     return names;
 }
 
@@ -135,8 +135,18 @@ TEST(UnitFinderTest, ParsesWholeRequests) {
         // "'" is a foot and a minute of arc: the pair that shares a rubric wins.
         {u"12 ' in m", ConversionRequest{u"12", {kLength, 3}, {kLength, 0}}},
         {u"90 ' °", ConversionRequest{u"90", {kAngle, 1}, {kAngle, 0}}},
+        {u"12ft m", ConversionRequest{u"12", {kLength, 3}, {kLength, 0}}},
         // Two rubrics: the message, naming each word with its rubric.
         {u"12 ft in kg", RequestMismatch{u"ft (Length) and kg (Mass) are of different rubrics."}},
+        // A quantity of several parts opens summed in its first part's unit (every
+        // unit here is its rubric's base, so the sum is plain), a plural found
+        // singular.
+        {u"5 ft 3 mm in m", ConversionRequest{u"8", {kLength, 3}, {kLength, 0}}},
+        {u"-5ft3mm m", ConversionRequest{u"-8", {kLength, 3}, {kLength, 0}}},
+        {u"2 1/2 kgs lb", ConversionRequest{u"2.5", {kMass, 0}, {kMass, 1}}},
+        {u"5 ft 3 lb m", RequestMismatch{u"ft (Length) and lb (Mass) are of different rubrics."}},
+        {u"5 ft 3 in kg", RequestMismatch{u"ft (Length) and kg (Mass) are of different rubrics."}},
+        {u"5 ft 3 zz m", NoRequest{}},
         // Not requests: a search, a missing number, a connector where none belongs,
         // a unit nobody knows, a hidden unit.
         {u"furl", NoRequest{}},

@@ -21,8 +21,8 @@ constexpr int kMargin = 6;
 
 std::u16string RowText(const UnitCatalogue& catalogue, UnitRef unit) {
     const Rubric& rubric = catalogue[unit.rubric];
-    std::u16string text(rubric.UnitAt(unit.position).Name());
-    const auto symbols = rubric.SymbolsAt(unit.position);
+    std::u16string text(rubric.UnitAt(unit.unit).Name());
+    const auto symbols = rubric.SymbolsAt(unit.unit);
     if (!symbols.empty())
         text += u" (" + symbols.front() + u")";
     return text + u" \u2014 " + rubric.name;
@@ -91,7 +91,7 @@ void UnitFindField::Refresh() {
         // The request's own row: what Enter converts.
         const std::u16string shown =
             whole->entry + u" " + RowText(catalogue_, whole->from) + u" \u2192 " +
-            std::u16string(catalogue_[whole->to.rubric].UnitAt(whole->to.position).Name());
+            std::u16string(catalogue_[whole->to.rubric].UnitAt(whole->to.unit).Name());
         auto* row = new QListWidgetItem(ToQString(shown), list_);
         row->setData(kRubricRole, -1);
         list_->setCurrentRow(0);
@@ -100,7 +100,7 @@ void UnitFindField::Refresh() {
     for (const UnitMatch& match : FindUnits(catalogue_, text, static_cast<size_t>(RowsThatFit()))) {
         auto* row = new QListWidgetItem(ToQString(RowText(catalogue_, match.unit)), list_);
         row->setData(kRubricRole, match.unit.rubric);
-        row->setData(kPositionRole, match.unit.position);
+        row->setData(kPositionRole, match.unit.unit);
     }
     if (list_->count() > 0)
         list_->setCurrentRow(0);
@@ -115,7 +115,7 @@ void UnitFindField::Activate() {
     ConversionPreset preset;
     if (const auto* whole = std::get_if<ConversionRequest>(&request)) {
         rubric = whole->from.rubric;
-        preset = {whole->entry, whole->from.position, whole->to.position};
+        preset = {whole->entry, whole->from.unit, whole->to.unit};
     } else if (const QListWidgetItem* row = list_->currentItem()) {
         rubric = row->data(kRubricRole).toInt();
         preset.from = row->data(kPositionRole).toInt();

@@ -1,6 +1,7 @@
 #include "cli/Converter.h"
 
 #include "platform/Text.h"
+#include "session/Request.h"
 
 #include <charconv>
 #include <cmath>
@@ -43,6 +44,12 @@ void AppendJsonStrings(std::string& out, std::span<const std::u16string> texts) 
     out.push_back(']');
 }
 
+std::u16string NoCompoundTargetMessage(std::u16string_view to, std::u16string_view place) {
+    return u"no target of several parts " + QuotedForMessage(to) + u" in " + std::u16string(place) +
+           u": its parts are symbols of the rubric, from the largest to the smallest, each a "
+           u"whole number of the next (ft+in, h+min+s, °+′+″, st+lb)";
+}
+
 } // namespace
 
 bool IsUsableEntry(std::u16string_view entry) {
@@ -75,16 +82,23 @@ Converter::Converter(const ConversionSession& session, FormatChoice choice)
 
 bool Converter::Convert(std::u16string_view entry, std::u16string_view from, std::u16string_view to,
                         Conversion& result, std::u16string& error) {
+    result.parts.clear();
+    if (IsCompoundTarget(to))
+        return ConvertToParts(entry, from, to, result, error);
     return Finish(entry, names_.Resolve(from, to), result, error);
 }
 
 bool Converter::Convert(std::u16string_view entry, std::string_view from, std::string_view to,
                         Conversion& result, std::u16string& error) {
+    result.parts.clear();
     key_.assign(from);
     key_.push_back('\0');
     key_.append(to);
     auto known = pairs_.find(std::string_view(key_));
     if (known == pairs_.end()) {
+        // Never remembered, so that a plain pair that is remembered pays nothing for it.
+        if (IsCompoundTarget(FromUtf8(to)))
+            return ConvertToParts(entry, FromUtf8(from), FromUtf8(to), result, error);
         if (pairs_.size() >= kMostRememberedPairs)
             pairs_.clear();
         known = pairs_.emplace(key_, names_.Resolve(FromUtf8(from), FromUtf8(to))).first;
@@ -116,9 +130,100 @@ bool Converter::Finish(std::u16string_view entry, const UnitPair& pair, Conversi
     }
     result.value = *value;
     const ResultFormat& stored = StoredFormat(result.from.rubric);
-    result.text = FormatResult(result.value, choice_.notation.value_or(stored.notation),
-                               choice_.precision.value_or(stored.precision));
+    const ResultNotation notation = choice_.notation.value_or(stored.notation);
+    const int precision = choice_.precision.value_or(stored.precision);
+    if (result.parts.empty() && !choice_.fraction)
+        result.text = FormatResult(result.value, notation, precision);
+    else
+        FormatInParts(result, notation, precision);
     return true;
+}
+
+void Converter::FormatInParts(Conversion& result, ResultNotation notation, int precision) {
+    const CompoundFormat format{notation, precision, choice_.fraction.value_or(0)};
+    const Rubric& rubric = session_.Catalogue()[result.to.rubric];
+    // A fraction of a target of one unit: its number alone, as without one.
+    const std::array<CompoundPart, 1> alone = {CompoundPart{&rubric.UnitAt(result.to.unit), {}}};
+    const std::span<const CompoundPart> parts =
+        result.parts.empty() ? std::span<const CompoundPart>(alone) : result.parts;
+    if (auto split = SplitCompound(result.value, parts, format)) {
+        result.split = std::move(*split);
+        result.text = result.split.text;
+        while (!result.text.empty() && result.text.back() == u' ')
+            result.text.pop_back();
+        return;
+    }
+    // Not finite: the one-unit text says which.
+    result.parts.clear();
+    result.text = FormatResult(result.value, notation, precision);
+}
+
+bool Converter::ConvertToParts(std::u16string_view entry, std::u16string_view from,
+                               std::u16string_view to, Conversion& result, std::u16string& error) {
+    std::u16string_view largest = to.substr(0, to.find(u'+'));
+    while (!largest.empty() && IsBlank(largest.back()))
+        largest.remove_suffix(1);
+    while (!largest.empty() && IsBlank(largest.front()))
+        largest.remove_prefix(1);
+    UnitPair pair = names_.Resolve(from, largest);
+    if (!pair.Found()) {
+        error = pair.error;
+        return false;
+    }
+    const Rubric& rubric = session_.Catalogue()[pair.to->rubric];
+    auto parts = CompoundPartsFor(rubric, to);
+    if (!parts) {
+        error = NoCompoundTargetMessage(to, names_.PlaceOf(*pair.to));
+        return false;
+    }
+    pair.to->unit = static_cast<int>(parts->back().unit - rubric.units.data());
+    result.parts = std::move(*parts);
+    return Finish(entry, pair, result, error);
+}
+
+QuantityReading Converter::ConvertQuantity(std::span<const std::string_view> words, bool plainSplit,
+                                           Conversion& result, std::u16string& entry,
+                                           std::u16string& error) {
+    std::vector<std::u16string> texts;
+    texts.reserve(words.size());
+    for (const std::string_view word : words)
+        texts.push_back(FromUtf8(word));
+    const std::vector<std::u16string_view> views(texts.begin(), texts.end());
+    const auto request = SplitQuantityRequest(views);
+    if (!request || (plainSplit && request->quantity.parts.size() < 2))
+        return QuantityReading::NotAQuantity;
+    entry = request->text;
+    const auto outcome =
+        ReadQuantityRequest(session_.Catalogue(), *request,
+                            [&](std::u16string_view word) { return names_.Find(word); });
+    if (const auto* problem = std::get_if<QuantityProblem>(&outcome)) {
+        if (!problem->unit) {
+            // What split as ENTRY FROM TO is more likely a unit mistyped ("fo\x1b[2J")
+            // than a quantity: the plain form's message says so.
+            if (plainSplit)
+                return QuantityReading::NotAQuantity;
+            error = names_.UnknownUnitMessage(problem->word);
+        } else if (problem->unit->rubric == problem->first.rubric) {
+            error = NoCompoundTargetMessage(problem->word, names_.PlaceOf(problem->first));
+        } else {
+            error = u"the units are not in the same rubric: " +
+                    QuotedForMessage(problem->firstWord) + u" is in " +
+                    names_.PlaceOf(problem->first) + u", " + QuotedForMessage(problem->word) +
+                    u" in " + names_.PlaceOf(*problem->unit);
+        }
+        return QuantityReading::Failed;
+    }
+    const auto& found = std::get<QuantityConversion>(outcome);
+    result.parts = found.targetParts;
+    UnitPair pair;
+    pair.from = found.from;
+    pair.to = found.to;
+    if (!result.parts.empty()) {
+        const Rubric& rubric = session_.Catalogue()[found.to.rubric];
+        pair.to->unit = static_cast<int>(result.parts.back().unit - rubric.units.data());
+    }
+    return Finish(EntryText(found.value), pair, result, error) ? QuantityReading::Converted
+                                                               : QuantityReading::Failed;
 }
 
 const ResultFormat& Converter::StoredFormat(int rubric) {
@@ -176,6 +281,22 @@ void Converter::AppendJson(std::string& out, std::u16string_view entry,
     }
     out += "},\"text\":";
     AppendJsonString(out, result.text);
+    if (!result.parts.empty()) {
+        // The amounts as written: every part but the last a whole number.
+        out += ",\"negative\":";
+        out += result.split.negative ? "true" : "false";
+        out += ",\"parts\":[";
+        for (size_t i = 0; i < result.parts.size() && i < result.split.amounts.size(); ++i) {
+            out += i > 0 ? ",{\"symbol\":" : "{\"symbol\":";
+            AppendJsonString(out, result.parts[i].symbol);
+            out += ",\"amount\":";
+            char digits[32];
+            out.append(digits,
+                       std::to_chars(digits, digits + sizeof digits, result.split.amounts[i]).ptr);
+            out.push_back('}');
+        }
+        out.push_back(']');
+    }
     if (result.from.rubric == kCurrencyRubric)
         AppendJsonRates(out, result);
     out.push_back('}');

@@ -5,14 +5,16 @@
 // the program's evaluator, the result written as the rubric's conversion screen
 // writes it.
 
-#include "cli/UnitNames.h"
 #include "conversion/Arithmetic.h"
+#include "conversion/CompoundQuantity.h"
 #include "conversion/StoredResultFormat.h"
 #include "currencies/CurrencyRates.h"
 #include "session/ConversionSession.h"
+#include "session/UnitNames.h"
 
 #include <array>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -25,14 +27,26 @@ namespace kvx {
 struct FormatChoice {
     std::optional<ResultNotation> notation;
     std::optional<int> precision;
+    // --fraction: the last unit to the nearest 1/N ("6 15/16").
+    std::optional<int> fraction;
 };
 
+inline constexpr int kLargestFraction = 1024;
+
 struct Conversion {
+    // In the unit `to`, which for a target of several parts is the smallest one.
     double value = 0;
     UnitRef from;
     UnitRef to;
     std::u16string text;
+    // A target of several parts ("ft+in"), largest first, and the split value;
+    // no parts for a target of one unit.
+    std::vector<CompoundPart> parts;
+    CompoundResult split;
 };
+
+// What became of a request read as a quantity of several parts.
+enum class QuantityReading { NotAQuantity, Failed, Converted };
 
 // Whether an entry is one of the formula language: at least one digit, and only
 // digits, '.', ',', exponent letters, operators and blanks. The evaluator itself
@@ -56,6 +70,15 @@ public:
     bool Convert(std::u16string_view entry, std::string_view from, std::string_view to,
                  Conversion& result, std::u16string& error);
 
+    // The words of a request that the plain form (ENTRY FROM TO) does not serve:
+    // "5 ft 3 in" cm, 5ft3in cm, "1:30:00" min, "2 1/2 cups" mL. `plainSplit` says
+    // that the words did split into ENTRY FROM TO, whose own message then stands
+    // (NotAQuantity) unless the entry has several parts of known units. `entry` is the quantity as
+    // typed, for JSON.
+    QuantityReading ConvertQuantity(std::span<const std::string_view> words, bool plainSplit,
+                                    Conversion& result, std::u16string& entry,
+                                    std::u16string& error);
+
     // " m" for -u: a blank and the unit's main symbol, or its name when it has
     // none, as UTF-8; made once per unit, since a stream writes it on every line.
     std::string_view UnitSuffix(const UnitRef& unit);
@@ -72,6 +95,11 @@ public:
     std::optional<RateBehind> OlderRate(const Conversion& result) const;
 
 private:
+    // TO of several parts: "ft+in".
+    bool ConvertToParts(std::u16string_view entry, std::u16string_view from, std::u16string_view to,
+                        Conversion& result, std::u16string& error);
+    // The result in the target's parts, or with --fraction.
+    void FormatInParts(Conversion& result, ResultNotation notation, int precision);
     bool Finish(std::u16string_view entry, const UnitPair& pair, Conversion& result,
                 std::u16string& error);
     // The rubric's stored notation and precision, read once per rubric: a stream

@@ -2,8 +2,8 @@
 
 #include "cli/Converter.h"
 #include "cli/ExitStatus.h"
-#include "cli/Request.h"
 #include "platform/Text.h"
+#include "session/Request.h"
 
 #include <cerrno>
 #include <cstdio>
@@ -65,10 +65,37 @@ public:
         if (fields.empty())
             return;
         Request request;
-        if (!SplitRequest(fields, request)) {
-            Report(u"expected three fields: ENTRY FROM TO (or ENTRY FROM to TO)");
-            return;
+        const bool split = SplitRequest(fields, request);
+        if (!split || !Convert(request)) {
+            // "5 ft 3 in" cm, 5ft3in cm: a quantity of several parts.
+            error_.clear();
+            const QuantityReading read =
+                converter_.ConvertQuantity(fields, split, result_, entry_, error_);
+            if (read != QuantityReading::Converted) {
+                if (read == QuantityReading::NotAQuantity && !split)
+                    Report(u"expected three fields: ENTRY FROM TO (or ENTRY FROM to TO)");
+                else
+                    Report(read == QuantityReading::NotAQuantity ? plainError_ : error_);
+                return;
+            }
         }
+        if (json_) {
+            converter_.AppendJson(out_, entry_, result_);
+        } else if (result_.parts.empty()) {
+            for (const char16_t ch : result_.text)
+                out_.push_back(static_cast<char>(ch)); // numbers, signs, points: ASCII
+            if (unitSuffix_)
+                out_ += converter_.UnitSuffix(result_.to);
+        } else {
+            out_ += ToUtf8(result_.text); // the parts' symbols: "°", "′"
+        }
+        out_.push_back('\n');
+        if (out_.size() >= kBlockBytes)
+            Flush();
+    }
+
+    // The plain form, ENTRY FROM TO; false with its message kept.
+    bool Convert(const Request& request) {
         // Entries are ASCII nearly always: no decoding then.
         entry_.clear();
         bool ascii = true;
@@ -81,21 +108,7 @@ public:
         }
         if (!ascii)
             entry_ = FromUtf8(request.entry);
-        if (!converter_.Convert(entry_, request.from, request.to, result_, error_)) {
-            Report(error_);
-            return;
-        }
-        if (json_) {
-            converter_.AppendJson(out_, entry_, result_);
-        } else {
-            for (const char16_t ch : result_.text)
-                out_.push_back(static_cast<char>(ch)); // numbers, signs, points: ASCII
-            if (unitSuffix_)
-                out_ += converter_.UnitSuffix(result_.to);
-        }
-        out_.push_back('\n');
-        if (out_.size() >= kBlockBytes)
-            Flush();
+        return converter_.Convert(entry_, request.from, request.to, result_, plainError_);
     }
 
     void TooLong() {
@@ -130,6 +143,7 @@ private:
     std::vector<std::string_view> fields_;
     std::u16string entry_;
     std::u16string error_;
+    std::u16string plainError_;
     Conversion result_;
 };
 

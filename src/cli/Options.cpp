@@ -1,6 +1,7 @@
 #include "cli/Options.h"
 
-#include "cli/Request.h"
+#include "platform/Text.h"
+#include "session/Request.h"
 
 #include <charconv>
 #include <string_view>
@@ -100,6 +101,24 @@ std::optional<Options> ParseOptions(int argc, const char* const* argv, std::stri
                     "the precision is a number from 0 to 10, not \"" + std::string(*value) + "\"";
                 return std::nullopt;
             }
+        } else if (word.starts_with("--fraction")) {
+            if (word != "--fraction" && !word.starts_with("--fraction=")) {
+                error = "unknown option " + std::string(word);
+                return std::nullopt;
+            }
+            const auto value = valueOf("--fraction", "--fraction");
+            if (!value)
+                return std::nullopt;
+            int denominator = 0;
+            const auto [end, failed] =
+                std::from_chars(value->data(), value->data() + value->size(), denominator);
+            if (failed != std::errc() || end != value->data() + value->size() || denominator < 1 ||
+                denominator > kLargestFraction) {
+                error = "the fraction is a number from 1 to " + std::to_string(kLargestFraction) +
+                        " (16: sixteenths), not \"" + std::string(*value) + "\"";
+                return std::nullopt;
+            }
+            options.format.fraction = denominator;
         } else if (word == "--unit" || word == "-u") {
             options.unitSuffix = true;
         } else if (word == "--json") {
@@ -133,6 +152,14 @@ std::optional<Options> ParseOptions(int argc, const char* const* argv, std::stri
         const std::vector<std::string_view> words(options.operands.begin(), options.operands.end());
         Request request;
         if (!SplitRequest(words, request)) {
+            std::vector<std::u16string> texts;
+            for (const std::string_view operand : words)
+                texts.push_back(FromUtf8(operand));
+            const std::vector<std::u16string_view> views(texts.begin(), texts.end());
+            if (SplitQuantityRequest(views)) {
+                options.quantity = true;
+                return options;
+            }
             error = "expected ENTRY FROM TO, got " + std::to_string(options.operands.size()) +
                     (options.operands.size() == 1 ? " word" : " words");
             return std::nullopt;
@@ -149,8 +176,9 @@ std::optional<Options> ParseOptions(int argc, const char* const* argv, std::stri
 }
 
 std::string UsageText() {
-    return R"(Usage: kvx [-n g|e|f] [-p 0..10] [-u] [--json] ENTRY FROM [to|in|as] TO
-       kvx [-n g|e|f] [-p 0..10] [-u] [--json] < LINES
+    return R"(Usage: kvx [-n g|e|f] [-p 0..10] [--fraction N] [-u] [--json] ENTRY FROM [to|in|as] TO
+       kvx [OPTIONS] QUANTITY [to|in|as] TO
+       kvx [-n g|e|f] [-p 0..10] [--fraction N] [-u] [--json] < LINES
        kvx --list [RUBRIC]
        kvx --names
        kvx --update-rates
@@ -165,10 +193,16 @@ its name without regard to case, where a unique beginning is enough; RUBRIC:NAME
 (the rubric's code or name) settles a name that two rubrics share. The number
 may be glued to FROM (12ft) or share a word with it ("12 ft").
 
+A QUANTITY of several parts is summed in its first part's unit: "5 ft 3 in",
+5ft3in, "5' 3\"", "1 h 30 min", "1:30:00" (h:min:s), "12° 30′ 15″", 12d30m15s,
+"11 st 4 lb", "3/8 in", "2 1/2 cups"; a leading minus applies to all of it. A TO
+of several parts writes the result in them: ft+in, h+min+s, °+′+″, st+lb, lb+oz.
+
   -n, --notation g|e|f   general, exponent or fixed notation
   -p, --precision N      significant digits (g) or digits after the point (e, f)
                          (without them, the rubric's choice of the conversion
                          screen is used)
+      --fraction N       the last unit to the nearest 1/N, reduced (16: 6 15/16)
   -u, --unit             the symbol of TO (or its name) after the value
       --json             one JSON object per result
       --list [RUBRIC]    the rubrics (code, name, units), or the units of one

@@ -19,6 +19,9 @@ struct Options {
     std::string entry;                     // and what they ask
     std::string from;
     std::string to;
+    // The words are no ENTRY FROM TO but a quantity of several parts and TO
+    // ("5 ft 3 in" cm), which the converter reads from the operands.
+    bool quantity = false;
 };
 
 // The options and operands of kvx's command line. A word that begins with '-'

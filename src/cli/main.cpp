@@ -5,7 +5,6 @@
 #include "cli/ExitStatus.h"
 #include "cli/LineStream.h"
 #include "cli/Options.h"
-#include "cli/UnitNames.h"
 #include "currencies/RatesUpdate.h"
 #include "language/LanguageModule.h"
 #include "platform/Files.h"
@@ -14,6 +13,7 @@
 #include "platform/Registry.h"
 #include "platform/Text.h"
 #include "session/ConversionSession.h"
+#include "session/UnitNames.h"
 #include "settings/CatalogueBuilder.h"
 #include "settings/RubricOrder.h"
 #include "settings/SettingsStore.h"
@@ -320,20 +320,27 @@ int Run(int argc, const char* const* argv) {
         return ConvertLines(STDIN_FILENO, STDOUT_FILENO, converter, options->json,
                             options->unitSuffix);
 
-    const std::u16string entry = FromUtf8(options->entry);
+    std::u16string entry = FromUtf8(options->entry);
     Conversion result;
     std::u16string message;
-    if (!converter.Convert(entry, std::u16string_view(FromUtf8(options->from)),
+    if (options->quantity ||
+        !converter.Convert(entry, std::u16string_view(FromUtf8(options->from)),
                            std::u16string_view(FromUtf8(options->to)), result, message)) {
-        Complain(message);
-        return kExitFailed;
+        // "5ft3in cm" splits as 5 of "ft3in": a quantity of several parts.
+        const std::vector<std::string_view> words(options->operands.begin(),
+                                                  options->operands.end());
+        if (converter.ConvertQuantity(words, !options->quantity, result, entry, message) !=
+            QuantityReading::Converted) {
+            Complain(message);
+            return kExitFailed;
+        }
     }
     std::string out;
     if (options->json)
         converter.AppendJson(out, entry, result);
     else
         out = ToUtf8(result.text);
-    if (options->unitSuffix && !options->json)
+    if (options->unitSuffix && !options->json && result.parts.empty())
         out += converter.UnitSuffix(result.to);
     Print(out + "\n");
     if (!options->json)

@@ -1,6 +1,7 @@
 #include "session/UnitFinder.h"
 
 #include "platform/Text.h"
+#include "session/Request.h"
 
 #include <algorithm>
 #include <array>
@@ -20,21 +21,6 @@ std::u16string_view Trimmed(std::u16string_view text) {
     while (!text.empty() && IsSpace(text.back()))
         text.remove_suffix(1);
     return text;
-}
-
-std::vector<std::u16string_view> Words(std::u16string_view text) {
-    std::vector<std::u16string_view> words;
-    size_t at = 0;
-    while (at < text.size()) {
-        while (at < text.size() && IsSpace(text[at]))
-            ++at;
-        const size_t start = at;
-        while (at < text.size() && !IsSpace(text[at]))
-            ++at;
-        if (at > start)
-            words.push_back(text.substr(start, at - start));
-    }
-    return words;
 }
 
 // A word of a name starts after anything that is not a letter or a digit, so that
@@ -77,11 +63,6 @@ bool IsNumber(std::u16string_view word) {
             return false;
     }
     return digit && !(word.front() == u'e' || word.front() == u'E');
-}
-
-bool IsConnector(std::u16string_view word) {
-    const std::u16string folded = FoldUnicodeCase(word);
-    return folded == u"to" || folded == u"in" || folded == u"as";
 }
 
 // Every unit the word may stand for, best first: the exact symbols of all rubrics,
@@ -156,29 +137,53 @@ std::vector<UnitMatch> FindUnits(const UnitCatalogue& catalogue, std::u16string_
 
 RequestOutcome ParseRequest(const UnitCatalogue& catalogue, std::u16string_view text,
                             std::u16string_view mismatchText) {
-    const std::vector<std::u16string_view> words = Words(text);
-    if (words.size() != 3 && words.size() != 4)
-        return NoRequest{};
-    if (!IsNumber(words[0]))
-        return NoRequest{};
-    if (words.size() == 4 && !IsConnector(words[2]))
-        return NoRequest{};
-    const std::u16string_view fromWord = words[1];
-    const std::u16string_view toWord = words.back();
-    const std::vector<UnitRef> from = Candidates(catalogue, fromWord);
-    const std::vector<UnitRef> to = Candidates(catalogue, toWord);
-    if (from.empty() || to.empty())
-        return NoRequest{};
-    for (const UnitRef& source : from) {
-        for (const UnitRef& target : to) {
-            if (source.rubric == target.rubric)
-                return ConversionRequest{std::u16string(words[0]), source, target};
+    const std::vector<std::u16string_view> words = SplitWords(text);
+    const auto mismatch = [&](std::u16string_view a, UnitRef aUnit, std::u16string_view b,
+                              UnitRef bUnit) {
+        std::u16string message(mismatchText);
+        ReplaceFirst(message, Described(catalogue, a, aUnit));
+        ReplaceFirst(message, Described(catalogue, b, bUnit));
+        return RequestMismatch{std::move(message)};
+    };
+
+    // The plain form first, as kvx reads it: "12 ft in m", "12ft m".
+    std::vector<std::string> utf8Words;
+    for (const std::u16string_view word : words)
+        utf8Words.push_back(ToUtf8(word));
+    const std::vector<std::string_view> utf8Views(utf8Words.begin(), utf8Words.end());
+    Request plain;
+    if (words.size() >= 2 && !IsCompoundTarget(words.back()) && SplitRequest(utf8Views, plain) &&
+        IsNumber(FromUtf8(plain.entry))) {
+        const std::u16string fromWord = FromUtf8(plain.from);
+        const std::u16string toWord = FromUtf8(plain.to);
+        const std::vector<UnitRef> from = Candidates(catalogue, fromWord);
+        const std::vector<UnitRef> to = Candidates(catalogue, toWord);
+        if (!from.empty() && !to.empty()) {
+            for (const UnitRef& source : from) {
+                for (const UnitRef& target : to) {
+                    if (source.rubric == target.rubric)
+                        return ConversionRequest{FromUtf8(plain.entry), source, target};
+                }
+            }
+            return mismatch(fromWord, from.front(), toWord, to.front());
         }
     }
-    std::u16string message(mismatchText);
-    ReplaceFirst(message, Described(catalogue, fromWord, from.front()));
-    ReplaceFirst(message, Described(catalogue, toWord, to.front()));
-    return RequestMismatch{std::move(message)};
+
+    // A quantity of several parts, or a target of several: the screen opens with
+    // the quantity summed in its first part's unit, and the target's largest part.
+    const auto quantity = SplitQuantityRequest(words);
+    if (!quantity)
+        return NoRequest{};
+    const auto outcome = ReadQuantityRequest(catalogue, *quantity, [&](std::u16string_view word) {
+        return Candidates(catalogue, word);
+    });
+    if (const auto* problem = std::get_if<QuantityProblem>(&outcome)) {
+        if (!problem->unit)
+            return NoRequest{};
+        return mismatch(problem->firstWord, problem->first, problem->word, *problem->unit);
+    }
+    const auto& found = std::get<QuantityConversion>(outcome);
+    return ConversionRequest{EntryText(found.value), found.from, found.to};
 }
 
 } // namespace kvx

@@ -7,6 +7,7 @@
 // "Mm" are different units.
 
 #include "catalogue/UnitCatalogue.h"
+#include "session/UnitNames.h"
 
 #include <cstddef>
 #include <string>
@@ -15,12 +16,6 @@
 #include <vector>
 
 namespace kvx {
-
-struct UnitRef {
-    int rubric = 0;
-    int position = 0;
-    bool operator==(const UnitRef& other) const = default;
-};
 
 // Best first: the order in which matches are listed.
 enum class MatchKind { ExactSymbol, NameStart, SymbolStart, WordStart };

@@ -13,9 +13,11 @@
 
 namespace kvx {
 
+// A unit of the catalogue: its rubric's index and its position in the rubric.
 struct UnitRef {
     int rubric = 0;
     int unit = 0;
+    bool operator==(const UnitRef& other) const = default;
 };
 
 // The two units of a conversion, or the message that says why there are none.
@@ -56,6 +58,13 @@ public:
     // sub-rubric, whose units share a base unit): a name that several rubrics
     // know is settled by the other unit when only one of its rubrics has both.
     UnitPair Resolve(std::u16string_view from, std::u16string_view to) const;
+
+    // The units one word may stand for, as Resolve finds them before it pairs
+    // them: its symbols, else its names. Empty when it names none.
+    std::vector<UnitRef> Find(std::u16string_view typed) const;
+
+    // "unknown unit "zz"; near matches: ...", as Resolve says it.
+    std::u16string UnknownUnitMessage(std::u16string_view typed) const;
 
     // "Length" or, for a unit of a rubric with sub-rubrics, "Radiation: Activity".
     std::u16string PlaceOf(const UnitRef& unit) const;

@@ -1,4 +1,4 @@
-#include "cli/UnitNames.h"
+#include "session/UnitNames.h"
 
 #include "platform/Text.h"
 
@@ -265,6 +265,19 @@ std::vector<std::u16string> UnitNames::NearMatches(std::u16string_view typed) co
     return names;
 }
 
+std::vector<UnitRef> UnitNames::Find(std::u16string_view typed) const {
+    std::vector<UnitRef> units = SymbolCandidates(typed);
+    return units.empty() ? Candidates(typed) : units;
+}
+
+std::u16string UnitNames::UnknownUnitMessage(std::u16string_view typed) const {
+    std::u16string message = u"unknown unit " + Quoted(typed);
+    const auto near = NearMatches(typed);
+    for (size_t i = 0; i < near.size(); ++i)
+        message += (i == 0 ? u"; near matches: " : u", ") + near[i];
+    return message;
+}
+
 UnitPair UnitNames::Resolve(std::u16string_view from, std::u16string_view to) const {
     UnitPair pair;
     // A symbol is what was typed, letter for letter: it comes before any name. A
@@ -278,10 +291,7 @@ UnitPair UnitNames::Resolve(std::u16string_view from, std::u16string_view to) co
     for (const auto& [typed, units] : {std::pair{from, &fromUnits}, std::pair{to, &toUnits}}) {
         if (!units->empty())
             continue;
-        pair.error = u"unknown unit " + Quoted(typed);
-        const auto near = NearMatches(typed);
-        for (size_t i = 0; i < near.size(); ++i)
-            pair.error += (i == 0 ? u"; near matches: " : u", ") + near[i];
+        pair.error = UnknownUnitMessage(typed);
         return pair;
     }
 
