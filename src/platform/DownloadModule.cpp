@@ -20,6 +20,7 @@ struct WriteTarget {
     int fd;
     size_t written;
     size_t maxBytes;
+    bool fileFailed = false; // the file refused a write: no fault of the server
 };
 
 // Returning less than was given stops the transfer as a failure.
@@ -31,8 +32,10 @@ size_t WriteToFile(char* data, size_t size, size_t count, void* target) {
     size_t done = 0;
     while (done < bytes) {
         const ssize_t wrote = ::write(to->fd, data + done, bytes - done);
-        if (wrote <= 0)
+        if (wrote <= 0) {
+            to->fileFailed = true;
             return 0;
+        }
         done += static_cast<size_t>(wrote);
     }
     to->written += bytes;
@@ -82,7 +85,7 @@ KvxDownloadToFile(const char* url, long connectSeconds, long totalSeconds, size_
     // A declared length over the limit fails before the body; the write callback
     // stops one that is not declared.
     curl_easy_setopt(handle, CURLOPT_MAXFILESIZE_LARGE, static_cast<curl_off_t>(maxBytes));
-    WriteTarget sink{fd, 0, maxBytes};
+    WriteTarget sink{fd, 0, maxBytes, false};
     curl_easy_setopt(handle, CURLOPT_WRITEFUNCTION, WriteToFile);
     curl_easy_setopt(handle, CURLOPT_WRITEDATA, &sink);
     if (stopRequested != nullptr) {
@@ -93,6 +96,8 @@ KvxDownloadToFile(const char* url, long connectSeconds, long totalSeconds, size_
     const CURLcode code = curl_easy_perform(handle);
     if (code == CURLE_ABORTED_BY_CALLBACK)
         return kKvxDownloadCancelled;
+    if (code == CURLE_WRITE_ERROR && sink.fileFailed)
+        return kKvxDownloadNotStored;
     if (code != CURLE_OK)
         return IsBadAnswer(code) ? kKvxDownloadBadAnswer : kKvxDownloadNoConnection;
     long status = 0;

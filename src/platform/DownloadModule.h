@@ -23,6 +23,7 @@ enum KvxDownloadResult {
     kKvxDownloadBadAnswer = 3,    // a status of 400 or above, a body over the limit,
                                   // a redirection to another scheme
     kKvxDownloadCancelled = 4,
+    kKvxDownloadNotStored = 5, // the file refused the body (a full disk)
 };
 }
 
