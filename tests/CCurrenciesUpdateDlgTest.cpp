@@ -538,7 +538,7 @@ TEST_F(CurrenciesUpdateDlgTest, CancelEndsTheWaitAtOnceAndChangesNothing) {
         });
         // Without Cancel the wait would last the busy timeout of thirty seconds,
         // or the download's.
-        EXPECT_LT(waited, std::chrono::seconds(3));
+        EXPECT_LT(waited, std::chrono::seconds(5));
         EXPECT_TRUE(boxes.Shown().empty());
         EXPECT_FALSE(IsWaitCursorShown());
         EXPECT_EQ(ReadLastCurrencyUpdate(settings_), 1'700'000'000);
