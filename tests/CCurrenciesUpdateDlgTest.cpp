@@ -22,16 +22,23 @@
 #include "toolkit/QtText.h"
 #include "toolkit/WaitForWork.h"
 
+#include <QKeyEvent>
 #include <QMouseEvent>
 #include <QTimer>
 #include <algorithm>
 #include <chrono>
+#include <fcntl.h>
 #include <filesystem>
 #include <fstream>
 #include <functional>
 #include <gtest/gtest.h>
+#include <linux/fs.h>
+#include <optional>
+#include <sqlite3.h>
 #include <string>
+#include <sys/ioctl.h>
 #include <thread>
+#include <unistd.h>
 
 namespace kvx {
 namespace {
@@ -220,7 +227,8 @@ TEST_F(CurrenciesUpdateDlgTest, UpdateNowReportsTheResultAndKeepsTheDialogOpen) 
     EXPECT_TRUE(waitCursorDuringUpdate_);
     EXPECT_FALSE(IsWaitCursorShown());
     ASSERT_EQ(boxes.Shown().size(), 2u);
-    EXPECT_EQ(boxes.Shown()[0].text, Language().GetText(5006));
+    // An update that says nothing of its cause blames nothing in particular.
+    EXPECT_EQ(boxes.Shown()[0].text, Language().GetText(5054));
     EXPECT_EQ(boxes.Shown()[0].icon, MessageIcon::Error);
     EXPECT_EQ(boxes.Shown()[1].text, Language().GetText(5007));
     EXPECT_EQ(boxes.Shown()[1].icon, MessageIcon::Information);
@@ -342,8 +350,201 @@ TEST_F(CurrenciesUpdateDlgTest, AServersPageInsteadOfItsRatesIsReportedAsAFailed
     EXPECT_FALSE(ReadLastCurrencyUpdate(settings_));
     EXPECT_TRUE(settings_.ValueNames(stored::kCurrencies).empty());
     ASSERT_EQ(boxes.Shown().size(), 1u);
-    EXPECT_EQ(boxes.Shown()[0].text, Language().GetText(5006));
+    EXPECT_EQ(boxes.Shown()[0].text, Language().GetText(5053));
     EXPECT_EQ(boxes.Shown()[0].icon, MessageIcon::Error);
+}
+
+constexpr const char* kGoodFeed =
+    "<Envelope><Cube><Cube time='2026-12-11'><Cube currency='USD' rate='1.25'/></Cube></Cube>"
+    "</Envelope>";
+
+// Another program in the middle of a save: a connection of its own holding the
+// store's write lock until it ends.
+class HeldStore {
+public:
+    explicit HeldStore(const std::filesystem::path& file) {
+        sqlite3_open(file.c_str(), &db_);
+        held_ = sqlite3_exec(db_, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr) == SQLITE_OK;
+    }
+    ~HeldStore() {
+        sqlite3_exec(db_, "ROLLBACK", nullptr, nullptr, nullptr);
+        sqlite3_close(db_);
+    }
+    bool Held() const { return held_; }
+
+private:
+    sqlite3* db_ = nullptr;
+    bool held_ = false;
+};
+
+// A store file that may not be written: by its mode, or, since the superuser
+// writes whatever the mode says, by the immutable flag. Undone at the end.
+class ReadOnlyFile {
+public:
+    explicit ReadOnlyFile(std::filesystem::path file) : file_(std::move(file)) {
+        if (::geteuid() != 0) {
+            std::filesystem::permissions(file_, std::filesystem::perms::owner_read);
+            done_ = true;
+            return;
+        }
+        done_ = SetImmutable(true);
+    }
+    ~ReadOnlyFile() {
+        if (::geteuid() == 0)
+            SetImmutable(false);
+        else
+            std::filesystem::permissions(file_, std::filesystem::perms::owner_read |
+                                                    std::filesystem::perms::owner_write);
+    }
+    bool Done() const { return done_; }
+
+private:
+    bool SetImmutable(bool on) {
+        const int fd = ::open(file_.c_str(), O_RDONLY | O_CLOEXEC);
+        int flags = 0;
+        bool set = fd >= 0 && ::ioctl(fd, FS_IOC_GETFLAGS, &flags) == 0;
+        flags = on ? flags | FS_IMMUTABLE_FL : flags & ~FS_IMMUTABLE_FL;
+        set = set && ::ioctl(fd, FS_IOC_SETFLAGS, &flags) == 0;
+        if (fd >= 0)
+            ::close(fd);
+        return set;
+    }
+    std::filesystem::path file_;
+    bool done_ = false;
+};
+
+// The real update with the real wait: the message names what went wrong, and
+// nothing is stored.
+TEST_F(CurrenciesUpdateDlgTest, AFailedUpdateNamesItsCause) {
+    ::setenv("no_proxy", "127.0.0.1", 1);
+    const auto ecb = [](const test::OneShotServer& server) {
+        return RatesSource{RatesSource::Kind::EcbDailyFeed, server.Url("/eurofxref-daily.xml")};
+    };
+    const std::filesystem::path lockedFile = folder_ / "locked.sqlite";
+    const std::filesystem::path readOnlyFile = folder_ / "read-only.sqlite";
+    for (const auto& file : {lockedFile, readOnlyFile})
+        Registry(file).WriteString(u"Software", u"Made", u"yes");
+    ReadOnlyFile readOnly(readOnlyFile);
+    ASSERT_TRUE(readOnly.Done());
+    HeldStore held(lockedFile);
+    ASSERT_TRUE(held.Held());
+
+    struct Case {
+        const char* what;
+        std::filesystem::path store;
+        std::string answer;
+        bool listening;
+        bool makersFile;
+        uint16_t text;
+    };
+    const std::string page = test::Response("200 OK", "<html><body>Sign in</body></html>");
+    const Case cases[] = {
+        {"store held by another program", lockedFile, test::Response("200 OK", kGoodFeed), true,
+         false, 5051},
+        {"read-only store", readOnlyFile, test::Response("200 OK", kGoodFeed), true, false, 5052},
+        {"no server", folder_ / "a.sqlite", "", false, false, 5006},
+        {"a portal's page as the rates file", folder_ / "b.sqlite", page, true, true, 5053},
+        {"a portal's page as the feed", folder_ / "c.sqlite", page, true, false, 5053},
+        {"an error status", folder_ / "d.sqlite", test::Response("404 Not Found", "gone"), true,
+         false, 5053},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Registry hive(c.store, std::chrono::milliseconds(300));
+        SettingsStore settings(hive);
+        test::OneShotServer server(c.answer, c.listening);
+        const RatesSource source = c.makersFile
+                                       ? RatesSource{RatesSource::Kind::MakersRatesFile,
+                                                     server.Url("/cvf/CurrenciesUpdate.cvf")}
+                                       : ecb(server);
+        test::MessageBoxScript boxes;
+        boxes.SetNextAnswer(MessageAnswer::Ok);
+        Dlg dialog(settings, automaticUpdate_, [&] {
+            return UpdateCurrencyRates(settings, source, CurrentUnixTime(), DownloadWhileWaiting);
+        });
+        ModalScript script;
+        script.Then([&](Dialog&) {
+            TapControl(dialog, Dlg::kUpdateNow);
+            EXPECT_EQ(Text(dialog, Dlg::kUpdateNow), Language().GetText(352));
+            dialog.SendCommand(kIdCancel);
+        });
+        dialog.DoModal();
+        EXPECT_FALSE(ReadLastCurrencyUpdate(settings));
+        EXPECT_TRUE(settings.ValueNames(stored::kCurrencies).empty());
+        ASSERT_EQ(boxes.Shown().size(), 1u);
+        EXPECT_EQ(boxes.Shown()[0].text, Language().GetText(c.text));
+        EXPECT_EQ(boxes.Shown()[0].icon, MessageIcon::Error);
+    }
+}
+
+// Cancel, by Escape or by the button that Update now became, ends a wait for
+// the store or for a server that does not answer at once, and leaves the
+// stored rates and the time of the last update as they were.
+TEST_F(CurrenciesUpdateDlgTest, CancelEndsTheWaitAtOnceAndChangesNothing) {
+    ::setenv("no_proxy", "127.0.0.1", 1);
+    settings_.WriteString(stored::kCurrencies, u"USD", u"0.9");
+    WriteLastCurrencyUpdate(settings_, 1'700'000'000);
+    enum class By { Escape, Button, ClickOnTheWindow };
+    struct Case {
+        const char* what;
+        bool storeHeld;
+        std::chrono::milliseconds answerAfter;
+        By by;
+    };
+    const Case cases[] = {
+        {"the store held, Escape", true, {}, By::Escape},
+        {"the store held, the button", true, {}, By::Button},
+        {"no answer, Escape", false, test::OneShotServer::kNever, By::Escape},
+        {"no answer, the button", false, test::OneShotServer::kNever, By::Button},
+        // As the mouse's click arrives: at the window, where the button is.
+        {"the store held, a click on the window", true, {}, By::ClickOnTheWindow},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::optional<HeldStore> held;
+        if (c.storeHeld)
+            held.emplace(folder_ / "user.sqlite");
+        test::OneShotServer server(test::Response("200 OK", kGoodFeed), true, c.answerAfter);
+        const RatesSource source{RatesSource::Kind::EcbDailyFeed, server.Url("/feed.xml")};
+        test::MessageBoxScript boxes;
+        update_ = [&] {
+            return UpdateCurrencyRates(settings_, source, CurrentUnixTime(), DownloadWhileWaiting);
+        };
+        std::chrono::steady_clock::duration waited{};
+        Run([&](Dlg& dialog) {
+            QTimer::singleShot(300, [&] {
+                EXPECT_EQ(Text(dialog, Dlg::kUpdateNow), Language().GetText(5050));
+                QWidget* button = dialog.Control(Dlg::kUpdateNow);
+                if (c.by == By::Button) {
+                    TapControl(dialog, Dlg::kUpdateNow);
+                    return;
+                }
+                if (c.by == By::ClickOnTheWindow) {
+                    QWidget* window = button->window();
+                    const QPointF global = button->mapToGlobal(QPointF(button->rect().center()));
+                    QMouseEvent release(QEvent::MouseButtonRelease, window->mapFromGlobal(global),
+                                        global, Qt::LeftButton, Qt::NoButton, Qt::NoModifier);
+                    QCoreApplication::sendEvent(window, &release);
+                    return;
+                }
+                QKeyEvent escape(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
+                QCoreApplication::sendEvent(button, &escape);
+            });
+            const auto start = std::chrono::steady_clock::now();
+            TapControl(dialog, Dlg::kUpdateNow);
+            waited = std::chrono::steady_clock::now() - start;
+            EXPECT_TRUE(dialog.IsRunning()) << "Escape ended the wait, not the dialog";
+            EXPECT_EQ(Text(dialog, Dlg::kUpdateNow), Language().GetText(352));
+        });
+        // Without Cancel the wait would last the busy timeout of thirty seconds,
+        // or the download's.
+        EXPECT_LT(waited, std::chrono::seconds(5));
+        EXPECT_TRUE(boxes.Shown().empty());
+        EXPECT_FALSE(IsWaitCursorShown());
+        EXPECT_EQ(ReadLastCurrencyUpdate(settings_), 1'700'000'000);
+        EXPECT_EQ(settings_.ValueNames(stored::kCurrencies), std::vector<std::u16string>{u"USD"});
+        EXPECT_EQ(settings_.ReadString(stored::kCurrencies, u"USD"), u"0.9");
+    }
 }
 
 TEST(WaitForWorkTest, DropsTheUsersInputWhileTheWorkRuns) {

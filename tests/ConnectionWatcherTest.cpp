@@ -16,13 +16,16 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <gtest/gtest.h>
 #include <iterator>
+#include <memory>
 #include <spawn.h>
 #include <sstream>
 #include <sys/wait.h>
 #include <thread>
 #include <unistd.h>
+#include <vector>
 
 extern char** environ;
 
@@ -52,6 +55,52 @@ bool WaitFor(Condition condition, std::chrono::milliseconds patience = 5s) {
         std::this_thread::sleep_for(20ms);
     }
     return true;
+}
+
+// A copy of the real program in a folder of the test's own: the program file a
+// watcher runs, which StopConnectionWatcher checks.
+fs::path CopyOfProgram(const fs::path& folder) {
+    const fs::path program = folder / "bin" / "KVX Divaderar";
+    fs::create_directories(program.parent_path());
+    fs::copy_file(fs::path(KVX_PROGRAM_DIR) / "KVX Divaderar", program,
+                  fs::copy_options::overwrite_existing);
+    return program;
+}
+
+// A process of the watcher's own command line that is no watcher: a shell
+// script that writes its pid where the watcher's goes.
+pid_t StartImpostor(const fs::path& folder) {
+    const fs::path script = folder / "impostor";
+    std::ofstream(script) << "#!/bin/sh\necho $$ > \"$1\"\n"
+                             "exec /bin/sh -c 'while :; do sleep 0.1; done' sh \"$@\"\n";
+    fs::permissions(script, fs::perms::owner_all);
+    std::string file = script.string(), pidFile = WatcherPidFile().string(),
+                connect = "AppRunUpdateConnect", watch = "--watch";
+    char* argv[] = {file.data(), pidFile.data(), connect.data(), watch.data(), nullptr};
+    pid_t pid = 0;
+    fs::create_directories(WatcherPidFile().parent_path());
+    if (posix_spawn(&pid, file.c_str(), nullptr, nullptr, argv, environ) != 0)
+        return 0;
+    return pid;
+}
+
+// The pid of the watcher once its pid file names a process that runs with the
+// watcher's arguments; 0 when none comes.
+pid_t RunningWatcher() {
+    pid_t pid = 0;
+    const bool found = WaitFor([&] {
+        pid = std::atoi(ReadText(WatcherPidFile()).c_str());
+        return pid > 0 && ReadText("/proc/" + std::to_string(pid) + "/cmdline").find("--watch") !=
+                              std::string::npos;
+    });
+    return found ? pid : 0;
+}
+
+// The watcher of the real program runs its silent update when online: its
+// server refuses, so that no test reaches out of the computer.
+void KeepTheWatchersUpdateAtHome() {
+    ::setenv("KVX_SERVER_URL", "http://127.0.0.1:9", 1);
+    ::setenv("no_proxy", "127.0.0.1", 1);
 }
 
 TEST(ConnectionWatcherTest, RunsTheUpdateEachTimeTheComputerGoesOnline) {
@@ -110,29 +159,20 @@ TEST(ConnectionWatcherTest, TheAutostartEntryQuotesTheProgramFile) {
 }
 
 // With temporary XDG folders: the check box's start writes the entry and starts
-// the watcher (here a script that acts as one), and the stop and the purge take
-// both away, leaving other programs' entries alone.
+// the watcher (a copy of the program), and the stop and the purge take both
+// away, leaving other programs' entries and processes alone.
 TEST(ConnectionWatcherTest, StartAndStopManageTheEntryAndTheWatcherProcess) {
     test::TempFolder folder;
     ::setenv("XDG_CONFIG_HOME", (folder / "config").c_str(), 1);
-    ::setenv("XDG_RUNTIME_DIR", (folder / "runtime").c_str(), 1);
-    fs::create_directories(folder / "runtime");
-    const fs::path program = folder / "bin" / "KVX Divaderar";
-    fs::create_directories(program.parent_path());
-    // Its command line ends with the watcher's arguments, as the real one's does.
-    std::ofstream(program) << "#!/bin/sh\necho $$ > \"$XDG_RUNTIME_DIR/kvx-divaderar-watch.pid\"\n"
-                              "exec /bin/sh -c 'while :; do sleep 0.1; done' sh \"$@\"\n";
-    fs::permissions(program, fs::perms::owner_all);
+    ::setenv("XDG_CACHE_HOME", (folder / "cache").c_str(), 1);
+    KeepTheWatchersUpdateAtHome();
+    const fs::path program = CopyOfProgram(folder.Path());
 
     ASSERT_TRUE(StartConnectionWatcher(program));
     const fs::path entry = folder / "config" / "autostart" / "kvx-divaderar-update.desktop";
     EXPECT_EQ(ReadText(entry), AutostartEntryText(program));
-    pid_t pid = 0;
-    ASSERT_TRUE(WaitFor([&] { return (pid = std::atoi(ReadText(WatcherPidFile()).c_str())) > 0; }));
-    ASSERT_TRUE(WaitFor([&] {
-        return ReadText("/proc/" + std::to_string(pid) + "/cmdline").find("--watch") !=
-               std::string::npos;
-    }));
+    pid_t pid = RunningWatcher();
+    ASSERT_GT(pid, 0);
 
     StopConnectionWatcher(program, false);
     EXPECT_FALSE(fs::exists(entry));
@@ -143,23 +183,66 @@ TEST(ConnectionWatcherTest, StartAndStopManageTheEntryAndTheWatcherProcess) {
         << AutostartEntryText(program);
     std::ofstream(folder / "config" / "autostart" / "other.desktop")
         << AutostartEntryText("/usr/bin/other");
-    fs::remove(WatcherPidFile());
     ASSERT_TRUE(StartConnectionWatcher(program));
-    ASSERT_TRUE(WaitFor([&] { return (pid = std::atoi(ReadText(WatcherPidFile()).c_str())) > 0; }));
-    ASSERT_TRUE(WaitFor([&] {
-        return ReadText("/proc/" + std::to_string(pid) + "/cmdline").find("--watch") !=
-               std::string::npos;
-    }));
+    ASSERT_GT(pid = RunningWatcher(), 0);
     StopConnectionWatcher(program, true);
     EXPECT_TRUE(WaitFor([&] { return !IsAlive(pid); }));
     EXPECT_FALSE(fs::exists(entry));
     EXPECT_FALSE(fs::exists(folder / "config" / "autostart" / "old-name.desktop"));
     EXPECT_TRUE(fs::exists(folder / "config" / "autostart" / "other.desktop"));
 
-    // A pid file naming a process that is no watcher signals nothing.
+    // Neither a pid file naming a process that is no watcher, nor one naming a
+    // process that only has the watcher's arguments, gets a signal.
     std::ofstream(WatcherPidFile()) << ::getpid() << "\n";
     StopConnectionWatcher(program, true);
-    SUCCEED() << "still running";
+    const pid_t impostor = StartImpostor(folder.Path());
+    ASSERT_GT(impostor, 0);
+    ASSERT_TRUE(WaitFor([&] { return RunningWatcher() == impostor; }));
+    StopConnectionWatcher(program, true);
+    std::this_thread::sleep_for(300ms);
+    EXPECT_TRUE(IsAlive(impostor));
+    ::kill(impostor, SIGKILL);
+    EXPECT_TRUE(WaitFor([&] { return !IsAlive(impostor); }));
+}
+
+// Written through a temporary file and a rename: a symbolic link planted in the
+// place of the autostart entry or of the registrations file (or of the temporary
+// name older versions used) is replaced, and the file it points to stays as it was.
+TEST(ConnectionWatcherTest, FilesAreReplacedNeverWrittenThroughASymbolicLink) {
+    test::TempFolder folder;
+    ::setenv("XDG_CONFIG_HOME", (folder / "config").c_str(), 1);
+    const fs::path victim = folder / "victim";
+    const std::string kept = "not yours\n";
+    std::ofstream(victim) << kept;
+    const fs::path entry = AutostartFolder() / kAutostartEntryName;
+    const fs::path registrations = folder / "config" / "Notifications";
+    struct Case {
+        const char* what;
+        fs::path link;
+        fs::path written;
+        std::function<void()> write;
+    };
+    FileNotificationService notifications(registrations);
+    const Case cases[] = {
+        {"autostart entry", entry, entry, [] { StartConnectionWatcher("/bin/true"); }},
+        {"registrations", registrations, registrations,
+         [&] { notifications.Register(kSyncEndEvent, u"/opt/kvx", u"AppRunUpdateConnect"); }},
+        {"registrations' old temporary name", fs::path(registrations.string() + ".part"),
+         registrations,
+         [&] { notifications.Register(kSyncEndEvent, u"/opt/kvx", u"AppRunUpdateConnect"); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        fs::create_directories(c.link.parent_path());
+        std::error_code ec;
+        fs::remove(c.written, ec);
+        fs::create_symlink(victim, c.link);
+        c.write();
+        EXPECT_EQ(ReadText(victim), kept);
+        EXPECT_TRUE(fs::is_regular_file(fs::symlink_status(c.written)));
+        EXPECT_NE(ReadText(c.written).find("/"), std::string::npos) << "the file was written";
+        fs::remove(c.link, ec);
+    }
 }
 
 // The switch of the automatic update drives the watcher: on, the entry is
@@ -167,13 +250,9 @@ TEST(ConnectionWatcherTest, StartAndStopManageTheEntryAndTheWatcherProcess) {
 TEST(ConnectionWatcherTest, TheSwitchStartsTheWatcherAndStopsIt) {
     test::TempFolder folder;
     ::setenv("XDG_CONFIG_HOME", (folder / "config").c_str(), 1);
-    ::setenv("XDG_RUNTIME_DIR", (folder / "runtime").c_str(), 1);
-    fs::create_directories(folder / "runtime");
-    const fs::path program = folder / "bin" / "KVX Divaderar";
-    fs::create_directories(program.parent_path());
-    std::ofstream(program) << "#!/bin/sh\necho $$ > \"$XDG_RUNTIME_DIR/kvx-divaderar-watch.pid\"\n"
-                              "exec /bin/sh -c 'while :; do sleep 0.1; done' sh \"$@\"\n";
-    fs::permissions(program, fs::perms::owner_all);
+    ::setenv("XDG_CACHE_HOME", (folder / "cache").c_str(), 1);
+    KeepTheWatchersUpdateAtHome();
+    const fs::path program = CopyOfProgram(folder.Path());
     Registry hive(folder / "user.sqlite");
     SettingsStore settings(hive);
     FileNotificationService notifications(folder / "config" / "Notifications");
@@ -184,12 +263,8 @@ TEST(ConnectionWatcherTest, TheSwitchStartsTheWatcherAndStopsIt) {
     EXPECT_EQ(notifications.ListHandles().value().size(), 3u);
     const fs::path entry = folder / "config" / "autostart" / "kvx-divaderar-update.desktop";
     EXPECT_EQ(ReadText(entry), AutostartEntryText(program));
-    pid_t pid = 0;
-    ASSERT_TRUE(WaitFor([&] { return (pid = std::atoi(ReadText(WatcherPidFile()).c_str())) > 0; }));
-    ASSERT_TRUE(WaitFor([&] {
-        return ReadText("/proc/" + std::to_string(pid) + "/cmdline").find("--watch") !=
-               std::string::npos;
-    }));
+    const pid_t pid = RunningWatcher();
+    ASSERT_GT(pid, 0);
 
     update.SetEnabled(false);
     EXPECT_FALSE(update.IsEnabled());
@@ -255,6 +330,8 @@ protected:
         ::unsetenv("WAYLAND_DISPLAY");
         ::unsetenv("QT_QPA_PLATFORM");
         ::setenv("no_proxy", "127.0.0.1", 1);
+        ::setenv("XDG_CONFIG_HOME", (folder_ / "config").c_str(), 1);
+        ::setenv("XDG_CACHE_HOME", (folder_ / "cache").c_str(), 1);
         // A copy of the program in a folder of the test's own, whose local
         // machine names a desktop peer: the run finds its connection at once.
         fs::create_directories(folder_ / "program");
@@ -263,7 +340,17 @@ protected:
         localMachine.WriteBinary(u"Comm\\Tcpip\\Hosts\\ppp_peer", u"ipaddr", {192, 168, 55, 100});
     }
 
-    int Run(std::vector<std::string> arguments, std::chrono::seconds patience) {
+    void TearDown() override {
+        for (const pid_t pid : started_) {
+            ::kill(pid, SIGKILL);
+            ::waitpid(pid, nullptr, 0);
+        }
+        ::unsetenv("XDG_RUNTIME_DIR");
+        ::unsetenv("KVX_SERVER_URL");
+    }
+
+    // Starts the program; 0 when it cannot start.
+    pid_t Start(std::vector<std::string> arguments) {
         arguments.insert(arguments.begin(), program_.string());
         std::vector<char*> argv;
         for (std::string& argument : arguments)
@@ -271,6 +358,30 @@ protected:
         argv.push_back(nullptr);
         pid_t pid = 0;
         if (posix_spawn(&pid, program_.c_str(), nullptr, nullptr, argv.data(), environ) != 0)
+            return 0;
+        return pid;
+    }
+
+    // A watcher started by Start, ended by a signal: whether the signal ended it.
+    bool EndedBy(pid_t pid, int signalNumber) {
+        ::kill(pid, signalNumber);
+        int status = 0;
+        if (!WaitFor([&] { return ::waitpid(pid, &status, WNOHANG) == pid; }))
+            return false;
+        std::erase(started_, pid);
+        return WIFSIGNALED(status) && WTERMSIG(status) == signalNumber;
+    }
+
+    pid_t StartWatcher() {
+        const pid_t pid = Start({"AppRunUpdateConnect", "--watch"});
+        if (pid > 0)
+            started_.push_back(pid);
+        return pid;
+    }
+
+    int Run(std::vector<std::string> arguments, std::chrono::seconds patience) {
+        const pid_t pid = Start(std::move(arguments));
+        if (pid == 0)
             return -1;
         int status = 0;
         if (!WaitFor([&] { return ::waitpid(pid, &status, WNOHANG) == pid; }, patience)) {
@@ -283,7 +394,18 @@ protected:
 
     test::TempFolder folder_;
     fs::path program_ = folder_ / "program" / "KVX Divaderar";
+    std::vector<pid_t> started_;
 };
+
+// A pid that no process has any more.
+pid_t DeadPid() {
+    pid_t pid = 0;
+    char* argv[] = {const_cast<char*>("/bin/true"), nullptr};
+    if (posix_spawn(&pid, argv[0], nullptr, nullptr, argv, environ) != 0)
+        return 0;
+    ::waitpid(pid, nullptr, 0);
+    return pid;
+}
 
 TEST_F(ProgramWithoutDisplayTest, TheSilentRunUpdatesTheRatesAndEnds) {
     test::OneShotServer server(test::Response("200 OK", "USD;0.91\n"));
@@ -301,6 +423,92 @@ TEST_F(ProgramWithoutDisplayTest, ASecondWatcherEndsAtOnce) {
     const auto lock = WatcherLock::Take(WatcherPidFile());
     ASSERT_TRUE(lock);
     EXPECT_EQ(Run({"AppRunUpdateConnect", "--watch"}, 10s), 0);
+}
+
+// The lock is in the configuration folder, whatever XDG_RUNTIME_DIR says: a
+// watcher started where it names a missing folder keeps a second one, started
+// without it, from running, and the missing folder is not made.
+TEST_F(ProgramWithoutDisplayTest, OneWatcherWhateverTheRuntimeFolder) {
+    KeepTheWatchersUpdateAtHome();
+    const fs::path missing = folder_ / "run" / "user" / "1000";
+    ::setenv("XDG_RUNTIME_DIR", missing.c_str(), 1);
+    const pid_t first = StartWatcher();
+    ASSERT_GT(first, 0);
+    ASSERT_EQ(RunningWatcher(), first);
+    ::unsetenv("XDG_RUNTIME_DIR");
+    EXPECT_EQ(Run({"AppRunUpdateConnect", "--watch"}, 10s), 0);
+    EXPECT_TRUE(IsAlive(first));
+    EXPECT_FALSE(fs::exists(folder_ / "run"));
+}
+
+// A pid file that a killed watcher left is taken over at the next start, and
+// one in the place older versions used is removed.
+TEST_F(ProgramWithoutDisplayTest, AStalePidFileGoesAtTheNextStart) {
+    KeepTheWatchersUpdateAtHome();
+    ::setenv("XDG_RUNTIME_DIR", (folder_ / "runtime").c_str(), 1);
+    fs::create_directories(folder_ / "runtime");
+    const fs::path old = folder_ / "runtime" / "kvx-divaderar-watch.pid";
+    const pid_t dead = DeadPid();
+    ASSERT_GT(dead, 0);
+    fs::create_directories(WatcherPidFile().parent_path());
+    for (const fs::path& file : {WatcherPidFile(), old})
+        std::ofstream(file) << dead << "\n";
+    const pid_t watcher = StartWatcher();
+    ASSERT_GT(watcher, 0);
+    EXPECT_EQ(RunningWatcher(), watcher);
+    EXPECT_TRUE(WaitFor([&] { return !fs::exists(old); }));
+}
+
+// SIGTERM (a stop, a logout) and SIGHUP (the session's end) take the pid file
+// and the part file of the download under way with them; a part file that a
+// killed download left before goes at the start.
+TEST_F(ProgramWithoutDisplayTest, TermAndHangUpLeaveNoPidFileAndNoPartFile) {
+    const auto partFiles = [](const fs::path& cache) {
+        std::vector<fs::path> found;
+        std::error_code ec;
+        for (const auto& entry : fs::directory_iterator(cache, ec))
+            if (entry.path().extension() == ".part")
+                found.push_back(entry.path());
+        return found;
+    };
+    // One user per signal, so that both watchers wait for their downloads at once.
+    struct User {
+        int signalNumber = 0;
+        fs::path home, pidFile, cache, leftover;
+        std::unique_ptr<test::OneShotServer> server;
+        pid_t watcher = 0;
+    };
+    User users[2];
+    users[0].signalNumber = SIGTERM;
+    users[0].home = folder_ / "term";
+    users[1].signalNumber = SIGHUP;
+    users[1].home = folder_ / "hang-up";
+    for (User& user : users) {
+        // The download hangs, as on a network that drops its packets.
+        user.server = std::make_unique<test::OneShotServer>(test::Response("200 OK", "USD;0.91\n"),
+                                                            true, test::OneShotServer::kNever);
+        ::setenv("KVX_SERVER_URL", user.server->Address().c_str(), 1);
+        ::setenv("XDG_CONFIG_HOME", (user.home / "config").c_str(), 1);
+        ::setenv("XDG_CACHE_HOME", (user.home / "cache").c_str(), 1);
+        user.pidFile = WatcherPidFile();
+        user.cache = UserCacheFolder();
+        fs::create_directories(user.cache);
+        user.leftover = user.cache / "CurrenciesUpdate.cvf-killed.part";
+        std::ofstream(user.leftover) << "USD;0.9";
+        fs::last_write_time(user.leftover, fs::file_time_type::clock::now() - 1h);
+        user.watcher = StartWatcher();
+        ASSERT_GT(user.watcher, 0);
+    }
+    for (User& user : users) {
+        SCOPED_TRACE(user.signalNumber);
+        ASSERT_TRUE(WaitFor(
+            [&] { return partFiles(user.cache).size() == 1 && !fs::exists(user.leftover); }, 15s))
+            << partFiles(user.cache).size() << " part files";
+        EXPECT_EQ(std::atoi(ReadText(user.pidFile).c_str()), user.watcher);
+        EXPECT_TRUE(EndedBy(user.watcher, user.signalNumber));
+        EXPECT_FALSE(fs::exists(user.pidFile));
+        EXPECT_TRUE(partFiles(user.cache).empty());
+    }
 }
 
 } // namespace

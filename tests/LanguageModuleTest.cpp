@@ -248,9 +248,9 @@ TEST_P(ShippedLanguageModule, NamesItsFilesAndLanguage) {
 
 TEST_P(ShippedLanguageModule, HasEveryTextWithItsPlaceholders) {
     std::vector<uint16_t> ids = {1, 2, 3, 4, 5, 200, 201, 202, 204, 250, 500, 550, 551};
-    for (const auto& range :
-         {Range(100, 108), Range(150, 154), Range(300, 304), Range(350, 355), Range(400, 404),
-          Range(5000, 5016), Range(5020, 5026), Range(5030, 5037), Range(5100, 5122)})
+    for (const auto& range : {Range(100, 108), Range(150, 154), Range(300, 304), Range(350, 355),
+                              Range(400, 404), Range(5000, 5016), Range(5020, 5026),
+                              Range(5030, 5037), Range(5050, 5054), Range(5100, 5122)})
         ids.insert(ids.end(), range.begin(), range.end());
     for (const uint16_t id : ids)
         EXPECT_NE(Text(id), u"") << "text " << id;

@@ -13,9 +13,16 @@
 
 #include <charconv>
 #include <chrono>
+#include <csignal>
 #include <cstdlib>
+#include <fstream>
 #include <gtest/gtest.h>
+#include <map>
 #include <optional>
+#include <random>
+#include <sqlite3.h>
+#include <sys/wait.h>
+#include <thread>
 #include <unistd.h>
 
 using namespace std::string_literals;
@@ -469,6 +476,118 @@ TEST(EcbFeedTest, ReadsCubesWhateverTheirPrefixAndSkipsUnusableQuotes) {
     EXPECT_EQ(codes, (std::vector<std::u16string>{u"CHF", u"NOK", u"XOF", u"XAF", u"XPF", u"BGN",
                                                   u"BAM", u"CVE", u"KMF", u"STN"}));
     EXPECT_EQ(lines->front().rate, Inverse(0.95)) << "a later quote of a code wins";
+}
+
+// What a store holds of an update: every currency's text, the rates' day and
+// source, and the time of the update.
+std::map<std::u16string, std::u16string> StoredUpdate(const fs::path& file) {
+    Registry hive(file);
+    SettingsStore settings(hive);
+    std::map<std::u16string, std::u16string> values;
+    for (const std::u16string& code : settings.ValueNames(stored::kCurrencies))
+        values[code] = settings.ReadString(stored::kCurrencies, code);
+    values[u"(date)"] = settings.Read(stored::RatesDate());
+    values[u"(source)"] = settings.Read(stored::RatesSource());
+    const auto last = ReadLastCurrencyUpdate(settings);
+    values[u"(last)"] = last ? FromUtf8(std::to_string(*last)) : u"none";
+    return values;
+}
+
+std::string QuickCheck(const fs::path& file) {
+    sqlite3* db = nullptr;
+    std::string verdict = "cannot open";
+    if (sqlite3_open_v2(file.c_str(), &db, SQLITE_OPEN_READONLY, nullptr) == SQLITE_OK) {
+        sqlite3_stmt* check = nullptr;
+        if (sqlite3_prepare_v2(db, "PRAGMA quick_check", -1, &check, nullptr) == SQLITE_OK &&
+            sqlite3_step(check) == SQLITE_ROW)
+            verdict = reinterpret_cast<const char*>(sqlite3_column_text(check, 0));
+        sqlite3_finalize(check);
+    }
+    sqlite3_close(db);
+    return verdict;
+}
+
+// An update killed at any moment (kill -9, a power cut of the process) leaves
+// the store with the rates of the update before it or of itself, whole, and
+// sound: a child process updates from two answers in turn until it is killed,
+// twenty times for each source.
+TEST(KilledRatesUpdateTest, LeavesTheOldRatesOrTheNewOnesWhole) {
+    test::TempFolder folder;
+    struct Source {
+        const char* what;
+        RatesSource::Kind kind;
+        std::string answers[2];
+    };
+    const auto feed = [](const char* day, const char* usd, const char* gbp, const char* jpy) {
+        return "<Envelope><Cube><Cube time='"s + day + "'><Cube currency='USD' rate='" + usd +
+               "'/><Cube currency='GBP' rate='" + gbp + "'/><Cube currency='JPY' rate='" + jpy +
+               "'/></Cube></Cube></Envelope>";
+    };
+    const Source sources[] = {
+        {"the central bank's feed",
+         RatesSource::Kind::EcbDailyFeed,
+         {feed("2026-12-10", "1.05", "0.83", "160.5"), feed("2026-12-11", "1.07", "0.85", "158")}},
+        {"the maker's rates file",
+         RatesSource::Kind::MakersRatesFile,
+         {"USD;0.95\nGBP;1.2\nJPY;0.0062\nCHF;1.05\n", "USD;0.93\nGBP;1.18\nJPY;0.0064\n"}},
+    };
+    constexpr int64_t kTimes[] = {kEarlier, kNow};
+    std::mt19937 random(20261213);
+    std::uniform_int_distribution<int> delayMs(1, 40);
+    for (const Source& source : sources) {
+        SCOPED_TRACE(source.what);
+        const RatesSource from{source.kind, "http://rates.invalid/cvf/CurrenciesUpdate.cvf"};
+        // The download is the answer's bytes in a file: the store is what is at stake.
+        const auto answer = [&](int which) {
+            return [&, which](const std::string&, fs::path& cacheFile) {
+                cacheFile = folder / ("answer-" + std::to_string(::getpid()));
+                std::ofstream(cacheFile, std::ios::binary) << source.answers[which];
+                return true;
+            };
+        };
+        // The states the store may be in: after the first answer, and after the
+        // second over it (a code only the first names keeps its rate).
+        std::map<std::u16string, std::u16string> expected[2];
+        const fs::path reference = folder / "reference.db";
+        fs::remove(reference);
+        for (int which : {0, 1}) {
+            {
+                Registry hive(reference);
+                SettingsStore settings(hive);
+                ASSERT_TRUE(UpdateCurrencyRates(settings, from, kTimes[which], answer(which)));
+            }
+            expected[which] = StoredUpdate(reference);
+        }
+        ASSERT_NE(expected[0], expected[1]);
+
+        const fs::path file = folder / "user.db";
+        fs::remove(file);
+        {
+            Registry hive(file);
+            SettingsStore settings(hive);
+            ASSERT_TRUE(UpdateCurrencyRates(settings, from, kTimes[0], answer(0)));
+        }
+        for (int round = 0; round < 20; ++round) {
+            const pid_t child = fork();
+            ASSERT_GE(child, 0);
+            if (child == 0) {
+                Registry hive(file);
+                SettingsStore settings(hive);
+                for (int update = 1;; ++update)
+                    UpdateCurrencyRates(settings, from, kTimes[update % 2], answer(update % 2));
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(delayMs(random)));
+            ASSERT_EQ(kill(child, SIGKILL), 0);
+            int status = 0;
+            ASSERT_EQ(waitpid(child, &status, 0), child);
+
+            EXPECT_EQ(QuickCheck(file), "ok") << "round " << round;
+            const auto found = StoredUpdate(file);
+            EXPECT_TRUE(found == expected[0] || found == expected[1])
+                << "round " << round << ": " << found.size() << " values, last "
+                << ToUtf8(found.at(u"(last)"));
+        }
+    }
 }
 
 } // namespace

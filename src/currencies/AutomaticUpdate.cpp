@@ -4,6 +4,7 @@
 #include "currencies/NetworkInformationModule.h"
 #include "currencies/NotificationService.h"
 #include "currencies/RatesUpdate.h"
+#include "platform/Download.h"
 #include "platform/Files.h"
 #include "platform/HelperModule.h"
 #include "platform/Registry.h"
@@ -201,6 +202,9 @@ int RunWatcher(const std::function<void()>& runOnce) {
     const auto lock = WatcherLock::Take(WatcherPidFile());
     if (!lock)
         return 0;
+    EndCleanlyOnSignals(*lock);
+    // A download of an earlier watcher or run that was killed left its part file.
+    RemoveLeftoverPartFiles(UserCacheFolder());
     OnlineEdge edge(runOnce);
     const auto watch = LoadHelperFunction<KvxWatchReachabilityFunction>(
         kNetworkInformationModule, kKvxWatchReachabilityExport);

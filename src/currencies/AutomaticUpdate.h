@@ -102,7 +102,8 @@ bool RunOnce(const SettingsStore& settings, const std::filesystem::path& localMa
 // runOnce, a silent run, each time the computer goes online, as Qt's network
 // information reports it when its module and a backend of it load (in Qt's
 // event loop), else as a look at the routing table once a minute finds it. Runs
-// until it is stopped; returns the exit status.
+// until it is stopped; SIGTERM and SIGHUP end it without leaving its pid file or
+// a download's part file behind. Returns the exit status.
 int RunWatcher(const std::function<void()>& runOnce);
 
 // The full path of the running program file, the one the registrations start.

@@ -15,6 +15,7 @@
 #include "toolkit/Cursors.h"
 #include "toolkit/QtText.h"
 #include "toolkit/TemplateRegistry.h"
+#include "toolkit/WaitForWork.h"
 
 #include <QRegularExpression>
 #include <algorithm>
@@ -27,7 +28,12 @@ namespace {
 constexpr uint16_t kLastUpdatePattern = 5008;
 constexpr uint16_t kNeverUpdatedText = 5009;
 constexpr uint16_t kPurgeToolTipText = 356;
-constexpr uint16_t kUpdateFailedText = 5006;
+constexpr uint16_t kNoConnectionText = 5006;
+constexpr uint16_t kCancelText = 5050;
+constexpr uint16_t kStoreInUseText = 5051;
+constexpr uint16_t kStoreNotWritableText = 5052;
+constexpr uint16_t kUnusableAnswerText = 5053;
+constexpr uint16_t kUpdateFailedText = 5054;
 constexpr uint16_t kUpdatedText = 5007;
 constexpr uint16_t kPurgeQuestion = 5010;
 constexpr uint16_t kRatesStampPattern = 5023;
@@ -58,6 +64,21 @@ std::u16string CutTo(const QString& text, size_t width) {
 QString TimeFormatWithoutSeconds(const QLocale& locale) {
     static const QRegularExpression seconds(QStringLiteral("[^HhmAaPpt ]?s{1,2}(\\.z{1,3})?"));
     return locale.timeFormat(QLocale::ShortFormat).remove(seconds).trimmed();
+}
+
+uint16_t FailureText(RatesUpdateFailure failure) {
+    switch (failure) {
+    case RatesUpdateFailure::StoreInUse:
+        return kStoreInUseText;
+    case RatesUpdateFailure::StoreNotWritable:
+        return kStoreNotWritableText;
+    case RatesUpdateFailure::NoConnection:
+        return kNoConnectionText;
+    case RatesUpdateFailure::UnusableAnswer:
+        return kUnusableAnswerText;
+    default:
+        return kUpdateFailedText;
+    }
 }
 
 } // namespace
@@ -163,18 +184,35 @@ void CCurrenciesUpdateDlg::ShowMessage(uint16_t textId, MessageIcon icon) {
 }
 
 void CCurrenciesUpdateDlg::OnUpdateNow() {
+    // The button turns into the wait's Cancel; everything else ignores the user.
+    const std::u16string label = ControlText(kUpdateNow).value_or(u"");
+    SetControlText(kUpdateNow, Language().GetText(kCancelText));
     ShowWaitCursor();
-    if (!updateRates_ || !updateRates_()) {
-        RestoreArrowCursor();
-        ShowMessage(kUpdateFailedText, MessageIcon::Error);
+    bool updated = false;
+    RatesUpdateFailure failure = RatesUpdateFailure::Other;
+    // The whole update, the store's writes included, runs off the window's
+    // thread: another program holding the store makes the wait longer, never
+    // the window frozen, and Cancel ends that wait too.
+    const bool cancelled = RunWhileWaiting(
+        [&](std::stop_token) {
+            updated = updateRates_ && updateRates_();
+            if (updated)
+                WriteLastCurrencyUpdate(settings_, CurrentUnixTime());
+            else
+                failure = LastRatesUpdateFailure();
+        },
+        Control(kUpdateNow));
+    RestoreArrowCursor();
+    SetControlText(kUpdateNow, label);
+    if (!updated) {
+        // Given up: nothing was stored, and the user knows why.
+        if (!cancelled && failure != RatesUpdateFailure::Cancelled)
+            ShowMessage(FailureText(failure), MessageIcon::Error);
         return;
     }
-    const int64_t now = CurrentUnixTime();
-    WriteLastCurrencyUpdate(settings_, now);
     if (const auto text = DescribeStoredRates(settings_))
         lastUpdateText_ = *text;
     SetControlText(kLastUpdate, lastUpdateText_);
-    RestoreArrowCursor();
     ShowMessage(kUpdatedText, MessageIcon::Information);
 }
 

@@ -1,8 +1,10 @@
 #pragma once
 
 // The rates update dialog: when the rates were last updated, an update on
-// request under the wait cursor, the switch of the automatic update on
-// connection, and a clean-up of every trace the automatic update left.
+// request under the wait cursor (run off the window's thread, with the button
+// turned into its Cancel, and a failure named by its cause), the switch of the
+// automatic update on connection, and a clean-up of every trace the automatic
+// update left.
 
 #include "currencies/CurrencyDialogTemplates.h"
 #include "platform/MessageBox.h"
@@ -47,7 +49,9 @@ std::optional<std::u16string> DescribeStoredRates(const SettingsStore& settings)
 
 class CCurrenciesUpdateDlg : public Dialog, public RatesUpdateIds {
 public:
-    // updateRates downloads and stores the rates (true on success).
+    // updateRates downloads and stores the rates (true on success). It runs on a
+    // worker thread inside a CancellationScope, so it must not touch widgets;
+    // LastRatesUpdateFailure on that thread tells why it failed.
     CCurrenciesUpdateDlg(SettingsStore& settings, AutomaticUpdate& automaticUpdate,
                          std::function<bool()> updateRates);
     ~CCurrenciesUpdateDlg() override;

@@ -1,5 +1,6 @@
 #include "currencies/ConnectionWatcher.h"
 
+#include "platform/Download.h"
 #include "platform/Files.h"
 
 #include <cerrno>
@@ -8,14 +9,17 @@
 #include <fcntl.h>
 #include <fstream>
 #include <iterator>
+#include <limits>
 #include <spawn.h>
 #include <sstream>
 #include <string>
 #include <sys/file.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <system_error>
 #include <thread>
 #include <unistd.h>
+#include <vector>
 
 extern char** environ;
 
@@ -53,13 +57,44 @@ std::string ReadText(const fs::path& file) {
     return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
 }
 
-// The process is a watcher of this program: its command line ends with the two
-// arguments, so a pid reused by another process is never signalled.
-bool IsWatcherProcess(pid_t pid) {
-    const std::string cmdline = ReadText("/proc/" + std::to_string(pid) + "/cmdline");
+// The process runs the program file: the same file, or, when the file was
+// replaced since the process started (an update of the program), the same path.
+bool RunsProgram(const fs::path& processFolder, const fs::path& programFile) {
+    std::error_code ec;
+    if (fs::equivalent(processFolder / "exe", programFile, ec))
+        return true;
+    std::string running = fs::read_symlink(processFolder / "exe", ec).string();
+    if (ec)
+        return false;
+    constexpr std::string_view kDeleted = " (deleted)";
+    if (running.ends_with(kDeleted))
+        running.resize(running.size() - kDeleted.size());
+    return running == fs::weakly_canonical(programFile, ec).string() && !ec;
+}
+
+// The process is a watcher of this program: it runs the program file and its
+// command line ends with the two arguments. A pid reused by another process, or
+// a process that only calls itself so, is never signalled.
+bool IsWatcherProcess(pid_t pid, const fs::path& programFile) {
+    const fs::path folder = "/proc/" + std::to_string(pid);
+    const std::string cmdline = ReadText(folder / "cmdline");
     const std::string tail =
         std::string(kConnectArgument) + '\0' + std::string(kWatchArgument) + '\0';
-    return cmdline.size() > tail.size() && cmdline.ends_with(tail);
+    return cmdline.size() > tail.size() && cmdline.ends_with(tail) &&
+           RunsProgram(folder, programFile);
+}
+
+std::optional<pid_t> PidInFile(const fs::path& file) {
+    const std::string text = ReadText(file);
+    char* end = nullptr;
+    const long pid = std::strtol(text.c_str(), &end, 10);
+    if (pid <= 1 || end == text.c_str() || pid > std::numeric_limits<pid_t>::max())
+        return std::nullopt;
+    return static_cast<pid_t>(pid);
+}
+
+bool IsRunning(pid_t pid) {
+    return ::kill(pid, 0) == 0 || errno == EPERM;
 }
 
 bool EntryNamesProgram(const fs::path& entry, const std::string& execArgument) {
@@ -115,10 +150,14 @@ fs::path AutostartFolder() {
 }
 
 fs::path WatcherPidFile() {
+    return UserConfigFolder() / "watch.pid";
+}
+
+std::optional<fs::path> OldWatcherPidFile() {
     const char* runtime = std::getenv("XDG_RUNTIME_DIR");
     if (runtime && *runtime == '/')
         return fs::path(runtime) / "kvx-divaderar-watch.pid";
-    return UserConfigFolder() / "watch.pid";
+    return std::nullopt;
 }
 
 std::string AutostartEntryText(const fs::path& programFile) {
@@ -138,13 +177,9 @@ std::string AutostartEntryText(const fs::path& programFile) {
 bool StartConnectionWatcher(const fs::path& programFile) {
     std::error_code ec;
     fs::create_directories(AutostartFolder(), ec);
-    const fs::path entry = AutostartFolder() / kAutostartEntryName;
-    {
-        std::ofstream out(entry, std::ios::binary | std::ios::trunc);
-        out << AutostartEntryText(programFile);
-        if (!out.flush())
-            return false;
-    }
+    if (!ReplaceFileContents(AutostartFolder() / kAutostartEntryName,
+                             AutostartEntryText(programFile), 0644))
+        return false;
     // Started in a session of its own, so that it outlives the window; a second
     // watcher ends at once, so starting one more is harmless.
     posix_spawnattr_t attributes;
@@ -178,42 +213,124 @@ void StopConnectionWatcher(const fs::path& programFile, bool everyEntry) {
                 fs::remove(entry.path(), ec);
         }
     }
-    const std::string text = ReadText(WatcherPidFile());
-    char* end = nullptr;
-    const long pid = std::strtol(text.c_str(), &end, 10);
-    if (pid > 1 && end != text.c_str() && IsWatcherProcess(static_cast<pid_t>(pid)))
-        ::kill(static_cast<pid_t>(pid), SIGTERM);
+    // A watcher of an older version may still run, with its pid file in the old place.
+    std::vector<fs::path> pidFiles{WatcherPidFile()};
+    if (const auto old = OldWatcherPidFile())
+        pidFiles.push_back(*old);
+    for (const fs::path& pidFile : pidFiles) {
+        const auto pid = PidInFile(pidFile);
+        if (pid && IsWatcherProcess(*pid, programFile))
+            ::kill(*pid, SIGTERM);
+    }
 }
 
 bool HasDefaultRoute() {
     return HasIpv4DefaultRoute() || HasIpv6DefaultRoute();
 }
 
-std::optional<WatcherLock> WatcherLock::Take(const fs::path& pidFile) {
-    std::error_code ec;
-    fs::create_directories(pidFile.parent_path(), ec);
-    const int fd = ::open(pidFile.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
-    if (fd < 0)
-        return std::nullopt;
-    if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
-        ::close(fd);
-        return std::nullopt;
-    }
-    const std::string pid = std::to_string(::getpid()) + "\n";
-    if (::ftruncate(fd, 0) != 0 || ::pwrite(fd, pid.data(), pid.size(), 0) < 0) {
-        ::close(fd);
-        return std::nullopt;
-    }
-    return WatcherLock(fd);
+namespace {
+
+// The same file as the path names still: a watcher that ended removed its file
+// between our open and our lock, and a lock on that orphan would guard nothing.
+bool StillNamedBy(int fd, const fs::path& path) {
+    struct stat opened {};
+    struct stat named {};
+    return ::fstat(fd, &opened) == 0 && ::lstat(path.c_str(), &named) == 0 &&
+           opened.st_dev == named.st_dev && opened.st_ino == named.st_ino;
 }
 
-WatcherLock::WatcherLock(WatcherLock&& other) noexcept : fd_(other.fd_) {
+// An older version's pid file that names no running process is a leftover.
+void RemoveStaleOldPidFile() {
+    const auto old = OldWatcherPidFile();
+    if (!old)
+        return;
+    std::error_code ec;
+    if (!fs::is_regular_file(fs::symlink_status(*old, ec)))
+        return;
+    const auto pid = PidInFile(*old);
+    if (!pid || !IsRunning(*pid))
+        fs::remove(*old, ec);
+}
+
+// The pid file of the process's lock, for the signals' clean-up.
+std::string gSignalPidFile;
+int gSignalPipe[2] = {-1, -1};
+
+void OnEndingSignal(int signalNumber) {
+    const int saved = errno;
+    const unsigned char number = static_cast<unsigned char>(signalNumber);
+    [[maybe_unused]] const ssize_t ignored = ::write(gSignalPipe[1], &number, 1);
+    errno = saved;
+}
+
+} // namespace
+
+std::optional<WatcherLock> WatcherLock::Take(const fs::path& pidFile) {
+    // The configuration folder is the program's own; the lock never creates
+    // anything outside it.
+    std::error_code ec;
+    fs::create_directories(pidFile.parent_path(), ec);
+    for (int attempt = 0; attempt < 3; ++attempt) {
+        const int fd = ::open(pidFile.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
+        if (fd < 0)
+            return std::nullopt;
+        if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
+            ::close(fd);
+            return std::nullopt;
+        }
+        if (!StillNamedBy(fd, pidFile)) {
+            ::close(fd);
+            continue;
+        }
+        // Whatever pid the file held, its watcher is gone: it held the lock.
+        const std::string pid = std::to_string(::getpid()) + "\n";
+        if (::ftruncate(fd, 0) != 0 || ::pwrite(fd, pid.data(), pid.size(), 0) < 0) {
+            ::close(fd);
+            return std::nullopt;
+        }
+        RemoveStaleOldPidFile();
+        return WatcherLock(fd, pidFile);
+    }
+    return std::nullopt;
+}
+
+WatcherLock::WatcherLock(WatcherLock&& other) noexcept
+    : fd_(other.fd_), pidFile_(std::move(other.pidFile_)) {
     other.fd_ = -1;
 }
 
 WatcherLock::~WatcherLock() {
-    if (fd_ >= 0)
-        ::close(fd_);
+    if (fd_ < 0)
+        return;
+    // Removed while still locked: a watcher starting meanwhile finds the file
+    // gone after its lock and opens a new one.
+    if (StillNamedBy(fd_, pidFile_))
+        ::unlink(pidFile_.c_str());
+    ::close(fd_);
+}
+
+void EndCleanlyOnSignals(const WatcherLock& lock) {
+    if (gSignalPipe[0] >= 0 || ::pipe2(gSignalPipe, O_CLOEXEC) != 0)
+        return;
+    gSignalPidFile = lock.PidFile().string();
+    // The clean-up runs on a thread of its own, outside the handler, where it
+    // may take locks and walk lists; the handler only passes the signal on.
+    std::thread([] {
+        unsigned char number = 0;
+        while (::read(gSignalPipe[0], &number, 1) < 0 && errno == EINTR) {
+        }
+        ::unlink(gSignalPidFile.c_str());
+        RemoveOwnPartFiles();
+        ::signal(number, SIG_DFL);
+        ::raise(number);
+        ::_exit(128 + number);
+    }).detach();
+    struct sigaction action {};
+    action.sa_handler = OnEndingSignal;
+    sigemptyset(&action.sa_mask);
+    action.sa_flags = SA_RESTART;
+    for (const int signalNumber : {SIGTERM, SIGHUP})
+        ::sigaction(signalNumber, &action, nullptr);
 }
 
 void OnlineEdge::Report(bool online) {

@@ -75,25 +75,11 @@ bool FileNotificationService::Save(
     const std::vector<NotificationRegistration>& registrations) const {
     std::error_code ec;
     std::filesystem::create_directories(file_.parent_path(), ec);
-    std::filesystem::path part = file_;
-    part += ".part";
-    {
-        std::ofstream out(part, std::ios::binary | std::ios::trunc);
-        for (const NotificationRegistration& r : registrations)
-            out << r.handle << '\t' << r.event << '\t' << ToUtf8(r.application) << '\t'
-                << ToUtf8(r.arguments) << '\n';
-        out.flush();
-        if (!out) {
-            std::filesystem::remove(part, ec);
-            return false;
-        }
-    }
-    std::filesystem::rename(part, file_, ec);
-    if (ec) {
-        std::filesystem::remove(part, ec);
-        return false;
-    }
-    return true;
+    std::string text;
+    for (const NotificationRegistration& r : registrations)
+        text += std::to_string(r.handle) + '\t' + std::to_string(r.event) + '\t' +
+                ToUtf8(r.application) + '\t' + ToUtf8(r.arguments) + '\n';
+    return ReplaceFileContents(file_, text, 0600);
 }
 
 int32_t FileNotificationService::Register(int32_t event, std::u16string_view application,

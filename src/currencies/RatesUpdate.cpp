@@ -2,6 +2,7 @@
 
 #include "currencies/CurrencyRates.h"
 #include "currencies/KnownCurrencyCodes.h"
+#include "platform/Cancellation.h"
 #include "platform/Download.h"
 #include "platform/Files.h"
 #include "platform/Registry.h"
@@ -393,17 +394,55 @@ bool DownloadHere(const std::string& url, std::filesystem::path& cacheFile) {
     return DownloadToCacheFile(url, cacheFile);
 }
 
-bool UpdateCurrencyRates(SettingsStore& settings, const RatesSource& source, int64_t now,
-                         const DownloadFunction& download) {
+namespace {
+
+thread_local RatesUpdateFailure tLastUpdateFailure = RatesUpdateFailure::None;
+
+RatesUpdateFailure DownloadFailureCause() {
+    if (CancellationRequested())
+        return RatesUpdateFailure::Cancelled;
+    switch (LastDownloadFailure()) {
+    case DownloadFailure::NoConnection:
+        return RatesUpdateFailure::NoConnection;
+    case DownloadFailure::BadAnswer:
+        return RatesUpdateFailure::UnusableAnswer;
+    case DownloadFailure::Cancelled:
+        return RatesUpdateFailure::Cancelled;
+    case DownloadFailure::NotStored:
+        return RatesUpdateFailure::Other;
+    case DownloadFailure::None:
+        break;
+    }
+    // A download function of the caller's own that said nothing of its cause.
+    return RatesUpdateFailure::Other;
+}
+
+RatesUpdateFailure StoreFailureCause(const SettingsStore& settings) {
+    switch (settings.LastWriteFailure()) {
+    case Registry::WriteFailure::InUse:
+        return RatesUpdateFailure::StoreInUse;
+    case Registry::WriteFailure::NotWritable:
+        return RatesUpdateFailure::StoreNotWritable;
+    case Registry::WriteFailure::Cancelled:
+        return RatesUpdateFailure::Cancelled;
+    default:
+        return CancellationRequested() ? RatesUpdateFailure::Cancelled : RatesUpdateFailure::Other;
+    }
+}
+
+RatesUpdateFailure Update(SettingsStore& settings, const RatesSource& source, int64_t now,
+                          const DownloadFunction& download) {
     std::filesystem::path cacheFile;
-    if (!download || !download(source.url, cacheFile))
-        return false;
+    if (!download)
+        return RatesUpdateFailure::Other;
+    if (!download(source.url, cacheFile))
+        return DownloadFailureCause();
     // The whole file is read before anything is stored, so that a copy that
     // cannot be read changes nothing; the copy goes whatever happens.
     const auto bytes = ReadWholeFile(cacheFile);
     DeleteFile(cacheFile);
     if (!bytes)
-        return false;
+        return RatesUpdateFailure::Other;
     std::vector<RateLine> lines;
     // The maker's file carries no date: its rates are those of the download.
     RatesStamp stamp{UtcDay(now), HostOfUrl(source.url)};
@@ -415,7 +454,25 @@ bool UpdateCurrencyRates(SettingsStore& settings, const RatesSource& source, int
     }
     // A page of a captive portal, an empty or compressed body: no update at all,
     // so that the time of the last real one stays.
-    return !lines.empty() && StoreRates(settings, lines, now, stamp);
+    if (lines.empty())
+        return RatesUpdateFailure::UnusableAnswer;
+    // Given up while the answer was read: the store is not even waited for.
+    if (CancellationRequested())
+        return RatesUpdateFailure::Cancelled;
+    return StoreRates(settings, lines, now, stamp) ? RatesUpdateFailure::None
+                                                   : StoreFailureCause(settings);
+}
+
+} // namespace
+
+RatesUpdateFailure LastRatesUpdateFailure() {
+    return tLastUpdateFailure;
+}
+
+bool UpdateCurrencyRates(SettingsStore& settings, const RatesSource& source, int64_t now,
+                         const DownloadFunction& download) {
+    tLastUpdateFailure = Update(settings, source, now, download);
+    return tLastUpdateFailure == RatesUpdateFailure::None;
 }
 
 bool UpdateCurrencyRates(SettingsStore& settings, const DownloadFunction& download) {

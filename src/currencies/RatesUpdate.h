@@ -127,11 +127,26 @@ using DownloadFunction =
 // The download of the platform layer, on the calling thread.
 bool DownloadHere(const std::string& url, std::filesystem::path& cacheFile);
 
+// Why the calling thread's last UpdateCurrencyRates failed, as errno tells of a
+// system call: the window's update passes only its success through the
+// application, and reads the cause here on the thread that ran it, to name it.
+enum class RatesUpdateFailure {
+    None,
+    StoreInUse,       // another program held the settings store too long
+    StoreNotWritable, // read-only, full or unopenable store
+    NoConnection,     // the server could not be reached
+    UnusableAnswer,   // an error status, or an answer without a usable rate
+    Cancelled,        // the user gave the update up (CancellationScope)
+    Other,
+};
+RatesUpdateFailure LastRatesUpdateFailure();
+
 // Downloads the rates from `source`, stores them, records `now` as the time of
 // the update and deletes the downloaded copy, whatever the outcome. False, with
 // no setting changed, when the download fails, its copy cannot be read, or the
 // answer carries no usable rate (UsableRateLines): an HTML page, an empty body or
-// compressed data is no update, and the time of the last one stays.
+// compressed data is no update, and the time of the last one stays. Inside a
+// CancellationScope whose work is given up, nothing is stored from then on.
 bool UpdateCurrencyRates(SettingsStore& settings, const RatesSource& source, int64_t now,
                          const DownloadFunction& download = DownloadHere);
 // The same from the source in force, at the current time: what the update dialog,

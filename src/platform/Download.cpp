@@ -1,5 +1,6 @@
 #include "platform/Download.h"
 
+#include "platform/Cancellation.h"
 #include "platform/DownloadModule.h"
 #include "platform/Files.h"
 #include "platform/HelperModule.h"
@@ -8,6 +9,8 @@
 #include <cstdlib>
 #include <fcntl.h>
 #include <memory>
+#include <mutex>
+#include <set>
 #include <sys/file.h>
 #include <system_error>
 #include <unistd.h>
@@ -27,10 +30,39 @@ KvxDownloadFunction LoadDownloadFunction() {
     return function;
 }
 
+thread_local DownloadFailure tLastFailure = DownloadFailure::None;
+
+int StopRequested() {
+    return CancellationRequested() ? 1 : 0;
+}
+
+DownloadFailure FailureOf(int result) {
+    switch (result) {
+    case kKvxDownloadNoConnection:
+        return DownloadFailure::NoConnection;
+    case kKvxDownloadBadAnswer:
+        return DownloadFailure::BadAnswer;
+    case kKvxDownloadCancelled:
+        return DownloadFailure::Cancelled;
+    default:
+        return DownloadFailure::NotStored;
+    }
+}
+
 constexpr std::string_view kPartSuffix = ".part";
 
 // Taken before main: a part file older than this is no download of this run.
 const std::filesystem::file_time_type kProcessStart = std::filesystem::file_time_type::clock::now();
+
+// The part files of this process's running downloads.
+struct OwnPartFiles {
+    std::mutex mutex;
+    std::set<std::filesystem::path> paths;
+};
+OwnPartFiles& Own() {
+    static OwnPartFiles* own = new OwnPartFiles; // outlives every download thread
+    return *own;
+}
 
 // Removes the temporary file unless the download was completed and renamed. The
 // name is unique, and so is the complete file's (the name without ".part"), so
@@ -46,12 +78,17 @@ public:
             return;
         ::flock(fd, LOCK_EX | LOCK_NB);
         path_ = pattern;
+        {
+            const std::lock_guard lock(Own().mutex);
+            Own().paths.insert(path_);
+        }
         file_.reset(::fdopen(fd, "wb"));
         if (!file_)
             ::close(fd);
     }
     ~PartFile() {
         file_.reset();
+        Forget();
         if (!path_.empty()) {
             std::error_code ignored;
             std::filesystem::remove(path_, ignored);
@@ -72,11 +109,19 @@ public:
         std::filesystem::rename(path_, target, ec);
         if (ec)
             return false;
+        Forget();
         path_.clear();
         return true;
     }
 
 private:
+    void Forget() {
+        if (path_.empty())
+            return;
+        const std::lock_guard lock(Own().mutex);
+        Own().paths.erase(path_);
+    }
+
     std::filesystem::path path_;
     std::unique_ptr<std::FILE, FileCloser> file_;
 };
@@ -102,6 +147,12 @@ void RemoveLeftoverPartFiles(const std::filesystem::path& folder) {
     }
 }
 
+void RemoveOwnPartFiles() {
+    const std::lock_guard lock(Own().mutex);
+    for (const auto& path : Own().paths)
+        ::unlink(path.c_str());
+}
+
 std::string CacheFileNameForUrl(std::string_view url) {
     const size_t schemeEnd = url.find("://");
     if (schemeEnd != std::string_view::npos)
@@ -117,11 +168,15 @@ std::string CacheFileNameForUrl(std::string_view url) {
     return std::string(name);
 }
 
-bool DownloadToCacheFile(const std::string& url, std::filesystem::path& cacheFile,
+namespace {
+
+DownloadFailure Download(const std::string& url, std::filesystem::path& cacheFile,
                          const DownloadLimits& limits) {
     const KvxDownloadFunction download = LoadDownloadFunction();
     if (download == nullptr)
-        return false;
+        return DownloadFailure::NotStored;
+    if (CancellationRequested())
+        return DownloadFailure::Cancelled;
     const std::filesystem::path folder = UserCacheFolder();
     std::error_code ec;
     std::filesystem::create_directories(folder, ec);
@@ -129,18 +184,31 @@ bool DownloadToCacheFile(const std::string& url, std::filesystem::path& cacheFil
     const std::string name = CacheFileNameForUrl(url);
     PartFile part(folder, name);
     if (part.File() == nullptr)
-        return false;
-    if (download(url.c_str(), limits.connectSeconds, limits.totalSeconds, limits.maxBytes,
-                 ::fileno(part.File())) != 0)
-        return false;
+        return DownloadFailure::NotStored;
+    const int result = download(url.c_str(), limits.connectSeconds, limits.totalSeconds,
+                                limits.maxBytes, ::fileno(part.File()), StopRequested);
+    if (result != kKvxDownloadDone)
+        return FailureOf(result);
 
     const std::string partName = part.Path().filename().string();
     const std::filesystem::path target =
         folder / partName.substr(0, partName.size() - kPartSuffix.size());
     if (!part.CommitTo(target))
-        return false;
+        return DownloadFailure::NotStored;
     cacheFile = target;
-    return true;
+    return DownloadFailure::None;
+}
+
+} // namespace
+
+bool DownloadToCacheFile(const std::string& url, std::filesystem::path& cacheFile,
+                         const DownloadLimits& limits) {
+    tLastFailure = Download(url, cacheFile, limits);
+    return tLastFailure == DownloadFailure::None;
+}
+
+DownloadFailure LastDownloadFailure() {
+    return tLastFailure;
 }
 
 } // namespace kvx

@@ -26,10 +26,29 @@ struct DownloadLimits {
 bool DownloadToCacheFile(const std::string& url, std::filesystem::path& cacheFile,
                          const DownloadLimits& limits = {});
 
+// Why the calling thread's last DownloadToCacheFile failed, as errno tells of a
+// system call: callers that only pass a download's success along (a download
+// function of a fixed shape) leave its cause to be read here. A download that
+// succeeds sets None. A download inside a CancellationScope whose work is given up
+// ends at once as Cancelled.
+enum class DownloadFailure {
+    None,
+    NoConnection, // the server could not be reached or broke off
+    BadAnswer,    // the server answered with an error, too much or from another scheme
+    Cancelled,
+    NotStored, // the cache folder could not take the file, or no download module
+};
+DownloadFailure LastDownloadFailure();
+
 // Removes the ".part" files of the folder that a download killed before this
 // process started left behind; the file of a download still running elsewhere
 // is locked and stays. Each download does it before it begins.
 void RemoveLeftoverPartFiles(const std::filesystem::path& folder);
+
+// Removes the ".part" files of the downloads that this process is running, for a
+// process that is about to end on a signal: they are nobody's leftovers yet,
+// but nobody would finish them.
+void RemoveOwnPartFiles();
 
 // The name a download of url gets in the cache folder: its last path component
 // without query or fragment, or "download" when the address has none.

@@ -4,9 +4,12 @@
 #include "platform/Text.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <cstdlib>
+#include <fcntl.h>
 #include <fstream>
 #include <pwd.h>
+#include <sys/stat.h>
 #include <system_error>
 #include <unistd.h>
 
@@ -177,6 +180,29 @@ bool DeleteFile(const std::filesystem::path& file) {
     if (std::filesystem::is_directory(std::filesystem::symlink_status(file, ec)))
         return false;
     return std::filesystem::remove(file, ec) && !ec;
+}
+
+bool ReplaceFileContents(const std::filesystem::path& file, std::string_view bytes, unsigned mode) {
+    // mkstemp creates the name exclusively: nothing planted there is opened.
+    std::string temporary = file.string() + ".XXXXXX";
+    const int fd = ::mkostemp(temporary.data(), O_CLOEXEC);
+    if (fd < 0)
+        return false;
+    bool written = ::fchmod(fd, static_cast<mode_t>(mode)) == 0;
+    for (size_t done = 0; written && done < bytes.size();) {
+        const ssize_t wrote = ::write(fd, bytes.data() + done, bytes.size() - done);
+        if (wrote < 0 && errno == EINTR)
+            continue;
+        written = wrote > 0;
+        done += written ? static_cast<size_t>(wrote) : 0;
+    }
+    written = ::fsync(fd) == 0 && written;
+    written = ::close(fd) == 0 && written;
+    if (!written || ::rename(temporary.c_str(), file.c_str()) != 0) {
+        ::unlink(temporary.c_str());
+        return false;
+    }
+    return true;
 }
 
 Utf16LineReader::Utf16LineReader(const std::filesystem::path& file)

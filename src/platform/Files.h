@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace kvx {
@@ -29,6 +30,14 @@ std::vector<std::u16string> FindFiles(const std::filesystem::path& folder,
                                       std::u16string_view pattern);
 
 bool DeleteFile(const std::filesystem::path& file);
+
+// Gives `file` the content `bytes` with the permission bits `mode`: written to a
+// new temporary file of the same folder, then renamed over it. A reader sees the
+// old content or the new one, never a part, and a symbolic link in the file's
+// place is replaced by the file, never followed to wherever it points. False,
+// with the file as it was, when the folder refuses.
+bool ReplaceFileContents(const std::filesystem::path& file, std::string_view bytes,
+                         unsigned mode = 0644);
 
 // Reads a file of UTF-16 little-endian code units, a line at a time.
 class Utf16LineReader {

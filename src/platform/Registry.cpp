@@ -1,9 +1,11 @@
 #include "platform/Registry.h"
 
+#include "platform/Cancellation.h"
 #include "platform/Files.h"
 #include "platform/ProgramInfo.h"
 #include "platform/Text.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <ctime>
 #include <functional>
@@ -42,6 +44,27 @@ bool IsDamage(int rc) {
 bool IsBusy(int rc) {
     const int primary = rc & 0xFF;
     return primary == SQLITE_BUSY || primary == SQLITE_LOCKED;
+}
+
+Registry::WriteFailure FailureOf(int rc) {
+    switch (rc & 0xFF) {
+    case SQLITE_OK:
+    case SQLITE_DONE:
+        return Registry::WriteFailure::None;
+    case SQLITE_BUSY:
+    case SQLITE_LOCKED:
+        return CancellationRequested() ? Registry::WriteFailure::Cancelled
+                                       : Registry::WriteFailure::InUse;
+    case SQLITE_READONLY:
+    case SQLITE_CANTOPEN:
+    case SQLITE_PERM:
+    case SQLITE_FULL:
+    case SQLITE_IOERR:
+    case SQLITE_AUTH:
+        return Registry::WriteFailure::NotWritable;
+    default:
+        return Registry::WriteFailure::Other;
+    }
 }
 
 // Keys are compared by their components: "A\\B\\" and "a\b" name the same key.
@@ -188,6 +211,9 @@ struct Registry::Database {
     // first one that fails dooms it.
     bool inTransaction = false;
     bool transactionFailed = false;
+    int failedWriteResult = SQLITE_OK; // of the write that doomed the transaction
+    Registry::WriteFailure lastWriteFailure = Registry::WriteFailure::None;
+    std::chrono::steady_clock::time_point busySince;
 
     Database(std::filesystem::path databaseFile, std::chrono::milliseconds timeout)
         : file(std::move(databaseFile)), busyTimeout(timeout) {}
@@ -221,6 +247,22 @@ struct Registry::Database {
             sqlite3_close_v2(db);
         db = nullptr;
     }
+
+    // SQLite's own busy timeout sleeps through the whole wait; this one looks
+    // between short naps whether the thread's work was given up.
+    static int WaitWhileBusy(void* data, int attempt) {
+        auto* self = static_cast<Database*>(data);
+        const auto now = std::chrono::steady_clock::now();
+        if (attempt == 0)
+            self->busySince = now;
+        if (CancellationRequested() || now - self->busySince >= self->busyTimeout)
+            return 0;
+        const auto nap = std::min(std::chrono::milliseconds(1 + attempt), kLongestNap);
+        std::this_thread::sleep_for(
+            std::min<std::chrono::steady_clock::duration>(nap, self->busyTimeout));
+        return 1;
+    }
+    static constexpr std::chrono::milliseconds kLongestNap{20};
 
     void ReportOpenFailureOnce(const std::string& reason) {
         if (openFailureReported)
@@ -302,7 +344,7 @@ struct Registry::Database {
                 return false;
             }
             sqlite3_extended_result_codes(db, 1);
-            sqlite3_busy_timeout(db, static_cast<int>(busyTimeout.count()));
+            sqlite3_busy_handler(db, &Database::WaitWhileBusy, this);
             std::string reason;
             rc = Initialise(reason);
             if (rc == SQLITE_OK)
@@ -396,6 +438,7 @@ struct Registry::Database {
                 Execute(connection, "ROLLBACK");
             return result;
         });
+        lastWriteFailure = FailureOf(rc);
         // A database that cannot be opened was reported once already.
         if (rc != SQLITE_OK && reached)
             ReportWriteFailure(rc);
@@ -409,6 +452,7 @@ struct Registry::Database {
         if (rc == SQLITE_OK || rc == SQLITE_DONE)
             return true;
         transactionFailed = true;
+        failedWriteResult = rc;
         return false;
     }
 
@@ -426,6 +470,7 @@ struct Registry::Database {
         bool reached = false;
         // The caller gave the writes up without a failed one: nothing to report.
         bool abandoned = false;
+        failedWriteResult = SQLITE_OK;
         const int rc = Run([&](sqlite3* connection) {
             reached = true;
             int result = Execute(connection, "BEGIN IMMEDIATE");
@@ -445,6 +490,9 @@ struct Registry::Database {
                 Execute(connection, "ROLLBACK");
             return result;
         });
+        lastWriteFailure = abandoned
+                               ? Registry::WriteFailure::Other
+                               : FailureOf(failedWriteResult != SQLITE_OK ? failedWriteResult : rc);
         if (rc != SQLITE_OK && reached && !abandoned)
             ReportWriteFailure(rc);
         return rc == SQLITE_OK;
@@ -583,6 +631,10 @@ bool Registry::RemoveKey(std::u16string_view key) {
         remove.BindText(2, folded + "\\");
         return remove.Step();
     });
+}
+
+Registry::WriteFailure Registry::LastWriteFailure() const {
+    return db_->lastWriteFailure;
 }
 
 std::vector<std::u16string> Registry::ValueNames(std::u16string_view key) {

@@ -24,10 +24,20 @@ namespace kvx {
 // reported once on stderr and replaced by a fresh, empty database.
 class Registry {
 public:
+    // Why the last write of this registry failed; None after one that succeeded.
+    enum class WriteFailure {
+        None,
+        InUse,       // another program held the store for the whole busy timeout
+        NotWritable, // read-only file or folder, full disk, a store that cannot be opened
+        Cancelled,   // the wait for the store was given up (CancellationScope)
+        Other,
+    };
+
     explicit Registry(std::filesystem::path databaseFile);
     // How long a write waits for another process that holds the database; the
     // default is thirty seconds. A write that still fails returns false and is
-    // reported on standard error.
+    // reported on standard error. A write inside a CancellationScope stops
+    // waiting as soon as its work is given up.
     Registry(std::filesystem::path databaseFile, std::chrono::milliseconds busyTimeout);
     ~Registry();
     Registry(const Registry&) = delete;
@@ -58,6 +68,8 @@ public:
 
     // Names of the values of one key, in the order they were first written.
     std::vector<std::u16string> ValueNames(std::u16string_view key);
+
+    WriteFailure LastWriteFailure() const;
 
 private:
     struct Database;

@@ -94,6 +94,10 @@ bool SettingsStore::WriteInOneTransaction(const std::function<bool()>& writes) {
     return hive_.WriteInOneTransaction(writes);
 }
 
+Registry::WriteFailure SettingsStore::LastWriteFailure() const {
+    return hive_.LastWriteFailure();
+}
+
 bool SettingsStore::DeleteValue(std::u16string_view section, std::u16string_view name) {
     return hive_.DeleteValue(KeyOf(section), name);
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "platform/Registry.h"
 #include "settings/StoredNames.h"
 
 #include <cstdint>
@@ -10,8 +11,6 @@
 #include <vector>
 
 namespace kvx {
-
-class Registry;
 
 // The per-user store of every setting, two levels deep: sections (keys below the
 // root, a backslash in a section name naming a nested key) holding named string,
@@ -60,6 +59,8 @@ public:
     // Runs the writes that `writes` makes on this store as one transaction: all of
     // them are stored or, when one fails or `writes` returns false, none.
     bool WriteInOneTransaction(const std::function<bool()>& writes);
+    // Why the last write failed (Registry::LastWriteFailure).
+    Registry::WriteFailure LastWriteFailure() const;
 
     bool DeleteValue(std::u16string_view section, std::u16string_view name);
     // Takes the key's full path below the current-user hive, as
