@@ -3,7 +3,8 @@
 // With --screenshot, the screen is drawn into PNG files at each of the given sizes
 // instead, and the program ends.
 //
-//   kvx_screens_demo picker|grid|find|convert|feet|message [--module <file>] [--size <w>x<h>]
+//   kvx_screens_demo picker|grid|find|convert|feet|lists|message [--module <file>]
+//                    [--size <w>x<h>]
 //                    [--screenshot <prefix> <w>x<h>...]
 //
 // picker   the language picker with every language of the build, the second one
@@ -16,6 +17,9 @@
 //          precision 10, a result wider than its control
 // feet     the length rubric converting 12 feet into metres, as the metainfo's
 //          screenshot shows an everyday conversion
+// lists    the same with its source unit list open, or the open list of the
+//          rubric that the environment's KVX_DEMO_RUBRIC names ("TMP"); drawn
+//          with the whole desktop, since the open list is a window of its own
 // message  a message box over the about box; drawn with the whole desktop, since
 //          the box is a window of its own
 
@@ -27,7 +31,9 @@
 #include "dialogs/CAboutDlg.h"
 #include "language/CLangueDlg.h"
 #include "platform/MessageBox.h"
+#include "platform/Text.h"
 #include "settings/StoredNames.h"
+#include "toolkit/DropDownList.h"
 
 #include <QApplication>
 #include <QEnterEvent>
@@ -43,7 +49,7 @@
 namespace {
 
 constexpr const char* kProgram = "kvx_screens_demo";
-constexpr const char* kArguments = "picker|grid|find|convert|feet|message";
+constexpr const char* kArguments = "picker|grid|find|convert|feet|lists|message";
 
 // The tip of a mouse resting on the button, shown at once.
 void ShowRestingTip(kvx::CToolTipBitmapButton& button) {
@@ -63,21 +69,30 @@ void Pause(int milliseconds) {
     wait.exec();
 }
 
+// The part of the desktop where the device window is, with the windows of its
+// own (a message box, an open list) that lie over it.
+void SaveDesktopShot(const QString& file) {
+    const kvx::DeviceScreen& screen = kvx::DeviceScreen::Instance();
+    const QRect window(screen.mapToGlobal(QPoint(0, 0)), screen.size());
+    if (!QGuiApplication::primaryScreen()
+             ->grabWindow(0, window.x(), window.y(), window.width(), window.height())
+             .save(file))
+        std::fprintf(stderr, "%s: cannot write %s\n", kProgram, qPrintable(file));
+}
+
+QString ShotFile(const kvx::DemoOptions& options, QSize shot) {
+    return QString::fromStdString(options.prefix) +
+           QStringLiteral("-%1x%2.png").arg(shot.width()).arg(shot.height());
+}
+
 // Each size: the message box over the dialog, drawn with the whole desktop.
 void ShotsOfAMessageBox(const kvx::DemoOptions& options) {
     kvx::SetModalHook([options](kvx::Dialog& dialog) {
         for (const QSize& shot : options.shots) {
             kvx::DeviceScreen::Instance().ResizeScreen(shot);
-            const QString file = QString::fromStdString(options.prefix) +
-                                 QStringLiteral("-%1x%2.png").arg(shot.width()).arg(shot.height());
+            const QString file = ShotFile(options, shot);
             QTimer::singleShot(500, [file] {
-                // The part of the desktop where the device window is.
-                const kvx::DeviceScreen& screen = kvx::DeviceScreen::Instance();
-                const QRect window(screen.mapToGlobal(QPoint(0, 0)), screen.size());
-                if (!QGuiApplication::primaryScreen()
-                         ->grabWindow(0, window.x(), window.y(), window.width(), window.height())
-                         .save(file))
-                    std::fprintf(stderr, "%s: cannot write %s\n", kProgram, qPrintable(file));
+                SaveDesktopShot(file);
                 if (QWidget* box = QApplication::activeModalWidget())
                     box->close();
             });
@@ -87,6 +102,25 @@ void ShotsOfAMessageBox(const kvx::DemoOptions& options) {
                                  std::u16string(kvx::kProgramName), kvx::MessageIcon::Warning,
                                  kvx::MessageButtons::Ok});
             Pause(100);
+        }
+        dialog.EndDialog(kvx::kIdCancel);
+    });
+}
+
+// Each size: the conversion screen with its source unit list open.
+void ShotsOfAnOpenList(const kvx::DemoOptions& options) {
+    kvx::SetModalHook([options](kvx::Dialog& dialog) {
+        auto* list = dialog.ControlAs<kvx::DropDownList>(kvx::CConvertDlg::kFromList);
+        kvx::TypeText(dialog, kvx::CConvertDlg::kEntry, u"12");
+        for (const QSize& shot : options.shots) {
+            kvx::DeviceScreen::Instance().ResizeScreen(shot);
+            Pause(300);
+            if (list)
+                list->showPopup();
+            Pause(500);
+            SaveDesktopShot(ShotFile(options, shot));
+            if (list)
+                list->hidePopup();
         }
         dialog.EndDialog(kvx::kIdCancel);
     });
@@ -128,23 +162,38 @@ int main(int argc, char** argv) {
         kvx::ScreenshotNextDialog(kProgram, options,
                                   [&grid, typed](kvx::Dialog&) { grid.OpenFind(typed); });
         grid.DoModal();
-    } else if (which == "convert" || which == "feet") {
-        const bool feet = which == "feet";
+    } else if (which == "convert" || which == "feet" || which == "lists") {
+        const bool feet = which != "convert";
+        const char* asked = std::getenv("KVX_DEMO_RUBRIC");
+        const std::u16string rubric =
+            which == "lists" && asked ? kvx::FromUtf8(asked) : std::u16string(u"LEN");
         kvx::SettingsStore& settings = app.Settings();
-        settings.Write(kvx::stored::FromUnit(u"LEN"), feet ? u"Foot" : u"Metre");
-        settings.Write(kvx::stored::ToUnit(u"LEN"), u"Metre");
+        kvx::CRubricsDlg grid(app);
+        grid.BuildCatalogue();
+        const auto index = kvx::FindRubricIndex(rubric);
+        if (!index)
+            return kvx::ShowDemoUsage(kProgram, kArguments);
+        // The units go by their symbols, so that each language stores its own names.
+        const kvx::Rubric& length = grid.Catalogue()[*kvx::FindRubricIndex(u"LEN")];
+        const auto nameOf = [&length](std::u16string_view symbol) {
+            const auto position = length.FindSymbol(symbol);
+            return position ? std::u16string(length.UnitAt(*position).Name()) : std::u16string();
+        };
+        settings.Write(kvx::stored::FromUnit(u"LEN"), nameOf(feet ? u"ft" : u"m"));
+        settings.Write(kvx::stored::ToUnit(u"LEN"), nameOf(u"m"));
         if (!feet) {
             settings.Write(kvx::stored::Notation(u"LEN"), 2);
             settings.Write(kvx::stored::Precision(u"LEN"), 10);
         }
-        kvx::CRubricsDlg grid(app);
-        grid.BuildCatalogue();
-        kvx::CConvertDlg convert(grid.Catalogue()[*kvx::FindRubricIndex(u"LEN")], settings);
+        kvx::CConvertDlg convert(grid.Catalogue()[*index], settings);
         const std::u16string entry = feet ? u"12" : u"-1e45/7";
-        kvx::ScreenshotNextDialog(kProgram, options, [entry](kvx::Dialog& shown) {
-            if (shown.ControlText(kvx::CConvertDlg::kEntry).value_or(u"").empty())
-                kvx::TypeText(shown, kvx::CConvertDlg::kEntry, entry);
-        });
+        if (which == "lists" && !options.shots.empty())
+            ShotsOfAnOpenList(options);
+        else
+            kvx::ScreenshotNextDialog(kProgram, options, [entry](kvx::Dialog& shown) {
+                if (shown.ControlText(kvx::CConvertDlg::kEntry).value_or(u"").empty())
+                    kvx::TypeText(shown, kvx::CConvertDlg::kEntry, entry);
+            });
         convert.DoModal();
     } else if (which == "message") {
         kvx::CAboutDlg about;
