@@ -31,6 +31,7 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QScreen>
+#include <QScrollBar>
 #include <QToolButton>
 #include <filesystem>
 #include <fstream>
@@ -654,12 +655,17 @@ TEST_F(FindFieldTest, TypedLettersListTheMatchesAndEnterOpensTheRubricWithTheUni
 TEST_F(FindFieldTest, AWholeRequestOpensTheScreenConvertedAndOneAcrossRubricsOnlyExplains) {
     CRubricsDlg grid(app_);
     Shown shown;
+    std::vector<std::u16string> requestRows;
     Run(grid,
         [&] {
             Type(u"12 ft in m");
+            requestRows = Rows(*grid.FindField());
             PressKey(Qt::Key_Return);
         },
         {[&](Dialog& screen) { shown = Read(screen); }});
+    // Both units as the screen shows them, the rubric once.
+    EXPECT_EQ(requestRows,
+              std::vector<std::u16string>{u"12 Foot (ft) \u2192 Metre (m) \u2014 Length"});
     EXPECT_EQ(shown.entry, u"12");
     EXPECT_EQ(shown.from, u"Foot (ft)");
     EXPECT_EQ(shown.to, u"Metre (m)");
@@ -678,6 +684,38 @@ TEST_F(FindFieldTest, AWholeRequestOpensTheScreenConvertedAndOneAcrossRubricsOnl
     EXPECT_EQ(rows,
               std::vector<std::u16string>{u"ft (Length) and kg (Mass) are of different rubrics."});
     EXPECT_TRUE(stillOpen);
+}
+
+// More matches than rows: the list shows as many as its height holds, not fewer
+// and none cut off below, whatever the row height of the style; a row wider than
+// the list brings no scroll bar that would take a row's place (it is drawn
+// shortened instead).
+TEST_F(FindFieldTest, RowsFillTheListToItsLastWholeRowAndNoneIsWiderThanIt) {
+    std::u16string definitions(kDefinitions);
+    definitions += u"LEN;Chain of the old surveyors that measured the fields of a parish by "
+                   u"hand;$/20.1168;$*20.1168\n";
+    for (int n = 1; n <= 80; ++n) {
+        const std::u16string factor = FromUtf8(std::to_string(n));
+        definitions += u"LEN;Chain " + factor + u";$/" + factor + u";$*" + factor + u"\n";
+    }
+    WriteUtf16File(program_ / "KVX Divaderar English.dat", definitions);
+    CRubricsDlg grid(app_);
+    int rows = 0, lastBottom = 0, rowHeight = 0, height = 0;
+    bool scrollsSideways = true;
+    Run(grid, [&] {
+        Type(u"chain");
+        QListWidget& list = grid.FindField()->List();
+        rows = list.count();
+        ASSERT_GT(rows, 0);
+        lastBottom = list.visualItemRect(list.item(rows - 1)).bottom() + 1;
+        rowHeight = list.sizeHintForRow(0);
+        height = list.viewport()->height();
+        scrollsSideways = list.horizontalScrollBar()->isVisible();
+    });
+    EXPECT_LT(rows, 81);
+    EXPECT_LE(lastBottom, height);
+    EXPECT_LT(height - lastBottom, rowHeight);
+    EXPECT_FALSE(scrollsSideways);
 }
 
 TEST_F(FindFieldTest, CtrlFAndTheMenuOpenTheFieldArrowsMoveAndEscapeClosesItOnly) {
