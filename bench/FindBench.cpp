@@ -39,8 +39,8 @@ constexpr Typed kTyped[] = {
     {"foot", u"foot"}, {"km/h", u"km/h"}, {"12_ft_in_m", u"12 ft in m"},
 };
 
-// The rows that the field shows in a window of 480 × 640.
-constexpr size_t kRows = 33;
+// The rows that the field shows in the program's window of 480 × 640.
+constexpr size_t kRows = 23;
 
 const kvx::UnitCatalogue* gCatalogue = nullptr;
 std::u16string gMismatchText;
