@@ -687,9 +687,9 @@ TEST_F(FindFieldTest, AWholeRequestOpensTheScreenConvertedAndOneAcrossRubricsOnl
 }
 
 // More matches than rows: the list shows as many as its height holds, not fewer
-// and none cut off below, whatever the row height of the style; a row wider than
-// the list brings no scroll bar that would take a row's place (it is drawn
-// shortened instead).
+// and none cut off below, whatever the row height of the style, also after the
+// screen turned with the field open; a row wider than the list brings no scroll
+// bar that would take a row's place (it is drawn shortened instead).
 TEST_F(FindFieldTest, RowsFillTheListToItsLastWholeRowAndNoneIsWiderThanIt) {
     std::u16string definitions(kDefinitions);
     definitions += u"LEN;Chain of the old surveyors that measured the fields of a parish by "
@@ -699,23 +699,36 @@ TEST_F(FindFieldTest, RowsFillTheListToItsLastWholeRowAndNoneIsWiderThanIt) {
         definitions += u"LEN;Chain " + factor + u";$/" + factor + u";$*" + factor + u"\n";
     }
     WriteUtf16File(program_ / "KVX Divaderar English.dat", definitions);
+    struct Seen {
+        int rows = 0, lastBottom = 0, rowHeight = 0, height = 0;
+        bool scrollsSideways = true;
+    };
+    const QSize sizes[] = {{480, 640}, {640, 480}, {480, 640}};
+    std::vector<Seen> seen;
     CRubricsDlg grid(app_);
-    int rows = 0, lastBottom = 0, rowHeight = 0, height = 0;
-    bool scrollsSideways = true;
     Run(grid, [&] {
         Type(u"chain");
-        QListWidget& list = grid.FindField()->List();
-        rows = list.count();
-        ASSERT_GT(rows, 0);
-        lastBottom = list.visualItemRect(list.item(rows - 1)).bottom() + 1;
-        rowHeight = list.sizeHintForRow(0);
-        height = list.viewport()->height();
-        scrollsSideways = list.horizontalScrollBar()->isVisible();
+        for (const QSize& size : sizes) {
+            ResizeScreen(size.width(), size.height());
+            const QListWidget& list = grid.FindField()->List();
+            Seen now;
+            now.rows = list.count();
+            ASSERT_GT(now.rows, 0);
+            now.lastBottom = list.visualItemRect(list.item(now.rows - 1)).bottom() + 1;
+            now.rowHeight = list.sizeHintForRow(0);
+            now.height = list.viewport()->height();
+            now.scrollsSideways = list.horizontalScrollBar()->isVisible();
+            seen.push_back(now);
+        }
     });
-    EXPECT_LT(rows, 81);
-    EXPECT_LE(lastBottom, height);
-    EXPECT_LT(height - lastBottom, rowHeight);
-    EXPECT_FALSE(scrollsSideways);
+    ASSERT_EQ(seen.size(), std::size(sizes));
+    for (size_t i = 0; i < seen.size(); ++i) {
+        SCOPED_TRACE(testing::Message() << sizes[i].width() << "x" << sizes[i].height());
+        EXPECT_LT(seen[i].rows, 81);
+        EXPECT_LE(seen[i].lastBottom, seen[i].height);
+        EXPECT_LT(seen[i].height - seen[i].lastBottom, seen[i].rowHeight);
+        EXPECT_FALSE(seen[i].scrollsSideways);
+    }
 }
 
 TEST_F(FindFieldTest, CtrlFAndTheMenuOpenTheFieldArrowsMoveAndEscapeClosesItOnly) {

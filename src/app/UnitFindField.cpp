@@ -64,6 +64,18 @@ void UnitFindField::Place() {
         setGeometry(over->rect());
 }
 
+void UnitFindField::resizeEvent(QResizeEvent* event) {
+    QWidget::resizeEvent(event);
+    if (!isVisible())
+        return;
+    // A turned screen holds another number of rows; the row the arrows chose
+    // stays chosen where it still is listed.
+    const int current = list_->currentRow();
+    Refresh();
+    if (current >= 0 && current < list_->count())
+        list_->setCurrentRow(current);
+}
+
 void UnitFindField::Open(const QString& text, std::u16string mismatchText) {
     mismatchText_ = std::move(mismatchText);
     Place();
