@@ -1,5 +1,5 @@
 // The find field of the grid window answering one keystroke, over the whole
-// English catalogue with its symbols: first the search alone (what the session
+// English catalogue with its symbols: first the finding alone (what the session
 // does for the text: the request check, then the matches), then the widget on
 // the offscreen Qt platform, from the changed text to the list painted.
 //

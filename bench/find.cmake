@@ -1,4 +1,4 @@
-# The grid window's find field answering a keystroke: the search over the whole
+# The grid window's find field answering a keystroke: finding units in the whole
 # English catalogue with its symbols, and the widget on the offscreen Qt platform.
 add_executable(kvx_find_bench "${CMAKE_CURRENT_LIST_DIR}/FindBench.cpp")
 target_link_libraries(kvx_find_bench PRIVATE
