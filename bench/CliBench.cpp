@@ -1,7 +1,8 @@
 // kvx as whole processes, beside the classic tool `units` (Debian package units,
 // installed for the benchmark only): one conversion per process, and a stream of
-// 1,000,000 lines through standard input. Each iteration starts the process and
-// waits for it; the peak resident memory of the process comes from wait4().
+// 1,000,000 lines through standard input, each for kvx by names and by symbols.
+// Each iteration starts the process and waits for it; the peak resident memory of
+// the process comes from wait4().
 //
 // kvx runs from the build's program folder with the English language chosen, as
 // after a first start, and with a settings store of its own.
@@ -17,6 +18,7 @@
 #include <fstream>
 #include <spawn.h>
 #include <string>
+#include <string_view>
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -46,9 +48,15 @@ const fs::path& Home() {
     return home;
 }
 
-// The same conversions for both tools, cycling through five rubrics.
-fs::path StreamFile(bool forUnits) {
-    const fs::path file = Home() / (forUnits ? "units-lines.txt" : "kvx-lines.txt");
+enum class Input { KvxNames, KvxSymbols, Units };
+
+// The same conversions for both tools, cycling through five rubrics. kvx reads
+// them either as names in three TAB-separated fields or as what people type,
+// symbols in the request's different forms: spaced, a number glued to the unit,
+// a connecting word, and a symbol outside ASCII.
+fs::path StreamFile(Input input) {
+    const char* const names[] = {"kvx-lines.txt", "kvx-symbol-lines.txt", "units-lines.txt"};
+    const fs::path file = Home() / names[static_cast<int>(input)];
     if (fs::exists(file))
         return file;
     struct Pair {
@@ -56,22 +64,33 @@ fs::path StreamFile(bool forUnits) {
         const char* kvxTo;
         const char* unitsFrom;
         const char* unitsTo;
+        const char* symbolsLine; // the value goes where "%s" is
     };
     const Pair pairs[] = {
-        {"Foot", "Metre", "ft", "m"},
-        {"Pound", "Kilogram", "lb", "kg"},
-        {"Mile", "Kilometre", "mile", "km"},
-        {"Hour", "Minute", "hour", "minute"},
-        {"Square foot", "Square metre", "ft^2", "m^2"},
+        {"Foot", "Metre", "ft", "m", "%s ft m"},
+        {"Pound", "Kilogram", "lb", "kg", "%slb to kg"},
+        {"Mile", "Kilometre", "mile", "km", "%s mi in km"},
+        {"Hour", "Minute", "hour", "minute", "%s h min"},
+        {"Square foot", "Square metre", "ft^2", "m^2", "%s ft\u00B2 m\u00B2"},
     };
     std::ofstream out(file);
     for (int i = 0; i < kStreamLines; ++i) {
         const Pair& pair = pairs[i % 5];
         const std::string value = std::to_string(i % 1000) + "." + std::to_string(i % 7);
-        if (forUnits)
+        switch (input) {
+        case Input::Units:
             out << value << ' ' << pair.unitsFrom << '\n' << pair.unitsTo << '\n';
-        else
+            break;
+        case Input::KvxNames:
             out << value << '\t' << pair.kvxFrom << '\t' << pair.kvxTo << '\n';
+            break;
+        case Input::KvxSymbols: {
+            const std::string_view line = pair.symbolsLine;
+            const size_t at = line.find("%s");
+            out << line.substr(0, at) << value << line.substr(at + 2) << '\n';
+            break;
+        }
+        }
     }
     return file;
 }
@@ -158,6 +177,12 @@ void BM_OneConversion_kvx(benchmark::State& state) {
 }
 BENCHMARK(BM_OneConversion_kvx)->UseRealTime()->Unit(benchmark::kMillisecond)->MinTime(3);
 
+void BM_OneConversion_kvx_symbols(benchmark::State& state) {
+    Home();
+    RunAndCount(state, {KVX_PROGRAM_DIR "kvx", "12", "ft", "m"}, {}, 1);
+}
+BENCHMARK(BM_OneConversion_kvx_symbols)->UseRealTime()->Unit(benchmark::kMillisecond)->MinTime(3);
+
 void BM_OneConversion_units(benchmark::State& state) {
     const std::string units = FindUnits();
     if (units.empty()) {
@@ -169,10 +194,16 @@ void BM_OneConversion_units(benchmark::State& state) {
 BENCHMARK(BM_OneConversion_units)->UseRealTime()->Unit(benchmark::kMillisecond)->MinTime(3);
 
 void BM_Stream_kvx(benchmark::State& state) {
-    const fs::path input = StreamFile(false);
+    const fs::path input = StreamFile(Input::KvxNames);
     RunAndCount(state, {KVX_PROGRAM_DIR "kvx"}, input, kStreamLines);
 }
 BENCHMARK(BM_Stream_kvx)->UseRealTime()->Unit(benchmark::kMillisecond)->Iterations(5);
+
+void BM_Stream_kvx_symbols(benchmark::State& state) {
+    const fs::path input = StreamFile(Input::KvxSymbols);
+    RunAndCount(state, {KVX_PROGRAM_DIR "kvx"}, input, kStreamLines);
+}
+BENCHMARK(BM_Stream_kvx_symbols)->UseRealTime()->Unit(benchmark::kMillisecond)->Iterations(5);
 
 void BM_Stream_units(benchmark::State& state) {
     const std::string units = FindUnits();
@@ -180,7 +211,7 @@ void BM_Stream_units(benchmark::State& state) {
         state.SkipWithError("units is not installed (apt-get install units)");
         return;
     }
-    const fs::path input = StreamFile(true);
+    const fs::path input = StreamFile(Input::Units);
     RunAndCount(state, {units, "-t", "--quiet"}, input, kStreamLines);
 }
 BENCHMARK(BM_Stream_units)->UseRealTime()->Unit(benchmark::kMillisecond)->Iterations(2);

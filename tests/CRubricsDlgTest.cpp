@@ -31,6 +31,7 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QScreen>
+#include <QScrollBar>
 #include <QToolButton>
 #include <cstdlib>
 #include <filesystem>
@@ -771,12 +772,17 @@ TEST_F(FindFieldTest, TypedLettersListTheMatchesAndEnterOpensTheRubricWithTheUni
 TEST_F(FindFieldTest, AWholeRequestOpensTheScreenConvertedAndOneAcrossRubricsOnlyExplains) {
     CRubricsDlg grid(app_);
     Shown shown;
+    std::vector<std::u16string> requestRows;
     Run(grid,
         [&] {
             Type(u"12 ft in m");
+            requestRows = Rows(*grid.FindField());
             PressKey(Qt::Key_Return);
         },
         {[&](Dialog& screen) { shown = Read(screen); }});
+    // Both units as the screen shows them, the rubric once.
+    EXPECT_EQ(requestRows,
+              std::vector<std::u16string>{u"12 Foot (ft) \u2192 Metre (m) \u2014 Length"});
     EXPECT_EQ(shown.entry, u"12");
     EXPECT_EQ(shown.from, u"Foot (ft)");
     EXPECT_EQ(shown.to, u"Metre (m)");
@@ -820,6 +826,51 @@ TEST_F(FindFieldTest, AQuantityOfSeveralPartsOpensTheScreenSummedInItsFirstParts
     });
     EXPECT_EQ(rows,
               std::vector<std::u16string>{u"ft (Length) and kg (Mass) are of different rubrics."});
+}
+
+// More matches than rows: the list shows as many as its height holds, not fewer
+// and none cut off below, whatever the row height of the style, also after the
+// screen turned with the field open; a row wider than the list brings no scroll
+// bar that would take a row's place (it is drawn shortened instead).
+TEST_F(FindFieldTest, RowsFillTheListToItsLastWholeRowAndNoneIsWiderThanIt) {
+    std::u16string definitions(kDefinitions);
+    definitions += u"LEN;Chain of the old surveyors that measured the fields of a parish by "
+                   u"hand;$/20.1168;$*20.1168\n";
+    for (int n = 1; n <= 80; ++n) {
+        const std::u16string factor = FromUtf8(std::to_string(n));
+        definitions += u"LEN;Chain " + factor + u";$/" + factor + u";$*" + factor + u"\n";
+    }
+    WriteUtf16File(program_ / "KVX Divaderar English.dat", definitions);
+    struct Seen {
+        int rows = 0, lastBottom = 0, rowHeight = 0, height = 0;
+        bool scrollsSideways = true;
+    };
+    const QSize sizes[] = {{480, 640}, {640, 480}, {480, 640}};
+    std::vector<Seen> seen;
+    CRubricsDlg grid(app_);
+    Run(grid, [&] {
+        Type(u"chain");
+        for (const QSize& size : sizes) {
+            ResizeScreen(size.width(), size.height());
+            const QListWidget& list = grid.FindField()->List();
+            Seen now;
+            now.rows = list.count();
+            ASSERT_GT(now.rows, 0);
+            now.lastBottom = list.visualItemRect(list.item(now.rows - 1)).bottom() + 1;
+            now.rowHeight = list.sizeHintForRow(0);
+            now.height = list.viewport()->height();
+            now.scrollsSideways = list.horizontalScrollBar()->isVisible();
+            seen.push_back(now);
+        }
+    });
+    ASSERT_EQ(seen.size(), std::size(sizes));
+    for (size_t i = 0; i < seen.size(); ++i) {
+        SCOPED_TRACE(testing::Message() << sizes[i].width() << "x" << sizes[i].height());
+        EXPECT_LT(seen[i].rows, 81);
+        EXPECT_LE(seen[i].lastBottom, seen[i].height);
+        EXPECT_LT(seen[i].height - seen[i].lastBottom, seen[i].rowHeight);
+        EXPECT_FALSE(seen[i].scrollsSideways);
+    }
 }
 
 TEST_F(FindFieldTest, CtrlFAndTheMenuOpenTheFieldArrowsMoveAndEscapeClosesItOnly) {

@@ -19,13 +19,18 @@ constexpr int kRubricRole = Qt::UserRole;
 constexpr int kPositionRole = Qt::UserRole + 1;
 constexpr int kMargin = 6;
 
-std::u16string RowText(const UnitCatalogue& catalogue, UnitRef unit) {
-    const Rubric& rubric = catalogue[unit.rubric];
-    std::u16string text(rubric.UnitAt(unit.unit).Name());
-    const auto symbols = rubric.SymbolsAt(unit.unit);
+// "Foot (ft)": the unit as the conversion screen's lists show it.
+std::u16string ShownName(const Rubric& rubric, int position) {
+    std::u16string text(rubric.UnitAt(position).Name());
+    const auto symbols = rubric.SymbolsAt(position);
     if (!symbols.empty())
         text += u" (" + symbols.front() + u")";
-    return text + u" \u2014 " + rubric.name;
+    return text;
+}
+
+std::u16string RowText(const UnitCatalogue& catalogue, UnitRef unit) {
+    const Rubric& rubric = catalogue[unit.rubric];
+    return ShownName(rubric, unit.unit) + u" \u2014 " + rubric.name;
 }
 
 } // namespace
@@ -40,6 +45,11 @@ UnitFindField::UnitFindField(QWidget& parent, const UnitCatalogue& catalogue, Op
     layout->addWidget(list_, 1);
     // The line keeps the keyboard: the arrows reach the list through it.
     list_->setFocusPolicy(Qt::NoFocus);
+    // A row wider than the list loses the middle of its text as it is drawn, so
+    // that the start of the name and the rubric stay readable and no scroll bar
+    // takes a row's place.
+    list_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    list_->setTextElideMode(Qt::ElideMiddle);
     line_->installEventFilter(this);
     connect(line_, &QLineEdit::textChanged, this, [this] { Refresh(); });
     connect(list_, &QListWidget::itemClicked, this, [this](QListWidgetItem* item) {
@@ -52,6 +62,18 @@ UnitFindField::UnitFindField(QWidget& parent, const UnitCatalogue& catalogue, Op
 void UnitFindField::Place() {
     if (QWidget* over = parentWidget())
         setGeometry(over->rect());
+}
+
+void UnitFindField::resizeEvent(QResizeEvent* event) {
+    QWidget::resizeEvent(event);
+    if (!isVisible())
+        return;
+    // A turned screen holds another number of rows; the row the arrows chose
+    // stays chosen where it still is listed.
+    const int current = list_->currentRow();
+    Refresh();
+    if (current >= 0 && current < list_->count())
+        list_->setCurrentRow(current);
 }
 
 void UnitFindField::Open(const QString& text, std::u16string mismatchText) {
@@ -73,7 +95,11 @@ void UnitFindField::Close() {
 }
 
 int UnitFindField::RowsThatFit() const {
-    const int row = QFontMetrics(list_->font()).lineSpacing() + 2 * list_->spacing() + 4;
+    // A row is as high as the list's style makes it, known once there is one; the
+    // font's height alone, which no row is below, gives the most rows until then.
+    const int text =
+        list_->count() > 0 ? list_->sizeHintForRow(0) : QFontMetrics(list_->font()).height();
+    const int row = std::max(1, text + 2 * list_->spacing());
     const int height = std::max(list_->viewport()->height(), row);
     return std::max(1, height / row);
 }
@@ -82,25 +108,37 @@ void UnitFindField::Refresh() {
     list_->clear();
     const std::u16string text = ToU16String(line_->text());
     const RequestOutcome request = ParseRequest(catalogue_, text, mismatchText_);
+    // Wrapping costs the list a text layout of every row, so only the message
+    // about a request across two rubrics, a row by itself, is wrapped.
+    list_->setWordWrap(std::holds_alternative<RequestMismatch>(request));
     if (const auto* mismatch = std::get_if<RequestMismatch>(&request)) {
         auto* row = new QListWidgetItem(ToQString(mismatch->message), list_);
         row->setFlags(Qt::ItemIsEnabled);
         return;
     }
     if (const auto* whole = std::get_if<ConversionRequest>(&request)) {
-        // The request's own row: what Enter converts.
-        const std::u16string shown =
-            whole->entry + u" " + RowText(catalogue_, whole->from) + u" \u2192 " +
-            std::u16string(catalogue_[whole->to.rubric].UnitAt(whole->to.unit).Name());
+        // The request's own row, what Enter converts: both units as the screen will
+        // show them, then their rubric once.
+        const Rubric& rubric = catalogue_[whole->from.rubric];
+        const std::u16string shown = whole->entry + u" " + ShownName(rubric, whole->from.unit) +
+                                     u" \u2192 " + ShownName(rubric, whole->to.unit) + u" \u2014 " +
+                                     rubric.name;
         auto* row = new QListWidgetItem(ToQString(shown), list_);
         row->setData(kRubricRole, -1);
         list_->setCurrentRow(0);
         return;
     }
-    for (const UnitMatch& match : FindUnits(catalogue_, text, static_cast<size_t>(RowsThatFit()))) {
+    // At most the rows of the font's height, then as many as the first row's
+    // real height leaves room for.
+    int fit = RowsThatFit();
+    for (const UnitMatch& match : FindUnits(catalogue_, text, static_cast<size_t>(fit))) {
+        if (list_->count() >= fit)
+            break;
         auto* row = new QListWidgetItem(ToQString(RowText(catalogue_, match.unit)), list_);
         row->setData(kRubricRole, match.unit.rubric);
         row->setData(kPositionRole, match.unit.unit);
+        if (list_->count() == 1)
+            fit = RowsThatFit();
     }
     if (list_->count() > 0)
         list_->setCurrentRow(0);

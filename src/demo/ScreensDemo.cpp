@@ -3,9 +3,9 @@
 // With --screenshot, the screen is drawn into PNG files at each of the given sizes
 // instead, and the program ends.
 //
-//   kvx_screens_demo
-//   picker|grid|find|convert|feet|height|weight|currency-fresh|currency-stale|currency-built-in|
-//                    message [--module <file>] [--size <w>x<h>]
+//   kvx_screens_demo picker|grid|find|convert|feet|height|weight|lists|currency-fresh|
+//                    currency-stale|currency-built-in|message [--module <file>]
+//                    [--size <w>x<h>]
 //                    [--screenshot <prefix> <w>x<h>...]
 //
 // picker   the language picker with every language of the build, the second one
@@ -25,6 +25,9 @@
 //          the currencies converting 100 US dollars into euros, opened from the
 //          grid, with rates of the ECB two days old, nine days old, or never
 //          updated
+// lists    the same with its source unit list open, or the open list of the
+//          rubric that the environment's KVX_DEMO_RUBRIC names ("TMP"); drawn
+//          with the whole desktop, since the open list is a window of its own
 // message  a message box over the about box; drawn with the whole desktop, since
 //          the box is a window of its own
 
@@ -37,8 +40,10 @@
 #include "dialogs/CAboutDlg.h"
 #include "language/CLangueDlg.h"
 #include "platform/MessageBox.h"
+#include "platform/Text.h"
 #include "settings/SettingsStore.h"
 #include "settings/StoredNames.h"
+#include "toolkit/DropDownList.h"
 #include "toolkit/QtText.h"
 
 #include <QApplication>
@@ -57,19 +62,19 @@
 namespace {
 
 constexpr const char* kProgram = "kvx_screens_demo";
-constexpr const char* kArguments = "picker|grid|find|convert|feet|height|weight|currency-fresh|"
-                                   "currency-stale|currency-built-in|message";
+constexpr const char* kArguments = "picker|grid|find|convert|feet|height|weight|lists|"
+                                   "currency-fresh|currency-stale|currency-built-in|message";
 
-// The conversions shown by name: the rubric, the units (English names), the entry.
+// The conversions shown by name: the rubric, the units by their symbols (so that
+// each language stores its own names), the entry.
 struct ConversionShown {
     std::string_view which;
     std::u16string_view rubric, from, to, entry;
 };
 constexpr ConversionShown kConversionsShown[] = {
-    {"convert", u"LEN", u"Metre", u"Metre", u"-1e45/7"},
-    {"feet", u"LEN", u"Foot", u"Metre", u"12"},
-    {"height", u"LEN", u"Centimetre", u"Foot", u"170"},
-    {"weight", u"MAS", u"Kilogram", u"Stone", u"72"},
+    {"convert", u"LEN", u"m", u"m", u"-1e45/7"}, {"feet", u"LEN", u"ft", u"m", u"12"},
+    {"lists", u"LEN", u"ft", u"m", u"12"},       {"height", u"LEN", u"cm", u"ft", u"170"},
+    {"weight", u"MAS", u"kg", u"st", u"72"},
 };
 
 const ConversionShown* FindConversionShown(std::string_view which) {
@@ -106,21 +111,30 @@ void Pause(int milliseconds) {
     wait.exec();
 }
 
+// The part of the desktop where the device window is, with the windows of its
+// own (a message box, an open list) that lie over it.
+void SaveDesktopShot(const QString& file) {
+    const kvx::DeviceScreen& screen = kvx::DeviceScreen::Instance();
+    const QRect window(screen.mapToGlobal(QPoint(0, 0)), screen.size());
+    if (!QGuiApplication::primaryScreen()
+             ->grabWindow(0, window.x(), window.y(), window.width(), window.height())
+             .save(file))
+        std::fprintf(stderr, "%s: cannot write %s\n", kProgram, qPrintable(file));
+}
+
+QString ShotFile(const kvx::DemoOptions& options, QSize shot) {
+    return QString::fromStdString(options.prefix) +
+           QStringLiteral("-%1x%2.png").arg(shot.width()).arg(shot.height());
+}
+
 // Each size: the message box over the dialog, drawn with the whole desktop.
 void ShotsOfAMessageBox(const kvx::DemoOptions& options) {
     kvx::SetModalHook([options](kvx::Dialog& dialog) {
         for (const QSize& shot : options.shots) {
             kvx::DeviceScreen::Instance().ResizeScreen(shot);
-            const QString file = QString::fromStdString(options.prefix) +
-                                 QStringLiteral("-%1x%2.png").arg(shot.width()).arg(shot.height());
+            const QString file = ShotFile(options, shot);
             QTimer::singleShot(500, [file] {
-                // The part of the desktop where the device window is.
-                const kvx::DeviceScreen& screen = kvx::DeviceScreen::Instance();
-                const QRect window(screen.mapToGlobal(QPoint(0, 0)), screen.size());
-                if (!QGuiApplication::primaryScreen()
-                         ->grabWindow(0, window.x(), window.y(), window.width(), window.height())
-                         .save(file))
-                    std::fprintf(stderr, "%s: cannot write %s\n", kProgram, qPrintable(file));
+                SaveDesktopShot(file);
                 if (QWidget* box = QApplication::activeModalWidget())
                     box->close();
             });
@@ -130,6 +144,25 @@ void ShotsOfAMessageBox(const kvx::DemoOptions& options) {
                                  std::u16string(kvx::kProgramName), kvx::MessageIcon::Warning,
                                  kvx::MessageButtons::Ok});
             Pause(100);
+        }
+        dialog.EndDialog(kvx::kIdCancel);
+    });
+}
+
+// Each size: the conversion screen with its source unit list open.
+void ShotsOfAnOpenList(const kvx::DemoOptions& options) {
+    kvx::SetModalHook([options](kvx::Dialog& dialog) {
+        auto* list = dialog.ControlAs<kvx::DropDownList>(kvx::CConvertDlg::kFromList);
+        kvx::TypeText(dialog, kvx::CConvertDlg::kEntry, u"12");
+        for (const QSize& shot : options.shots) {
+            kvx::DeviceScreen::Instance().ResizeScreen(shot);
+            Pause(300);
+            if (list)
+                list->showPopup();
+            Pause(500);
+            SaveDesktopShot(ShotFile(options, shot));
+            if (list)
+                list->hidePopup();
         }
         dialog.EndDialog(kvx::kIdCancel);
     });
@@ -172,22 +205,36 @@ int main(int argc, char** argv) {
                                   [&grid, typed](kvx::Dialog&) { grid.OpenFind(typed); });
         grid.DoModal();
     } else if (const ConversionShown* conversion = FindConversionShown(which)) {
+        // "lists" shows the open list of the rubric that the environment names.
+        const char* asked = std::getenv("KVX_DEMO_RUBRIC");
+        const std::u16string rubric =
+            which == "lists" && asked ? kvx::FromUtf8(asked) : std::u16string(conversion->rubric);
         kvx::SettingsStore& settings = app.Settings();
-        settings.Write(kvx::stored::FromUnit(conversion->rubric), conversion->from);
-        settings.Write(kvx::stored::ToUnit(conversion->rubric), conversion->to);
+        kvx::CRubricsDlg grid(app);
+        grid.BuildCatalogue();
+        const auto index = kvx::FindRubricIndex(rubric);
+        if (!index)
+            return kvx::ShowDemoUsage(kProgram, kArguments);
+        const kvx::Rubric& shown = grid.Catalogue()[*kvx::FindRubricIndex(conversion->rubric)];
+        const auto nameOf = [&shown](std::u16string_view symbol) {
+            const auto position = shown.FindSymbol(symbol);
+            return position ? std::u16string(shown.UnitAt(*position).Name()) : std::u16string();
+        };
+        settings.Write(kvx::stored::FromUnit(conversion->rubric), nameOf(conversion->from));
+        settings.Write(kvx::stored::ToUnit(conversion->rubric), nameOf(conversion->to));
         if (which == "convert") {
             settings.Write(kvx::stored::Notation(conversion->rubric), 2);
             settings.Write(kvx::stored::Precision(conversion->rubric), 10);
         }
-        kvx::CRubricsDlg grid(app);
-        grid.BuildCatalogue();
-        kvx::CConvertDlg convert(grid.Catalogue()[*kvx::FindRubricIndex(conversion->rubric)],
-                                 settings);
+        kvx::CConvertDlg convert(grid.Catalogue()[*index], settings);
         const std::u16string entry(conversion->entry);
-        kvx::ScreenshotNextDialog(kProgram, options, [entry](kvx::Dialog& screen) {
-            if (screen.ControlText(kvx::CConvertDlg::kEntry).value_or(u"").empty())
-                kvx::TypeText(screen, kvx::CConvertDlg::kEntry, entry);
-        });
+        if (which == "lists" && !options.shots.empty())
+            ShotsOfAnOpenList(options);
+        else
+            kvx::ScreenshotNextDialog(kProgram, options, [entry](kvx::Dialog& screen) {
+                if (screen.ControlText(kvx::CConvertDlg::kEntry).value_or(u"").empty())
+                    kvx::TypeText(screen, kvx::CConvertDlg::kEntry, entry);
+            });
         convert.DoModal();
     } else if (which.starts_with("currency-")) {
         kvx::SettingsStore& settings = app.Settings();
