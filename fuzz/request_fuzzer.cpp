@@ -1,0 +1,96 @@
+// Feeds arbitrary bytes as what a user types into the find field or gives kvx as
+// a request ("12 ft in m", "5 ft 3 in cm", "1:30:00 min", "170 cm ft+in"), over a
+// catalogue of a few units with symbols, and checks that whatever is read names
+// units of the catalogue, of one rubric, and that a compound result splits.
+#include "catalogue/DefinitionsParser.h"
+#include "catalogue/UnitCatalogue.h"
+#include "catalogue/UnitSymbols.h"
+#include "conversion/CompoundQuantity.h"
+#include "platform/Text.h"
+#include "session/Request.h"
+#include "session/UnitFinder.h"
+
+#include <cmath>
+#include <cstddef>
+#include <cstdint>
+#include <cstdlib>
+#include <string>
+#include <string_view>
+#include <variant>
+#include <vector>
+
+namespace {
+
+void Require(bool condition) {
+    if (!condition)
+        std::abort();
+}
+
+const kvx::UnitCatalogue& Units() {
+    static const kvx::UnitCatalogue catalogue = [] {
+        kvx::UnitCatalogue units;
+        for (const char16_t* line :
+             {u"CNY;Euro;$;$;EUR", u"CNY;US dollar;$/1.1;$*1.1;USD", u"LEN;Metre;$;$",
+              u"LEN;Foot;$/0.3048;$*0.3048", u"LEN;Inch;$/0.0254;$*0.0254",
+              u"LEN;Centimetre;$*100;$/100", u"MAS;Kilogram;$;$",
+              u"MAS;Pound;$/0.45359237;$*0.45359237", u"MAS;Stone;$/6.35029318;$*6.35029318",
+              u"TME;Second;$;$", u"TME;Minute;$/60;$*60", u"TME;Hour;$/3600;$*3600",
+              u"TMP;Kelvin;$;$", u"TMP;Degree Celsius;$-273.15;$+273.15"})
+            kvx::ParseDefinitionLine(units, line);
+        const int withSymbols = kvx::LoadUnitSymbols(
+            units, "LEN\t0\t$\tm\nLEN\t1\t$/0.3048\tft\t'\nLEN\t2\t$/0.0254\tin\t\"\n"
+                   "LEN\t3\t$*100\tcm\nMAS\t0\t$\tkg\nMAS\t1\t$/0.45359237\tlb\n"
+                   "MAS\t2\t$/6.35029318\tst\nTME\t0\t$\ts\nTME\t1\t$/60\tmin\n"
+                   "TME\t2\t$/3600\th\nTMP\t0\t$\tK\nTMP\t1\t$-273.15\t°C\n");
+        Require(withSymbols == 12);
+        return units;
+    }();
+    return catalogue;
+}
+
+bool IsUnitOf(const kvx::UnitCatalogue& catalogue, const kvx::UnitRef& unit) {
+    return unit.rubric >= 0 && unit.rubric < kvx::kRubricCount && unit.unit >= 0 &&
+           unit.unit < catalogue[unit.rubric].UnitCount();
+}
+
+} // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    const kvx::UnitCatalogue& catalogue = Units();
+    const std::u16string text =
+        kvx::FromUtf8(std::string_view(reinterpret_cast<const char*>(data), size));
+
+    // The find field: a search or a whole request.
+    for (const kvx::UnitMatch& match : kvx::FindUnits(catalogue, text, 20))
+        Require(IsUnitOf(catalogue, match.unit));
+    const auto outcome = kvx::ParseRequest(catalogue, text, u"%s and %s");
+    if (const auto* request = std::get_if<kvx::ConversionRequest>(&outcome)) {
+        Require(IsUnitOf(catalogue, request->from) && IsUnitOf(catalogue, request->to));
+        Require(request->from.rubric == request->to.rubric);
+    }
+
+    // kvx's quantity of several parts and its target, looked up by exact symbol.
+    const std::vector<std::u16string_view> words = kvx::SplitWords(text);
+    const auto quantity = kvx::SplitQuantityRequest(words);
+    if (!quantity)
+        return 0;
+    const kvx::UnitLookup bySymbol = [&](std::u16string_view word) {
+        std::vector<kvx::UnitRef> found;
+        for (int rubric = 0; rubric < kvx::kRubricCount; ++rubric)
+            if (const auto position = catalogue[rubric].FindSymbol(word))
+                found.push_back({rubric, *position});
+        return found;
+    };
+    const auto read = kvx::ReadQuantityRequest(catalogue, *quantity, bySymbol);
+    const auto* conversion = std::get_if<kvx::QuantityConversion>(&read);
+    if (!conversion)
+        return 0;
+    Require(IsUnitOf(catalogue, conversion->from) && IsUnitOf(catalogue, conversion->to));
+    Require(conversion->from.rubric == conversion->to.rubric);
+    if (conversion->targetParts.empty() || !std::isfinite(conversion->value))
+        return 0;
+    const kvx::CompoundFormat format{kvx::ResultNotation::Fixed, static_cast<int>(size % 11),
+                                     static_cast<int>(size % 33)};
+    Require(kvx::SplitCompound(conversion->value, conversion->targetParts, format).has_value());
+    return 0;
+}
