@@ -2,6 +2,7 @@
 #include "fixtures/ui/GuiTestEnvironment.h"
 #include "toolkit/Clipboard.h"
 #include "toolkit/Cursors.h"
+#include "toolkit/DeviceScreen.h"
 #include "toolkit/Dialog.h"
 #include "toolkit/DropDownList.h"
 #include "toolkit/EditControl.h"
@@ -13,9 +14,11 @@
 #include "toolkit/StaticControl.h"
 #include "toolkit/TemplateRegistry.h"
 
+#include <QAbstractItemView>
 #include <QApplication>
 #include <QCheckBox>
 #include <QClipboard>
+#include <QKeyEvent>
 #include <algorithm>
 #include <array>
 #include <gtest/gtest.h>
@@ -113,6 +116,74 @@ TEST(DropDownListTest, AddingToAFullListFails) {
     list.addItems(many);
     EXPECT_EQ(list.AddEntry(u"one more"), kListError);
     EXPECT_EQ(list.EntryCount(), kMaxListEntries);
+}
+
+TEST(DropDownListTest, OpenListGoesWhereItsRowsFitAndNeverLeavesItsBounds) {
+    const QRect bounds(0, 100, 400, 500); // rows 100 to 599
+    const struct {
+        const char* what;
+        QRect field;
+        int width;
+        int rows;
+        QRect expected;
+    } cases[] = {
+        // Rows of 20 pixels and a frame of 4.
+        {"all rows below", {10, 120, 200, 30}, 200, 10, {10, 150, 200, 204}},
+        {"all rows above", {10, 500, 200, 30}, 200, 10, {10, 296, 200, 204}},
+        {"below, cut to whole rows", {10, 150, 200, 30}, 200, 30, {10, 180, 200, 404}},
+        {"above, cut to whole rows", {10, 450, 200, 30}, 200, 30, {10, 106, 200, 344}},
+        {"wider than the field, kept inside", {300, 120, 90, 30}, 250, 3, {150, 150, 250, 64}},
+        {"wider than the bounds", {10, 120, 200, 30}, 900, 3, {0, 150, 400, 64}},
+        {"less room than a row", {10, 100, 200, 490}, 200, 3, {10, 590, 200, 10}},
+    };
+    for (const auto& c : cases) {
+        const QRect placed = PlaceOpenList(c.field, bounds, c.width, c.rows, 20, 4);
+        EXPECT_EQ(placed, c.expected) << c.what;
+        EXPECT_TRUE(bounds.contains(placed)) << c.what;
+        EXPECT_FALSE(placed.intersects(c.field)) << c.what;
+    }
+}
+
+// Opened inside a window of its own, near the top and near the bottom, with
+// the selection at the start, the middle and the end of a long list.
+TEST(DropDownListTest, OpenListStaysInsideItsWindowWithTheSelectionInSight) {
+    QWidget window;
+    window.setGeometry(50, 50, 320, 300);
+    DropDownList list(false, &window);
+    for (int i = 0; i < 60; ++i)
+        list.AddEntry(u"Entry number " + ToU16String(QString::number(i)));
+    window.show();
+    const struct {
+        int fieldTop;
+        int selected;
+        bool below;
+    } cases[] = {
+        {4, 0, true}, {4, 31, true}, {4, 59, true}, {260, 0, false}, {260, 45, false},
+    };
+    const QRect windowRect(window.mapToGlobal(QPoint(0, 0)), window.size());
+    for (const auto& c : cases) {
+        const std::string what =
+            "field at " + std::to_string(c.fieldTop) + ", entry " + std::to_string(c.selected);
+        list.setGeometry(10, c.fieldTop, 200, 28);
+        list.SelectIndex(c.selected);
+        list.SetOpenListHeight(2000);
+        list.showPopup();
+        QAbstractItemView* rows = list.view();
+        QWidget* popup = rows->window();
+        ASSERT_TRUE(popup->isVisible()) << what;
+        const QRect placed = popup->geometry();
+        EXPECT_TRUE(windowRect.contains(placed)) << what;
+        const QRect field(list.mapToGlobal(QPoint(0, 0)), list.size());
+        EXPECT_EQ(placed.top() > field.top(), c.below) << what;
+        EXPECT_FALSE(placed.intersects(field)) << what;
+        // As many rows as the room holds, the rest by scrolling.
+        EXPECT_GT(rows->viewport()->height(), 5 * rows->sizeHintForRow(0)) << what;
+        const QModelIndex current = rows->model()->index(c.selected, list.modelColumn());
+        EXPECT_EQ(rows->currentIndex(), current) << what;
+        EXPECT_TRUE(rows->selectionModel()->isSelected(current)) << what;
+        EXPECT_TRUE(rows->viewport()->rect().contains(rows->visualRect(current))) << what;
+        list.hidePopup();
+    }
 }
 
 // Typing on both kinds of edit control: at the caret, over the selection.
@@ -268,6 +339,7 @@ enum : uint16_t {
     kAutoBox = 33,
     kEntry = 34,
     kList = 35,
+    kLowList = 36,
 };
 constexpr std::array kControls{
     ControlTemplate{kLabel, K::Static, StyleNone, u"Fish & Chips", 2, 2, 80, 8},
@@ -276,6 +348,8 @@ constexpr std::array kControls{
     ControlTemplate{kAutoBox, K::CheckBox, StyleNone, u"Auto", 2, 40, 60, 10},
     ControlTemplate{kEntry, K::Edit, StyleBorder, u"", 2, 52, 80, 14},
     ControlTemplate{kList, K::DropDownList, StyleSorted, u"", 2, 70, 80, 60},
+    // Its open height runs far past the dialog's bottom edge.
+    ControlTemplate{kLowList, K::DropDownList, StyleNone, u"", 2, 148, 80, 200},
 };
 constexpr std::array kTemplates{
     DialogTemplate{kControlsTemplate, 160, 165, u"Controls", u"MS Shell Dlg", 8, kControls},
@@ -291,6 +365,7 @@ public:
             OnCommandRange(kKey, kAutoBox, &ControlsDialog::RecordCommand),
             OnEditChange(kEntry, &ControlsDialog::Record),
             OnSelectionChange(kList, &ControlsDialog::Record),
+            OnSelectionChange(kLowList, &ControlsDialog::Record),
         };
         return table.Dispatch(*this, event) || Dialog::HandleEvent(event);
     }
@@ -328,6 +403,42 @@ TEST_F(DialogControlsTest, EachUserActionReachesItsHandlerByControlId) {
                                  {EventKind::Command, kAutoBox},
                                  {EventKind::EditChange, kEntry},
                                  {EventKind::SelectionChange, kList},
+                             }));
+}
+
+TEST_F(DialogControlsTest, OpenListNearTheBottomStaysBetweenTheTitleAndMenuBars) {
+    ControlsDialog dialog;
+    ModalScript script;
+    script.Then([&](Dialog& shown) {
+        auto* list = shown.ControlAs<DropDownList>(kLowList);
+        for (int i = 0; i < 80; ++i)
+            list->AddEntry(u"Unit " + ToU16String(QString::number(i)));
+        DeviceScreen& screen = DeviceScreen::Instance();
+        for (const QSize size : {QSize(480, 640), QSize(640, 480)}) {
+            ResizeScreen(size.width(), size.height());
+            list->SelectIndex(70);
+            list->showPopup();
+            QAbstractItemView* rows = list->view();
+            const QRect area = screen.DialogArea();
+            const QRect allowed(screen.mapToGlobal(area.topLeft()), area.size());
+            EXPECT_TRUE(allowed.contains(rows->window()->geometry())) << size.width();
+            const QModelIndex selected = rows->model()->index(70, 0);
+            EXPECT_TRUE(rows->selectionModel()->isSelected(selected)) << size.width();
+            EXPECT_TRUE(rows->viewport()->rect().contains(rows->visualRect(selected)))
+                << size.width();
+            // The keyboard still moves through the open list and picks.
+            for (const Qt::Key key : {Qt::Key_End, Qt::Key_Return}) {
+                QKeyEvent press(QEvent::KeyPress, key, Qt::NoModifier);
+                QApplication::sendEvent(rows, &press);
+            }
+            EXPECT_FALSE(rows->window()->isVisible());
+            EXPECT_EQ(list->SelectedIndex(), 79);
+        }
+    });
+    dialog.DoModal();
+    EXPECT_EQ(dialog.events, (std::vector<std::pair<EventKind, int>>{
+                                 {EventKind::SelectionChange, kLowList},
+                                 {EventKind::SelectionChange, kLowList},
                              }));
 }
 

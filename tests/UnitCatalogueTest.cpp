@@ -1,8 +1,12 @@
 #include "catalogue/UnitCatalogue.h"
 
+#include "catalogue/ShownUnitName.h"
+#include "platform/Text.h"
+
 #include <gtest/gtest.h>
 #include <stdexcept>
 #include <string>
+#include <vector>
 
 namespace kvx {
 namespace {
@@ -136,6 +140,35 @@ TEST(RubricTest, PositionsOutsideTheListThrow) {
     EXPECT_THROW(rubric.SubRubricAt(1), std::out_of_range);
     const Rubric& constant = rubric;
     EXPECT_THROW(constant.UnitAt(2), std::out_of_range);
+}
+
+TEST(ShownUnitNameTest, AddsTheMainSymbolUnlessTheNameEndsInOneOfItsSymbols) {
+    const struct {
+        std::u16string_view name;
+        std::vector<std::u16string> symbols;
+        std::u16string_view shown;
+    } cases[] = {
+        {u"Foot", {u"ft"}, u"Foot (ft)"},
+        {u"Femtometre (fermi)", {u"fm"}, u"Femtometre (fermi) (fm)"},
+        {u"Fermi (fm)", {u"fm"}, u"Fermi (fm)"},
+        // The language's own symbol stands for the unit: no second symbol after it.
+        {u"Paardenkracht (pk)", {u"PS", u"CV", u"pk"}, u"Paardenkracht (pk)"},
+        {u"Mil (thou)", {u"mil", u"thou"}, u"Mil (thou)"},
+        // Symbols differ by letter case ("mm", "Mm"): a bracket must match exactly.
+        {u"Pound (LB)", {u"lb"}, u"Pound (LB) (lb)"},
+        // A bracket that only holds a symbol, or only ends with one, is no symbol.
+        {u"British thermal unit (BTU, IT)",
+         {u"Btu", u"BTU"},
+         u"British thermal unit (BTU, IT) (Btu)"},
+        {u"Millimetre (mm)", {u"m"}, u"Millimetre (mm) (m)"},
+        {u"Gram (m)x", {u"m"}, u"Gram (m)x (m)"},
+        {u"Mile", {u"mi"}, u"Mile (mi)"},
+        {u"(mi)", {u"mi"}, u"(mi)"},
+        {u"Piece", {}, u"Piece"},
+        {u"", {u"x"}, u" (x)"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(ShownUnitName(c.name, c.symbols), c.shown) << ToUtf8(c.name);
 }
 
 } // namespace

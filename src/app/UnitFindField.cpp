@@ -1,5 +1,6 @@
 #include "app/UnitFindField.h"
 
+#include "catalogue/ShownUnitName.h"
 #include "catalogue/UnitCatalogue.h"
 #include "toolkit/QtText.h"
 
@@ -19,18 +20,9 @@ constexpr int kRubricRole = Qt::UserRole;
 constexpr int kPositionRole = Qt::UserRole + 1;
 constexpr int kMargin = 6;
 
-// "Foot (ft)": the unit as the conversion screen's lists show it.
-std::u16string ShownName(const Rubric& rubric, int position) {
-    std::u16string text(rubric.UnitAt(position).Name());
-    const auto symbols = rubric.SymbolsAt(position);
-    if (!symbols.empty())
-        text += u" (" + symbols.front() + u")";
-    return text;
-}
-
 std::u16string RowText(const UnitCatalogue& catalogue, UnitRef unit) {
     const Rubric& rubric = catalogue[unit.rubric];
-    return ShownName(rubric, unit.unit) + u" \u2014 " + rubric.name;
+    return ShownUnitName(rubric, unit.unit) + u" \u2014 " + rubric.name;
 }
 
 } // namespace
@@ -120,9 +112,9 @@ void UnitFindField::Refresh() {
         // The request's own row, what Enter converts: both units as the screen will
         // show them, then their rubric once.
         const Rubric& rubric = catalogue_[whole->from.rubric];
-        const std::u16string shown = whole->entry + u" " + ShownName(rubric, whole->from.unit) +
-                                     u" \u2192 " + ShownName(rubric, whole->to.unit) + u" \u2014 " +
-                                     rubric.name;
+        const std::u16string shown = whole->entry + u" " + ShownUnitName(rubric, whole->from.unit) +
+                                     u" \u2192 " + ShownUnitName(rubric, whole->to.unit) +
+                                     u" \u2014 " + rubric.name;
         auto* row = new QListWidgetItem(ToQString(shown), list_);
         row->setData(kRubricRole, -1);
         list_->setCurrentRow(0);

@@ -1,5 +1,6 @@
 #include "conversion/CConvertDlg.h"
 
+#include "catalogue/ShownUnitName.h"
 #include "catalogue/UnitCatalogue.h"
 #include "conversion/CompoundQuantity.h"
 #include "conversion/StoredResultFormat.h"
@@ -58,15 +59,6 @@ constexpr int kInchDenominator = 16;
 
 constexpr uint16_t kRelayoutList[] = {CConvertDlg::kFromLabel, CConvertDlg::kToLabel,
                                       CConvertDlg::kDecimalKey, 0};
-
-// A unit as its lists show it: "Foot (ft)", with the main symbol when it has one.
-std::u16string ShownName(const Rubric& rubric, int position) {
-    std::u16string text(rubric.UnitAt(position).Name());
-    const auto symbols = rubric.SymbolsAt(position);
-    if (!symbols.empty())
-        text += u" (" + symbols.front() + u")";
-    return text;
-}
 
 // Typing into a unit list looks at the units, not at the texts shown: an exact
 // symbol first ("m" is the metre, not the mile), then the first unit in the list
@@ -279,7 +271,7 @@ void CConvertDlg::FillUnitLists(bool storeFirst, int previousSubRubric) {
         if (filtered && unit.SubRubricIndex() != currentSubRubric_)
             continue;
         for (DropDownList* list : {&from, &to}) {
-            const int position = list->AddEntry(ShownName(rubric_, index));
+            const int position = list->AddEntry(ShownUnitName(rubric_, index));
             if (position >= 0)
                 list->SetEntryData(position, index);
         }

@@ -5,12 +5,20 @@
 // only a pick by the user reports a selection change.
 
 #include <QComboBox>
+#include <QRect>
 #include <cstdint>
 #include <functional>
 #include <string>
 #include <string_view>
 
 namespace kvx {
+
+// Where an open list goes, all in the same coordinates: below its field when all
+// its rows fit there, else above when they fit there, else on the side with more
+// room, cut to the whole rows that fit; never outside `bounds`, and as wide as
+// `width` allows there, from the field's left edge when it can.
+QRect PlaceOpenList(const QRect& field, const QRect& bounds, int width, int rows, int rowHeight,
+                    int frame);
 
 class DropDownList : public QComboBox {
 public:
@@ -48,7 +56,14 @@ public:
     // rest of the height the template gave the control.
     void SetOpenListHeight(int pixels);
 
+    // Opens the list inside the area the window gives its dialogs, with the
+    // selected entry in sight.
+    void showPopup() override;
+
 private:
+    // The area the open list may cover, in global coordinates.
+    QRect OpenListBounds() const;
+
     bool sorted_;
     std::function<void()> onPick_;
 };
