@@ -4,7 +4,9 @@
 #include "catalogue/UnitCatalogue.h"
 
 #include <algorithm>
+#include <bit>
 #include <cstdio>
+#include <cstring>
 #include <memory>
 #include <string>
 #include <system_error>
@@ -12,8 +14,9 @@
 namespace kvx {
 
 void ParseDefinitionLine(UnitCatalogue& catalogue, std::u16string_view line) {
-    line = line.substr(0, line.find(u'\0'));
-    if (line.empty() || line[0] == u'\n' || line[0] == u'\r' || line[0] == u'*')
+    // The line ends at its first NUL; FieldSplitter cuts it there itself, so only
+    // a NUL in front needs telling apart here.
+    if (line.empty() || line[0] == u'\0' || line[0] == u'\n' || line[0] == u'\r' || line[0] == u'*')
         return;
 
     FieldSplitter fields(line);
@@ -61,20 +64,29 @@ DefinitionsFileResult ParseDefinitionsFile(UnitCatalogue& catalogue,
     result.opened = true;
 
     // One byte more than the bound tells whether there is more.
+    // The block is read into, never read unwritten: no need to clear it first.
+    constexpr size_t kBlockBytes = 64 * 1024;
+    const std::unique_ptr<char[]> block(new char[kBlockBytes]);
     std::string bytes;
-    std::string block(64 * 1024, '\0');
     while (bytes.size() <= maxBytes) {
-        const size_t wanted = std::min(block.size(), maxBytes + 1 - bytes.size());
-        const size_t got = std::fread(block.data(), 1, wanted, in.get());
+        const size_t wanted = std::min(kBlockBytes, maxBytes + 1 - bytes.size());
+        const size_t got = std::fread(block.get(), 1, wanted, in.get());
         if (got == 0)
             break;
-        bytes.append(block, 0, got);
+        bytes.append(block.get(), got);
     }
+    const size_t count = std::min(bytes.size() / 2, maxBytes / 2);
     std::u16string units;
-    units.reserve(bytes.size() / 2);
-    for (size_t i = 0; i + 1 < bytes.size() && units.size() < maxBytes / 2; i += 2)
-        units.push_back(static_cast<char16_t>(static_cast<unsigned char>(bytes[i]) |
-                                              static_cast<unsigned char>(bytes[i + 1]) << 8));
+    if constexpr (std::endian::native == std::endian::little) {
+        // Every kvx start reads the whole file: one copy instead of a loop per unit.
+        units.resize(count);
+        std::memcpy(units.data(), bytes.data(), count * sizeof(char16_t));
+    } else {
+        units.reserve(count);
+        for (size_t i = 0; i < 2 * count; i += 2)
+            units.push_back(static_cast<char16_t>(static_cast<unsigned char>(bytes[i]) |
+                                                  static_cast<unsigned char>(bytes[i + 1]) << 8));
+    }
     if (bytes.size() > maxBytes) {
         result.cut = true;
         // A line cut at the bound could become a unit with half a formula.
