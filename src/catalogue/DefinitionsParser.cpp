@@ -4,10 +4,12 @@
 #include "catalogue/UnitCatalogue.h"
 
 #include <algorithm>
+#include <array>
 #include <bit>
 #include <cstdio>
 #include <cstring>
 #include <memory>
+#include <optional>
 #include <string>
 #include <system_error>
 
@@ -48,6 +50,41 @@ bool LooksLikeUtf16LittleEndian(std::u16string_view units) {
     }
     return units.empty() || zeroHigh > zeroLow;
 }
+
+namespace {
+
+// A unit record is some 400 bytes: a rubric's list grown by doubling touches about
+// twice the memory it keeps, and every kvx start pays for each page it touches.
+// Room for as many units as lines begin with the rubric's code and a ';': an
+// estimate, since room never used is never touched.
+void ReserveUnits(UnitCatalogue& catalogue, std::u16string_view text) {
+    std::array<size_t, kRubricCount> lines{};
+    std::u16string_view lastCode;
+    std::optional<int> lastIndex;
+    for (size_t at = 0; at + 3 < text.size();) {
+        const std::u16string_view code = text.substr(at, 3);
+        if (text[at + 3] == u';') {
+            // The lines of a rubric come together: its code is looked up once.
+            if (code != lastCode) {
+                lastCode = code;
+                lastIndex = FindRubricIndex(code);
+            }
+            if (lastIndex)
+                ++lines[static_cast<size_t>(*lastIndex)];
+        }
+        const size_t lineFeed = text.find(u'\n', at);
+        if (lineFeed == std::u16string_view::npos)
+            break;
+        at = lineFeed + 1;
+    }
+    for (int index = 0; index < kRubricCount; ++index) {
+        std::vector<UnitDef>& units = catalogue[index].units;
+        if (lines[static_cast<size_t>(index)] > 0)
+            units.reserve(units.size() + lines[static_cast<size_t>(index)]);
+    }
+}
+
+} // namespace
 
 DefinitionsFileResult ParseDefinitionsFile(UnitCatalogue& catalogue,
                                            const std::filesystem::path& file, size_t maxBytes) {
@@ -103,6 +140,7 @@ DefinitionsFileResult ParseDefinitionsFile(UnitCatalogue& catalogue,
         result.notUtf16 = true;
         return result;
     }
+    ReserveUnits(catalogue, text);
     while (!text.empty()) {
         size_t length = std::min(text.size(), kDefinitionLineUnits);
         const size_t lineFeed = text.substr(0, length).find(u'\n');
