@@ -155,6 +155,33 @@ TEST(RegistryTest, ValueNamesKeepTheOrderOfFirstWriting) {
     EXPECT_TRUE(hive.ValueNames(kSettings + u"\\Missing").empty());
 }
 
+TEST(RegistryTest, StringValuesOfAKeyReadAtOnceAnswerAsEachReadWould) {
+    TempFolder temp;
+    Registry hive(temp / "hive.sqlite");
+    ASSERT_TRUE(hive.WriteString(kSettings, u"USD", u"1.08"));
+    ASSERT_TRUE(hive.WriteString(kSettings, u"gbp", u"0.85"));
+    ASSERT_TRUE(hive.WriteString(kSettings, u"Empty", u""));
+    ASSERT_TRUE(hive.WriteString(kSettings, u"Odd",
+                                 std::u16string{u'a', 0xD800, u'b'})); // a lone surrogate
+    ASSERT_TRUE(hive.WriteInt(kSettings, u"Count", 3));
+    ASSERT_TRUE(hive.WriteString(kSettings + u"\\Nested", u"CHF", u"0.95"));
+
+    const Registry::StringValues values =
+        hive.ReadStringValues(u"software\\TERVALUNA\\kvx divaderar\\settings\\");
+    for (const char16_t* name :
+         {u"USD", u"usd", u"GBP", u"Empty", u"odd", u"Count", u"CHF", u"Missing", u""}) {
+        const std::optional<std::u16string> one = hive.ReadString(kSettings, name);
+        const auto atOnce = values.Find(name);
+        EXPECT_EQ(atOnce.has_value(), one.has_value()) << ToUtf8(name);
+        if (atOnce && one) {
+            EXPECT_EQ(std::u16string(*atOnce), *one) << ToUtf8(name);
+        }
+    }
+    EXPECT_EQ(values.Find(u"GBP"), std::u16string_view(u"0.85"));
+    EXPECT_EQ(values.Find(u"Count"), std::nullopt); // an integer is no string
+    EXPECT_EQ(Registry("").ReadStringValues(kSettings).Find(u"USD"), std::nullopt);
+}
+
 TEST(RegistryTest, RemovingAKeyTakesItsNestedKeysAndLeavesItsSiblings) {
     TempFolder temp;
     Registry hive(temp / "hive.sqlite");

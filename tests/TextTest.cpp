@@ -33,6 +33,41 @@ TEST(TextTest, InvalidSequencesBecomeReplacementCharacters) {
     EXPECT_EQ(ToUtf8(u"x\xD800y"), "x\xEF\xBF\xBDy"); // lone surrogate
 }
 
+// The checks that read UTF-8 without decoding it into a copy must agree with the
+// decoders they stand in for, on every kind of broken and whole sequence.
+TEST(TextTest, InPlaceChecksAgreeWithTheDecoders) {
+    const std::string inputs[] = {
+        "",
+        "ft",
+        "$*0.3048",
+        "\xC2\xB0"
+        "F",
+        "\xE2\x80\xB3",
+        "\xF0\x9D\x84\x9E",
+        "a\xFF"
+        "b",
+        "\xC0\xAF",
+        "\xE2\x82",
+        "\xED\xA0\x80",
+        "\xF4\x90\x80\x80", // beyond U+10FFFF
+        "m\xC2",
+    };
+    for (const std::string& input : inputs) {
+        EXPECT_EQ(IsStrictUtf8(input), FromUtf8Strictly(input).has_value()) << input;
+        const std::u16string decoded = FromUtf8(input);
+        EXPECT_TRUE(EqualsUtf8(input, decoded)) << input;
+        EXPECT_FALSE(EqualsUtf8(input, decoded + u"x")) << input;
+        if (!decoded.empty()) {
+            EXPECT_FALSE(EqualsUtf8(input, decoded.substr(0, decoded.size() - 1))) << input;
+            std::u16string other = decoded;
+            other.back() = static_cast<char16_t>(other.back() ^ 1);
+            EXPECT_FALSE(EqualsUtf8(input, other)) << input;
+        }
+    }
+    // Units compare exactly: the same letters in other case are another text.
+    EXPECT_FALSE(EqualsUtf8("mm", u"Mm"));
+}
+
 TEST(TextTest, AsciiRuleFoldsOnlyAsciiLetters) {
     EXPECT_TRUE(EqualsIgnoringAsciiCase(u"LEN", u"len"));
     EXPECT_FALSE(EqualsIgnoringAsciiCase(u"É", u"é"));
@@ -70,10 +105,14 @@ TEST(TextTest, UnicodeRuleFoldsNamesOfEveryScript) {
         {u"e\u0301", u"é", false},      // folding does not compose
         {u"\xD800x", u"\xD800X", true}, // an unpaired surrogate stays
         {u"", u"", true},
+        {u"Foot-Pound @[Z]", u"fOOT-pOUND @[z]", true}, // plain ASCII, the common case
+        {u"KM/H", u"km/h", true},
+        {u"A_Z", u"a\x7Fz", false},
     };
     for (const Case& c : cases)
         EXPECT_EQ(EqualsIgnoringCase(c.a, c.b), c.equal) << ToUtf8(c.a) << " / " << ToUtf8(c.b);
     EXPECT_EQ(FoldUnicodeCase(u"Straße ΐ"), u"strasse \u03B9\u0308\u0301");
+    EXPECT_EQ(FoldUnicodeCase(u"Metre @ZA[`{"), u"metre @za[`{");
     // Long texts fold whole.
     const std::u16string longText(100000, u'ΐ');
     EXPECT_EQ(FoldUnicodeCase(longText).size(), 300000u);

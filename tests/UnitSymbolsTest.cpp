@@ -135,6 +135,12 @@ TEST(UnitSymbolsTest, ASymbolNamesOneUnitOfARubric) {
     EXPECT_EQ(Symbols(catalogue, kLength, 2), List{u"Mm"});
     EXPECT_TRUE(catalogue[kLength].SymbolsAt(3).empty());
     EXPECT_EQ(catalogue[kLength].FindSymbol(u"megam"), std::nullopt);
+
+    // A later file meets the symbols already attached; another rubric may share one.
+    EXPECT_EQ(LoadUnitSymbols(catalogue, "LEN\t1\t$\tmm\tMm\tm\nPSN\t0\t$/100\tmm\n"), 2);
+    EXPECT_EQ(Symbols(catalogue, kLength, 1), List{u"m"});
+    EXPECT_EQ(catalogue[kLength].FindSymbol(u"mm"), 0);
+    EXPECT_EQ(Symbols(catalogue, kPressure, 0), List{u"mm"});
 }
 
 TEST(UnitSymbolsTest, AFileThatCannotServeLeavesTheNamesAlone) {

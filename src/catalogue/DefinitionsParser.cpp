@@ -4,16 +4,21 @@
 #include "catalogue/UnitCatalogue.h"
 
 #include <algorithm>
+#include <array>
+#include <bit>
 #include <cstdio>
+#include <cstring>
 #include <memory>
+#include <optional>
 #include <string>
 #include <system_error>
 
 namespace kvx {
 
 void ParseDefinitionLine(UnitCatalogue& catalogue, std::u16string_view line) {
-    line = line.substr(0, line.find(u'\0'));
-    if (line.empty() || line[0] == u'\n' || line[0] == u'\r' || line[0] == u'*')
+    // The line ends at its first NUL; FieldSplitter cuts it there itself, so only
+    // a NUL in front needs telling apart here.
+    if (line.empty() || line[0] == u'\0' || line[0] == u'\n' || line[0] == u'\r' || line[0] == u'*')
         return;
 
     FieldSplitter fields(line);
@@ -46,6 +51,41 @@ bool LooksLikeUtf16LittleEndian(std::u16string_view units) {
     return units.empty() || zeroHigh > zeroLow;
 }
 
+namespace {
+
+// A unit record is some 400 bytes: a rubric's list grown by doubling touches about
+// twice the memory it keeps, and every kvx start pays for each page it touches.
+// Room for as many units as lines begin with the rubric's code and a ';': an
+// estimate, since room never used is never touched.
+void ReserveUnits(UnitCatalogue& catalogue, std::u16string_view text) {
+    std::array<size_t, kRubricCount> lines{};
+    std::u16string_view lastCode;
+    std::optional<int> lastIndex;
+    for (size_t at = 0; at + 3 < text.size();) {
+        const std::u16string_view code = text.substr(at, 3);
+        if (text[at + 3] == u';') {
+            // The lines of a rubric come together: its code is looked up once.
+            if (code != lastCode) {
+                lastCode = code;
+                lastIndex = FindRubricIndex(code);
+            }
+            if (lastIndex)
+                ++lines[static_cast<size_t>(*lastIndex)];
+        }
+        const size_t lineFeed = text.find(u'\n', at);
+        if (lineFeed == std::u16string_view::npos)
+            break;
+        at = lineFeed + 1;
+    }
+    for (int index = 0; index < kRubricCount; ++index) {
+        std::vector<UnitDef>& units = catalogue[index].units;
+        if (lines[static_cast<size_t>(index)] > 0)
+            units.reserve(units.size() + lines[static_cast<size_t>(index)]);
+    }
+}
+
+} // namespace
+
 DefinitionsFileResult ParseDefinitionsFile(UnitCatalogue& catalogue,
                                            const std::filesystem::path& file, size_t maxBytes) {
     DefinitionsFileResult result;
@@ -61,20 +101,29 @@ DefinitionsFileResult ParseDefinitionsFile(UnitCatalogue& catalogue,
     result.opened = true;
 
     // One byte more than the bound tells whether there is more.
+    // The block is read into, never read unwritten: no need to clear it first.
+    constexpr size_t kBlockBytes = 64 * 1024;
+    const std::unique_ptr<char[]> block(new char[kBlockBytes]);
     std::string bytes;
-    std::string block(64 * 1024, '\0');
     while (bytes.size() <= maxBytes) {
-        const size_t wanted = std::min(block.size(), maxBytes + 1 - bytes.size());
-        const size_t got = std::fread(block.data(), 1, wanted, in.get());
+        const size_t wanted = std::min(kBlockBytes, maxBytes + 1 - bytes.size());
+        const size_t got = std::fread(block.get(), 1, wanted, in.get());
         if (got == 0)
             break;
-        bytes.append(block, 0, got);
+        bytes.append(block.get(), got);
     }
+    const size_t count = std::min(bytes.size() / 2, maxBytes / 2);
     std::u16string units;
-    units.reserve(bytes.size() / 2);
-    for (size_t i = 0; i + 1 < bytes.size() && units.size() < maxBytes / 2; i += 2)
-        units.push_back(static_cast<char16_t>(static_cast<unsigned char>(bytes[i]) |
-                                              static_cast<unsigned char>(bytes[i + 1]) << 8));
+    if constexpr (std::endian::native == std::endian::little) {
+        // Every kvx start reads the whole file: one copy instead of a loop per unit.
+        units.resize(count);
+        std::memcpy(units.data(), bytes.data(), count * sizeof(char16_t));
+    } else {
+        units.reserve(count);
+        for (size_t i = 0; i < 2 * count; i += 2)
+            units.push_back(static_cast<char16_t>(static_cast<unsigned char>(bytes[i]) |
+                                                  static_cast<unsigned char>(bytes[i + 1]) << 8));
+    }
     if (bytes.size() > maxBytes) {
         result.cut = true;
         // A line cut at the bound could become a unit with half a formula.
@@ -91,6 +140,7 @@ DefinitionsFileResult ParseDefinitionsFile(UnitCatalogue& catalogue,
         result.notUtf16 = true;
         return result;
     }
+    ReserveUnits(catalogue, text);
     while (!text.empty()) {
         size_t length = std::min(text.size(), kDefinitionLineUnits);
         const size_t lineFeed = text.substr(0, length).find(u'\n');

@@ -3,7 +3,10 @@
 #include "catalogue/UnitCatalogue.h"
 #include "platform/Text.h"
 
+#include <algorithm>
+#include <bitset>
 #include <charconv>
+#include <cstdint>
 #include <fstream>
 #include <optional>
 #include <string>
@@ -15,7 +18,7 @@ namespace kvx {
 namespace {
 
 // The next TAB-separated column of the line, or nothing when the line is used up.
-std::optional<std::string_view> NextColumn(std::string_view& line, bool& done) {
+inline std::optional<std::string_view> NextColumn(std::string_view& line, bool& done) {
     if (done)
         return std::nullopt;
     const size_t tab = line.find('\t');
@@ -45,15 +48,71 @@ bool IsUsableSymbol(std::u16string_view symbol) {
     return true;
 }
 
+// A rubric code is three ASCII letters, compared as FindRubricIndex compares them;
+// a byte beyond ASCII matches none.
+std::optional<int> RubricOfCode(std::string_view code) {
+    if (code.size() != 3)
+        return std::nullopt;
+    const auto upper = [](char ch) {
+        return static_cast<char16_t>(ch >= 'a' && ch <= 'z' ? ch - 'a' + 'A' : ch);
+    };
+    const char16_t wanted[3] = {upper(code[0]), upper(code[1]), upper(code[2])};
+    for (int index = 0; index < kRubricCount; ++index) {
+        const std::u16string_view candidate = RubricCode[index];
+        if (candidate[0] == wanted[0] && candidate[1] == wanted[1] && candidate[2] == wanted[2])
+            return index;
+    }
+    return std::nullopt;
+}
+
+// Which symbols the rubrics may have so far, for the uniqueness of a new one:
+// every kvx start reads the whole file, and a scan of the rubric for every symbol
+// cost more than the rest of the reading. A bit per hash of rubric and symbol says
+// "certainly not" for nearly every new symbol; only a set bit asks the rubric
+// itself. The bits live on the stack: the heap pages a start touches cost it as
+// much as its instructions.
+class SymbolsSeen {
+public:
+    explicit SymbolsSeen(const UnitCatalogue& catalogue) {
+        for (int index = 0; index < kRubricCount; ++index) {
+            const Rubric& rubric = catalogue[index];
+            const size_t units = std::min(rubric.symbols.size(), rubric.units.size());
+            for (size_t position = 0; position < units; ++position) {
+                for (const std::u16string& symbol : rubric.symbols[position])
+                    Mark(index, symbol);
+            }
+        }
+    }
+
+    bool Contains(const Rubric& rubric, int index, std::u16string_view symbol) const {
+        return bits_.test(Bit(index, symbol)) && rubric.FindSymbol(symbol).has_value();
+    }
+
+    void Mark(int index, std::u16string_view symbol) { bits_.set(Bit(index, symbol)); }
+
+private:
+    static constexpr size_t kBits = size_t{1} << 14;
+
+    static size_t Bit(int index, std::u16string_view symbol) {
+        uint32_t hash = 2166136261u ^ static_cast<uint32_t>(index);
+        for (const char16_t c : symbol)
+            hash = (hash ^ c) * 16777619u;
+        return (hash ^ (hash >> 16)) & (kBits - 1);
+    }
+
+    std::bitset<kBits> bits_;
+};
+
 // Applies one line; a line that does not fit the catalogue changes nothing.
-bool ApplyLine(UnitCatalogue& catalogue, std::string_view line) {
+bool ApplyLine(UnitCatalogue& catalogue, SymbolsSeen& seen, std::string_view line) {
     if (line.size() > kMaxUnitSymbolsLineBytes)
         return false;
     if (!line.empty() && line.back() == '\r')
         line.remove_suffix(1);
     if (line.empty() || line.front() == '#')
         return false;
-    if (!FromUtf8Strictly(line))
+    // A broken sequence anywhere spoils the whole line, not just its column.
+    if (!IsStrictUtf8(line))
         return false;
 
     bool done = false;
@@ -62,21 +121,25 @@ bool ApplyLine(UnitCatalogue& catalogue, std::string_view line) {
     const auto fromBase = NextColumn(line, done);
     if (!code || !positionText || !fromBase || done)
         return false;
-    const auto index = FindRubricIndex(FromUtf8(*code));
+    const auto index = RubricOfCode(*code);
     const auto position = ParsePosition(*positionText);
     if (!index || !position)
         return false;
     Rubric& rubric = catalogue[*index];
     if (*position >= rubric.UnitCount() ||
-        rubric.UnitAt(*position).FromBase() != FromUtf8(*fromBase))
+        !EqualsUtf8(*fromBase, rubric.UnitAt(*position).FromBase()))
+        return false;
+    if (static_cast<size_t>(*position) < rubric.symbols.size() &&
+        !rubric.symbols[static_cast<size_t>(*position)].empty())
         return false;
 
     std::vector<std::u16string> symbols;
+    symbols.reserve(static_cast<size_t>(std::count(line.begin(), line.end(), '\t')) + 1);
     while (const auto column = NextColumn(line, done)) {
         std::u16string symbol = FromUtf8(*column);
         // A symbol that another unit of the rubric already has would make a lookup
         // depend on the order of the lines.
-        if (!IsUsableSymbol(symbol) || rubric.FindSymbol(symbol).has_value())
+        if (!IsUsableSymbol(symbol) || seen.Contains(rubric, *index, symbol))
             continue;
         bool repeated = false;
         for (const std::u16string& earlier : symbols)
@@ -86,12 +149,15 @@ bool ApplyLine(UnitCatalogue& catalogue, std::string_view line) {
     }
     if (symbols.empty())
         return false;
-    if (rubric.symbols.size() <= static_cast<size_t>(*position))
+    if (rubric.symbols.size() <= static_cast<size_t>(*position)) {
+        // Lines come in the units' order: one allocation per rubric, not a regrowth.
+        rubric.symbols.reserve(rubric.units.size());
         rubric.symbols.resize(static_cast<size_t>(*position) + 1);
+    }
     auto& target = rubric.symbols[static_cast<size_t>(*position)];
-    if (!target.empty())
-        return false;
     target = std::move(symbols);
+    for (const std::u16string& symbol : target)
+        seen.Mark(*index, symbol);
     return true;
 }
 
@@ -100,10 +166,11 @@ bool ApplyLine(UnitCatalogue& catalogue, std::string_view line) {
 int LoadUnitSymbols(UnitCatalogue& catalogue, std::string_view content) {
     if (content.size() > kMaxUnitSymbolsFileBytes)
         return 0;
+    SymbolsSeen seen(catalogue);
     int applied = 0;
     while (!content.empty()) {
         const size_t end = content.find('\n');
-        applied += ApplyLine(catalogue, content.substr(0, end));
+        applied += ApplyLine(catalogue, seen, content.substr(0, end));
         content = end == std::string_view::npos ? std::string_view() : content.substr(end + 1);
     }
     return applied;

@@ -23,6 +23,7 @@
 #include <cstdio>
 #include <ctime>
 #include <filesystem>
+#include <malloc.h>
 #include <optional>
 #include <set>
 #include <string>
@@ -352,6 +353,11 @@ int Run(int argc, const char* const* argv) {
 } // namespace kvx
 
 int main(int argc, char** argv) {
+    // A conversion lives for a few milliseconds: heap given back to the system as
+    // the catalogue is freed at the end, and the heap grown in small steps on the
+    // way up, cost it system calls and nothing else.
+    mallopt(M_TRIM_THRESHOLD, 64 << 20);
+    mallopt(M_TOP_PAD, 1 << 20);
     const int status = kvx::Run(argc, argv);
     if (std::fflush(stdout) != 0 && status == kvx::kExitSuccess)
         return kvx::kExitFailed;

@@ -88,8 +88,14 @@ std::optional<std::u16string> UsableRateText(std::u16string_view stored) {
 }
 
 void ApplyCurrencyRates(Rubric& currencies, const SettingsStore& settings) {
+    // The rates in one read: a read per currency cost every start of kvx more than
+    // all its other settings together.
+    const Registry::StringValues rates =
+        settings.ReadStringValues(stored::CurrencyRate(u"").section);
     for (UnitDef& unit : currencies.units) {
-        const std::u16string stored = settings.Read(stored::CurrencyRate(unit.Extra()));
+        const stored::Value<std::u16string> value = stored::CurrencyRate(unit.Extra());
+        const std::u16string_view stored =
+            rates.Find(value.name).value_or(std::u16string_view(value.fallback));
         const auto rate = UsableRateText(stored);
         if (!rate)
             continue;

@@ -656,6 +656,40 @@ std::vector<std::u16string> Registry::ValueNames(std::u16string_view key) {
     return names;
 }
 
+Registry::StringValues Registry::ReadStringValues(std::u16string_view key) {
+    StringValues read;
+    auto& values = read.values_;
+    db_->Run([&](sqlite3* connection) {
+        values.clear();
+        Statement query(connection, "SELECT name_fold, type, data FROM registry_value"
+                                    " WHERE key_fold = ?1");
+        if (!query.Prepared())
+            return query.PrepareResult();
+        query.BindText(1, ToUtf8(FoldAsciiCase(NormaliseKey(key))));
+        int rc = SQLITE_ROW;
+        while ((rc = query.Step()) == SQLITE_ROW) {
+            if (static_cast<ValueType>(query.ColumnInt(1)) == ValueType::String)
+                values.emplace_back(query.ColumnText(0), Utf16OfBytes(query.ColumnBlob(2)));
+        }
+        if (rc != SQLITE_DONE)
+            values.clear();
+        return rc;
+    });
+    std::sort(values.begin(), values.end());
+    return read;
+}
+
+std::optional<std::u16string_view> Registry::StringValues::Find(std::u16string_view name) const {
+    const std::string folded = ToUtf8(FoldAsciiCase(name));
+    const auto found =
+        std::lower_bound(values_.begin(), values_.end(), folded,
+                         [](const std::pair<std::string, std::u16string>& value,
+                            const std::string& wanted) { return value.first < wanted; });
+    if (found == values_.end() || found->first != folded)
+        return std::nullopt;
+    return found->second;
+}
+
 std::filesystem::path CurrentUserHiveFile() {
     return UserConfigFolder() / "current-user.sqlite";
 }

@@ -8,6 +8,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 namespace kvx {
@@ -68,6 +69,18 @@ public:
 
     // Names of the values of one key, in the order they were first written.
     std::vector<std::u16string> ValueNames(std::u16string_view key);
+    // The string values of one key, read in one query for a reader that asks for
+    // many of them; Find answers as ReadString would for the same name.
+    class StringValues {
+    public:
+        std::optional<std::u16string_view> Find(std::u16string_view name) const;
+
+    private:
+        friend class Registry;
+        // By the name as the store folds it, sorted.
+        std::vector<std::pair<std::string, std::u16string>> values_;
+    };
+    StringValues ReadStringValues(std::u16string_view key);
 
     WriteFailure LastWriteFailure() const;
 

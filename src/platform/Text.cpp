@@ -1,6 +1,7 @@
 #include "platform/Text.h"
 
 #include <algorithm>
+#include <cstddef>
 #include <unicode/normalizer2.h>
 #include <unicode/uchar.h>
 #include <unicode/unistr.h>
@@ -81,7 +82,10 @@ std::u16string FromUtf8(std::string_view text) {
     std::u16string out;
     out.reserve(text.size());
     for (size_t i = 0; i < text.size();) {
-        if (const auto decoded = DecodeSequence(text, i)) {
+        if (static_cast<unsigned char>(text[i]) < 0x80) {
+            out.push_back(static_cast<unsigned char>(text[i]));
+            ++i;
+        } else if (const auto decoded = DecodeSequence(text, i)) {
             AppendUtf16(out, decoded->first);
             i += decoded->second;
         } else {
@@ -105,10 +109,58 @@ std::optional<std::u16string> FromUtf8Strictly(std::string_view text) {
     return out;
 }
 
+bool IsStrictUtf8(std::string_view text) {
+    for (size_t i = 0; i < text.size();) {
+        if (static_cast<unsigned char>(text[i]) < 0x80) {
+            ++i;
+            continue;
+        }
+        const auto decoded = DecodeSequence(text, i);
+        if (!decoded)
+            return false;
+        i += decoded->second;
+    }
+    return true;
+}
+
+bool EqualsUtf8(std::string_view utf8, std::u16string_view text) {
+    size_t at = 0;
+    for (size_t i = 0; i < utf8.size();) {
+        char32_t cp = static_cast<unsigned char>(utf8[i]);
+        if (cp < 0x80) {
+            ++i;
+        } else if (const auto decoded = DecodeSequence(utf8, i)) {
+            cp = decoded->first;
+            i += decoded->second;
+        } else {
+            cp = kReplacement;
+            ++i;
+        }
+        if (cp >= 0x10000) {
+            cp -= 0x10000;
+            if (at + 1 >= text.size() || text[at] != 0xD800 + (cp >> 10) ||
+                text[at + 1] != 0xDC00 + (cp & 0x3FF))
+                return false;
+            at += 2;
+        } else {
+            if (at >= text.size() || text[at] != cp)
+                return false;
+            ++at;
+        }
+    }
+    return at == text.size();
+}
+
 std::string ToUtf8(std::u16string_view text) {
-    std::string out;
-    out.reserve(text.size());
-    for (size_t i = 0; i < text.size(); ++i) {
+    // Keys, names and numbers are mostly ASCII, copied as they are.
+    size_t ascii = 0;
+    while (ascii < text.size() && text[ascii] < 0x80)
+        ++ascii;
+    std::string out(text.begin(), text.begin() + static_cast<std::ptrdiff_t>(ascii));
+    if (ascii == text.size())
+        return out;
+    out.reserve(text.size() + text.size() / 2);
+    for (size_t i = ascii; i < text.size(); ++i) {
         char32_t cp = text[i];
         if (cp >= 0xD800 && cp <= 0xDBFF && i + 1 < text.size() && text[i + 1] >= 0xDC00 &&
             text[i + 1] <= 0xDFFF) {
@@ -128,8 +180,10 @@ char16_t FoldAsciiCase(char16_t ch) {
 
 std::u16string FoldAsciiCase(std::u16string_view text) {
     std::u16string folded(text);
-    for (char16_t& ch : folded)
-        ch = FoldAsciiCase(ch);
+    for (char16_t& ch : folded) {
+        if (ch >= u'A' && ch <= u'Z')
+            ch = static_cast<char16_t>(ch - u'A' + u'a');
+    }
     return folded;
 }
 
@@ -160,6 +214,19 @@ std::vector<uint8_t> Utf16LittleEndianBytes(std::u16string_view text) {
 std::u16string FoldUnicodeCase(std::u16string_view text) {
     if (text.empty())
         return {};
+    // Most names are plain ASCII, whose full folding is the ASCII one; ICU's call
+    // costs more than the rest of a start's name index.
+    {
+        std::u16string folded(text);
+        bool ascii = true;
+        for (char16_t& ch : folded) {
+            ascii = ascii && ch < 0x80;
+            if (ch >= u'A' && ch <= u'Z')
+                ch = static_cast<char16_t>(ch - u'A' + u'a');
+        }
+        if (ascii)
+            return folded;
+    }
     // Full folding lengthens a text by at most three times ("ΐ" to three code
     // points); one retry with ICU's own figure covers anything beyond.
     std::u16string folded(text.size() * 3, u'\0');

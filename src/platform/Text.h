@@ -17,6 +17,11 @@ std::string ToUtf8(std::u16string_view text);
 // Strict decoding for the build's own sources: a broken byte sequence is a fault
 // to report, not something to paper over in a shipped file.
 std::optional<std::u16string> FromUtf8Strictly(std::string_view text);
+// What FromUtf8Strictly accepts, without building the text.
+bool IsStrictUtf8(std::string_view text);
+// Whether the UTF-8 bytes, as FromUtf8 reads them, are exactly the UTF-16 text,
+// without building a copy of either.
+bool EqualsUtf8(std::string_view utf8, std::u16string_view text);
 
 // Case folding for the ASCII letters only, every other character as it is: rubric
 // codes, registry keys and value names, file names and locale names, which the

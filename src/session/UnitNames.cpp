@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cstdint>
 #include <set>
 #include <tuple>
 
@@ -56,6 +57,7 @@ std::u16string Quoted(std::u16string_view name) {
 } // namespace
 
 UnitNames::UnitNames(const UnitCatalogue& catalogue) : catalogue_(catalogue) {
+    std::vector<Entry> built;
     for (int rubric = 0; rubric < kRubricCount; ++rubric) {
         const Rubric& units = catalogue[rubric];
         for (int unit = 0; unit < units.UnitCount(); ++unit) {
@@ -64,14 +66,25 @@ UnitNames::UnitNames(const UnitCatalogue& catalogue) : catalogue_(catalogue) {
                 for (const std::u16string& symbol : units.SymbolsAt(unit))
                     symbols_.emplace_back(symbol, UnitRef{rubric, unit});
             }
-            entries_.push_back({FoldUnicodeCase(def.Name()), {rubric, unit}, def.Hidden() != 0});
+            built.push_back({FoldUnicodeCase(def.Name()), {rubric, unit}, def.Hidden() != 0});
             if (rubric == kCurrencyRubric && !def.Extra().empty())
-                entries_.push_back(
+                built.push_back(
                     {FoldUnicodeCase(def.Extra()), {rubric, unit}, def.Hidden() != 0, true});
         }
     }
-    std::stable_sort(entries_.begin(), entries_.end(),
-                     [](const Entry& a, const Entry& b) { return a.folded < b.folded; });
+    // Sorted by name, then in catalogue order. Every kvx start builds this index:
+    // sorting positions moves no strings, which a stable sort of the entries did
+    // at each of its merges.
+    std::vector<uint32_t> order(built.size());
+    for (uint32_t i = 0; i < order.size(); ++i)
+        order[i] = i;
+    std::sort(order.begin(), order.end(), [&built](uint32_t a, uint32_t b) {
+        const int compared = built[a].folded.compare(built[b].folded);
+        return compared < 0 || (compared == 0 && a < b);
+    });
+    entries_.reserve(built.size());
+    for (const uint32_t i : order)
+        entries_.push_back(std::move(built[i]));
 }
 
 std::optional<int> UnitNames::FindRubric(std::u16string_view codeOrName) const {

@@ -37,6 +37,10 @@ std::optional<std::vector<uint8_t>> SettingsStore::ReadBinary(std::u16string_vie
     return hive_.ReadBinary(KeyOf(section), name);
 }
 
+Registry::StringValues SettingsStore::ReadStringValues(std::u16string_view section) const {
+    return hive_.ReadStringValues(KeyOf(section));
+}
+
 bool SettingsStore::WriteString(std::u16string_view section, std::u16string_view name,
                                 std::u16string_view value) {
     return hive_.WriteString(KeyOf(section), name, value);

@@ -31,6 +31,8 @@ public:
                     int32_t defaultValue) const;
     std::optional<std::vector<uint8_t>> ReadBinary(std::u16string_view section,
                                                    std::u16string_view name) const;
+    // Every string value of a section in one read, for a reader of many of them.
+    Registry::StringValues ReadStringValues(std::u16string_view section) const;
 
     bool WriteString(std::u16string_view section, std::u16string_view name,
                      std::u16string_view value);
