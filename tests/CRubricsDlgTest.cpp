@@ -549,7 +549,7 @@ TEST_F(RubricsDlgTest, ALargeWindowShowsEveryRubricOnOnePageAndPocketScreensStil
 
 // The keyboard and the mouse reach the buttons a whole page adds: the arrows
 // go through the rubrics in their order, to the next-page button only where it
-// shows; a mouse resting on the last rubric's button shows its name.
+// shows, and up and down the columns; a mouse resting on the last rubric's button shows its name.
 TEST_F(RubricsDlgTest, ArrowsAndTipsReachEveryButtonOfTheWholePage) {
     TestGrid grid(app_);
     Run(grid, [&] {
@@ -570,6 +570,20 @@ TEST_F(RubricsDlgTest, ArrowsAndTipsReachEveryButtonOfTheWholePage) {
             EXPECT_EQ(visited, (std::vector<QWidget*>{grid.RubricButton(18).Button(), afterPage}));
             PressKey(Qt::Key_Left);
             EXPECT_EQ(QApplication::focusWidget(), grid.RubricButton(18).Button());
+
+            // Up and Down: the button below in the same column, and back.
+            QWidget* start = grid.RubricButton(1).Button();
+            start->setFocus();
+            PressKey(Qt::Key_Down);
+            const QWidget* below = QApplication::focusWidget();
+            ASSERT_NE(below, start);
+            EXPECT_GT(below->geometry().top(), start->geometry().bottom());
+            EXPECT_LE(std::abs(below->geometry().center().x() - start->geometry().center().x()),
+                      start->width() / 2);
+            PressKey(Qt::Key_Up);
+            EXPECT_EQ(QApplication::focusWidget(), start);
+            PressKey(Qt::Key_Up); // no row above: the focus stays
+            EXPECT_EQ(QApplication::focusWidget(), start);
         }
 
         CToolTipBitmapButton& last = grid.RubricButton(CRubricsDlg::kButtonCount - 1);

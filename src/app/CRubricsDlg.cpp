@@ -166,6 +166,9 @@ bool CRubricsDlg::PreTranslateKey(const QKeyEvent& key) {
         OpenFind({});
         return true;
     }
+    if ((key.key() == Qt::Key_Up || key.key() == Qt::Key_Down) &&
+        key.modifiers() == Qt::NoModifier && MoveFocusVertically(key.key() == Qt::Key_Down))
+        return true;
     // Typing starts a search; a space or Enter still presses the focused button.
     const Qt::KeyboardModifiers chords = Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier;
     const QString typed = key.text();
@@ -175,6 +178,46 @@ bool CRubricsDlg::PreTranslateKey(const QKeyEvent& key) {
         return true;
     }
     return Dialog::PreTranslateKey(key);
+}
+
+// Left and Right go along the buttons in reading order; Up and Down go to the
+// nearest shown button in the row above or below, as in any grid of icons.
+// False when the focus is on none of the grid's buttons: the key is not the grid's.
+bool CRubricsDlg::MoveFocusVertically(bool down) {
+    QWidget* from = focusWidget();
+    std::vector<QWidget*> buttons;
+    for (int id = kFirstRubricButton; id <= kLastButton; ++id)
+        buttons.push_back(Control(id));
+    buttons.push_back(Control(kNextPageButton));
+    std::erase_if(buttons, [](const QWidget* button) { return !button || !button->isVisible(); });
+    if (!from || std::ranges::find(buttons, from) == buttons.end())
+        return false;
+    const QPoint start = from->geometry().center();
+    const auto rowsAway = [&](const QWidget* button) {
+        const int y = button->geometry().center().y();
+        return down ? y - start.y() : start.y() - y;
+    };
+    // The next row: the nearest one beyond half a button; in it, the nearest
+    // button sideways (rows of a layout need not lie exactly level).
+    int nextRow = -1;
+    for (const QWidget* button : buttons)
+        if (rowsAway(button) > from->height() / 2 && (nextRow < 0 || rowsAway(button) < nextRow))
+            nextRow = rowsAway(button);
+    QWidget* nearest = nullptr;
+    for (QWidget* button : buttons) {
+        const int rows = rowsAway(button);
+        if (nextRow < 0 || rows < nextRow || rows > nextRow + from->height() / 2)
+            continue;
+        const auto sideways = [&](const QWidget* other) {
+            return std::abs(other->geometry().center().x() - start.x());
+        };
+        if (!nearest || sideways(button) < sideways(nearest))
+            nearest = button;
+    }
+    // At the top or bottom row the key ends there, as it would on a desktop.
+    if (nearest)
+        nearest->setFocus(Qt::TabFocusReason);
+    return true;
 }
 
 void CRubricsDlg::OpenFind(const QString& text) {

@@ -90,6 +90,9 @@ public:
     bool HandleEvent(const Event& event) override;
     // A letter or Ctrl+F opens the find field; Escape closes it.
     bool PreTranslateKey(const QKeyEvent& key) override;
+    // Up and Down: the focus to the nearest shown button of the next row up or
+    // down; false when no grid button has the focus.
+    bool MoveFocusVertically(bool down);
 
     // Refills the catalogue from the language texts and the definitions files.
     // When the build reaches its end, the stored rates are applied from the
