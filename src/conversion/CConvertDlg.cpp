@@ -327,12 +327,18 @@ void CConvertDlg::ShowRatesLine(const UnitDef* source, const UnitDef* target) {
         ShowResultLine(kRatesLine, std::nullopt);
         return;
     }
-    ShowResultLine(kRatesLine, describeRates_(*source, *target));
+    // The rates' days are read from the store when the units change, not at
+    // every keystroke of the entry.
+    if (!ratesLine_ || ratesLine_->from != source || ratesLine_->to != target)
+        ratesLine_ = DescribedRates{source, target, describeRates_(*source, *target)};
+    ShowResultLine(kRatesLine, ratesLine_->note);
 }
 
 void CConvertDlg::OnRatesLineTap() {
     if (onRatesLineTap_)
         onRatesLineTap_();
+    // The update may have stored other rates and days.
+    ratesLine_.reset();
     Recompute();
 }
 

@@ -168,6 +168,13 @@ private:
     std::optional<ConversionPreset> preset_;
     ResultNoteSource describeRates_;
     std::function<void()> onRatesLineTap_;
+    // What the rates line says of the units it was last asked for.
+    struct DescribedRates {
+        const UnitDef* from = nullptr;
+        const UnitDef* to = nullptr;
+        std::optional<ResultNote> note;
+    };
+    std::optional<DescribedRates> ratesLine_;
     CToolTipBitmapButton swapButton_;
     CToolTipBitmapButton clearButton_;
 };
