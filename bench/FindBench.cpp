@@ -43,6 +43,7 @@ constexpr Typed kTyped[] = {
 constexpr size_t kRows = 23;
 
 const kvx::UnitCatalogue* gCatalogue = nullptr;
+const kvx::UnitNames* gNames = nullptr;
 std::u16string gMismatchText;
 kvx::UnitFindField* gField = nullptr;
 
@@ -59,7 +60,7 @@ void BM_FindUnits(benchmark::State& state, std::u16string_view text) {
 // What the field asks of the session for each change of its text.
 void BM_FindKeystroke(benchmark::State& state, std::u16string_view text) {
     for (auto _ : state) {
-        const auto request = kvx::ParseRequest(*gCatalogue, text, gMismatchText);
+        const auto request = kvx::ParseRequest(*gNames, text, gMismatchText);
         benchmark::DoNotOptimize(&request);
         if (std::holds_alternative<kvx::NoRequest>(request))
             benchmark::DoNotOptimize(kvx::FindUnits(*gCatalogue, text, kRows).data());
@@ -130,6 +131,8 @@ int main(int argc, char** argv) {
             {[](uint16_t id) { return kvx::Language().GetText(id); }, KVX_PROGRAM_DIR, {}},
             settings);
         gCatalogue = &catalogue;
+        const kvx::UnitNames names(catalogue);
+        gNames = &names;
         if (kvx::FindUnits(catalogue, u"km/h", 1).empty()) {
             std::fprintf(stderr, "no symbols: build the symbols file first (kvx_symbols)\n");
             status = 1;

@@ -1,15 +1,19 @@
 // Feeds arbitrary bytes as what a user types into the find field or gives kvx as
-// a request ("12 ft in m", "5 ft 3 in cm", "1:30:00 min", "170 cm ft+in"), over a
+// a request ("12 ft in m", "5 ft 3 in cm", "1:30:00 min", "170 cm ft+in", "1 fl oz
+// mL", "−5 ft m", "1,234.5 m cm", "2 1/2 kgs lb"), over a
 // catalogue of a few units with symbols, and checks that whatever is read names
 // units of the catalogue, of one rubric, and that a compound result splits.
 #include "catalogue/DefinitionsParser.h"
 #include "catalogue/UnitCatalogue.h"
 #include "catalogue/UnitSymbols.h"
+#include "conversion/Arithmetic.h"
 #include "conversion/CompoundQuantity.h"
 #include "platform/Text.h"
+#include "session/NumberReader.h"
 #include "session/Request.h"
 #include "session/UnitFinder.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
@@ -61,27 +65,53 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         kvx::FromUtf8(std::string_view(reinterpret_cast<const char*>(data), size));
 
     // The find field: a search or a whole request.
+    static const kvx::UnitNames names(catalogue);
     for (const kvx::UnitMatch& match : kvx::FindUnits(catalogue, text, 20))
         Require(IsUnitOf(catalogue, match.unit));
-    const auto outcome = kvx::ParseRequest(catalogue, text, u"%s and %s");
+    const auto outcome = kvx::ParseRequest(names, text, u"%s and %s", size % 2 ? u',' : u'.');
     if (const auto* request = std::get_if<kvx::ConversionRequest>(&outcome)) {
         Require(IsUnitOf(catalogue, request->from) && IsUnitOf(catalogue, request->to));
         Require(request->from.rubric == request->to.rubric);
     }
 
-    // kvx's quantity of several parts and its target, looked up by exact symbol.
+    // The number reader: what it reads it reads within the text, and an entry it
+    // accepts the evaluator reads without an unknown character.
+    const kvx::NumberReading number = kvx::ReadLeadingNumber(text);
+    Require(number.length <= text.size());
+    const kvx::NumberReading amount = kvx::ReadAmount(text);
+    Require(amount.length <= text.size());
+    if (kvx::CheckEntry(text).Usable())
+        Require(!std::isnan(kvx::EvaluateExpression(text)) ||
+                text.find(u'/') != std::u16string::npos);
+
+    // kvx's plain form, over the UTF-8 words as its stream holds them.
+    const std::string utf8 = kvx::ToUtf8(text);
+    std::vector<std::string_view> utf8Words;
+    for (size_t at = 0; at < utf8.size();) {
+        const size_t blank = std::min(utf8.find(' ', at), utf8.size());
+        if (blank > at)
+            utf8Words.push_back(std::string_view(utf8).substr(at, blank - at));
+        at = blank + 1;
+    }
+    kvx::Request plain;
+    if (kvx::SplitRequest(utf8Words, plain)) {
+        const kvx::UnitPair pair =
+            names.Resolve(kvx::FromUtf8(plain.from), kvx::FromUtf8(plain.to));
+        if (pair.Found())
+            Require(pair.from->rubric == pair.to->rubric);
+        else
+            Require(!pair.error.empty());
+    }
+
+    // A quantity of several parts, units of several words, a target of several
+    // parts, all found by the one lookup.
     const std::vector<std::u16string_view> words = kvx::SplitWords(text);
     const auto quantity = kvx::SplitQuantityRequest(words);
     if (!quantity)
         return 0;
-    const kvx::UnitLookup bySymbol = [&](std::u16string_view word) {
-        std::vector<kvx::UnitRef> found;
-        for (int rubric = 0; rubric < kvx::kRubricCount; ++rubric)
-            if (const auto position = catalogue[rubric].FindSymbol(word))
-                found.push_back({rubric, *position});
-        return found;
-    };
-    const auto read = kvx::ReadQuantityRequest(catalogue, *quantity, bySymbol);
+    const auto read = kvx::ReadQuantityRequest(names, *quantity);
+    if (const auto* problem = std::get_if<kvx::QuantityProblem>(&read))
+        Require(!problem->message.empty());
     const auto* conversion = std::get_if<kvx::QuantityConversion>(&read);
     if (!conversion)
         return 0;

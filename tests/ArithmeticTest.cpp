@@ -28,16 +28,19 @@ TEST(EvaluateExpressionTest, ReadsStrictlyFromLeftToRight) {
         std::u16string_view text;
         double value;
     } cases[] = {
-        {u"", 0},       {u"12", 12},          {u"2+3*4", 20},    {u"10/4*2", 5},
-        {u"-5", -5},    {u"+5", 5},           {u"-", 0},         {u"*", 0},
-        {u"3*-2", -2},  {u"2**3", 0},         {u"12+", 12},      {u"12*", 12},
-        {u"1,5", 1.5},  {u"1 5", 15},         {u"1 234", 1234},  {u"12abc3", 123},
-        {u"$%1#2", 12}, {u"\uFF11\uFF12", 0}, // digits of other scripts are not digits here
-        {u"007", 7},    {u"-007", -7},        {u"-40*1.8", -72}, {u"2*-5", -5},
-        {u"10-2-3", 5}, {u"abc", 0},
+        {u"", 0},       {u"12", 12},      {u"2+3*4", 20},    {u"10/4*2", 5},
+        {u"-5", -5},    {u"+5", 5},       {u"-", 0},         {u"*", 0},
+        {u"3*-2", -2},  {u"2**3", 0},     {u"12+", 12},      {u"12*", 12},
+        {u"1,5", 1.5},  {u"1 5", 15},     {u"1 234", 1234},  {u"1\u202F234", 1234},
+        {u"007", 7},    {u"-007", -7},    {u"-40*1.8", -72}, {u"2*-5", -5},
+        {u"10-2-3", 5}, {u"\u22125", -5}, {u"5\u22123", 2},
     };
     for (const auto& c : cases)
         EXPECT_EQ(EvaluateExpression(c.text), c.value) << Utf8(c.text);
+    // A character without a meaning is an error, never skipped: "12abc3" is not
+    // 123, and digits of other scripts are not digits here.
+    for (const std::u16string_view text : {u"12abc3", u"$%1#2", u"\uFF11\uFF12", u"abc", u"5x"})
+        EXPECT_TRUE(std::isnan(EvaluateExpression(text))) << Utf8(text);
 }
 
 TEST(EvaluateExpressionTest, TakesTheLongestLeadingDecimalNumber) {
@@ -199,7 +202,7 @@ TEST(ConvertEntryTest, RunsTheEntryThroughTheBaseUnit) {
     EXPECT_EQ(ConvertEntry(u"5", same, doubled), 10);
     EXPECT_EQ(ConvertEntry(u"7", same, constant), 42);
     EXPECT_EQ(ConvertEntry(u"7", empty, same), 0);
-    EXPECT_EQ(ConvertEntry(u"abc", foot, inch), 0);
+    EXPECT_TRUE(std::isnan(*ConvertEntry(u"abc", foot, inch)));
 }
 
 TEST(ConvertEntryTest, CutsOnlyTheCarriedValuesToFifteenDigits) {

@@ -406,11 +406,16 @@ TEST_F(ConvertDlgTest, PasteReplacesTheEntryAndCopyTakesTheResultWhenEachCanAct)
         EXPECT_TRUE(PopupItem(kEditPopup, kCopyItem)->grayed);
 
         Tap(screen, u"77");
+        // A unit pasted with the number is no part of it: no result passes for
+        // a conversion of the number alone.
         QGuiApplication::clipboard()->setText(QStringLiteral("1 234,5 km"));
         EXPECT_FALSE(PopupItem(kEditPopup, kPasteItem)->grayed);
         EXPECT_FALSE(PopupItem(kEditPopup, kCopyItem)->grayed);
         ASSERT_TRUE(ChooseMenuItem(kEditPopup, kPasteItem));
         EXPECT_EQ(Text(screen, Dlg::kEntry), u"1 234,5 km");
+        EXPECT_NE(Text(screen, Dlg::kResult), u"1234.5");
+        QGuiApplication::clipboard()->setText(QStringLiteral("1 234,5"));
+        ASSERT_TRUE(ChooseMenuItem(kEditPopup, kPasteItem));
         EXPECT_EQ(Text(screen, Dlg::kResult), u"1234.5");
 
         Pick(screen, Dlg::kToList, u"millimetre");

@@ -14,11 +14,14 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <algorithm>
+#include <cmath>
 #include <cstdlib>
 #include <fcntl.h>
 #include <fstream>
+#include <functional>
 #include <gtest/gtest.h>
 #include <poll.h>
+#include <span>
 #include <sstream>
 #include <string>
 #include <sys/wait.h>
@@ -147,7 +150,6 @@ TEST_F(CliTest, ConvertsAcrossRubricsWithTheRubricsStoredOrAskedFormat) {
         {{"-n", "e", "-p", "2", "12", "Foot", "Metre"}, "3.66e+00\n"},
         {{"--precision=0", "-nf", "1.5*3", "Hour", "Minute"}, "270\n"},
         {{"1", "Gray", "Rad"}, "100\n"},
-        {{"5/0", "Metre", "Foot"}, "inf\n"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.args[c.args.size() - 3] + " " + c.args.back());
@@ -298,9 +300,12 @@ TEST_F(CliTest, ASymbolComesBeforeANameWhichStillServesWhereTheSymbolPairsWithNo
     std::ofstream(program_ / "unit-symbols.tsv") << "TME\t0\t$/3600\tfo\nLEN\t1\t$/0.3048\tft\n";
     EXPECT_EQ(Run({"1", "fo", "Minute"}).out, "60\n");
     EXPECT_EQ(Run({"1", "fo", "Metre"}).out, "0.3048\n");
-    const Outcome wrongCase = Run({"1", "FT", "Metre"});
+    // A symbol in one letter case stands for the unit whose symbol it is in
+    // another; one of mixed case was typed as meant.
+    EXPECT_EQ(Run({"1", "FT", "Metre"}).out, "0.3048\n");
+    const Outcome wrongCase = Run({"1", "Ft", "Metre"});
     EXPECT_EQ(wrongCase.status, 1);
-    EXPECT_NE(wrongCase.err.find("unknown unit \"FT\"; near matches: ft"), std::string::npos)
+    EXPECT_NE(wrongCase.err.find("unknown unit \"Ft\"; near matches: ft"), std::string::npos)
         << wrongCase.err;
     // A hidden unit still answers to a whole symbol.
     Settings().WriteInt(u"NonAffichage\\LEN", u"Count", 1);
@@ -388,7 +393,8 @@ TEST_F(CliTest, JsonCarriesTheValueTheUnitsTheRubricAndTheText) {
     EXPECT_EQ(object["rubric"].toObject()["name"].toString(), "Length");
     EXPECT_EQ(object["text"].toString(), "3.66");
 
-    // One object per line of a stream; an infinity has no JSON number.
+    // One object per line of a stream; a result that is no finite number is an
+    // error, in its own object.
     const Outcome lines = Run({"--json"}, "1 Curie Becquerel\n1/0 Metre Foot\n");
     std::istringstream in(lines.out);
     std::string line;
@@ -398,8 +404,11 @@ TEST_F(CliTest, JsonCarriesTheValueTheUnitsTheRubricAndTheText) {
     ASSERT_EQ(objects.size(), 2u);
     EXPECT_EQ(objects[0]["rubric"].toObject()["subRubric"].toString(), "Activity");
     EXPECT_DOUBLE_EQ(objects[0]["value"].toDouble(), 3.7e10);
-    EXPECT_TRUE(objects[1]["value"].isNull());
-    EXPECT_EQ(objects[1]["text"].toString(), "inf");
+    EXPECT_EQ(objects[1]["error"].toString(), "the result is not a finite number");
+    const Outcome failed = Run({"--json", "1e308", "Kilometre", "Metre"});
+    EXPECT_EQ(failed.status, 1);
+    EXPECT_EQ(QJsonDocument::fromJson(QByteArray::fromStdString(failed.out)).object()["error"],
+              "the result is not a finite number");
 }
 
 TEST_F(CliTest, JsonOfCurrenciesCarriesTheDayAndSourceOfEachRate) {
@@ -588,7 +597,7 @@ TEST_F(ShippedSymbolsCliTest, SymbolsConvertInEveryRubricWithTheirLetterCase) {
         {{"12", "ft", "in"}, "144\n"},
         {{"12", "Foot", "m"}, "3.6576\n"},
         {{"1", "mm", "m"}, "0.001\n"},
-        {{"1", "Mm", "m"}, ""},
+        {{"1", "Mm", "m"}, "1000000\n"},
         {{"1", "m²", "cm2"}, "10000\n"},
         {{"1", "L", "dm³"}, "1\n"},
         // The litre and the lambert, the millilitre and the millilambert: only a
@@ -693,8 +702,9 @@ TEST_F(ShippedSymbolsCliTest, QuantitiesAndTargetsOfSeveralPartsGiveTheirExactTe
         {with(f2, {"170", "cm", "ft+in"}), "5 ft 6.93 in\n"},
         {{"--fraction", "16", "170", "cm", "ft+in"}, "5 ft 6 15/16 in\n"},
         {{"100000", "s", "h+min+s"}, "27 h 46 min 40 s\n"},
-        {{"0.2182", "rad", "°+′+″"}, "12° 30′ 6.9807231″\n"},
-        {{"72", "kg", "st+lb"}, "11 st 4.7328288 lb\n"},
+        // Parts are written in fixed notation, the precision in the last part.
+        {{"0.2182", "rad", "°+′+″"}, "12° 30′ 6.98072312″\n"},
+        {{"72", "kg", "st+lb"}, "11 st 4.73282877 lb\n"},
         {{"90", "min", "h+min"}, "1 h 30 min\n"},
         {with(f2, {"-u", "170", "cm", "ft+in"}), "5 ft 6.93 in\n"}, // no second symbol
         // Rounding carries upward at every boundary, never "5 ft 12 in".
@@ -762,6 +772,239 @@ TEST_F(ShippedSymbolsCliTest, AStreamAndJsonCarryQuantitiesAndTheirParts) {
     EXPECT_EQ(quantity["from"].toString(), "Foot");
     EXPECT_DOUBLE_EQ(quantity["value"].toDouble(), -160.02);
     EXPECT_FALSE(quantity.contains("parts"));
+}
+
+} // namespace
+} // namespace kvx
+
+namespace kvx {
+namespace {
+
+struct Expected {
+    std::vector<std::string> args;
+    std::string out; // empty: an error whose message holds `err`, with status 1
+    std::string err = {};
+};
+
+void ExpectOutcomes(std::span<const Expected> cases,
+                    const std::function<Outcome(const std::vector<std::string>&)>& run) {
+    for (const Expected& c : cases) {
+        std::string typed;
+        for (const std::string& arg : c.args)
+            typed += "[" + arg + "]";
+        SCOPED_TRACE(typed);
+        const Outcome outcome = run(c.args);
+        EXPECT_EQ(outcome.out, c.out) << outcome.err;
+        if (c.out.empty()) {
+            EXPECT_EQ(outcome.status, 1);
+            EXPECT_NE(outcome.err.find(c.err), std::string::npos) << outcome.err;
+        }
+    }
+}
+
+// Requests that once gave a wrong answer with success: each gives the right one,
+// or an error that names the cause.
+TEST_F(ShippedSymbolsCliTest, NoFormOfRequestGivesAWrongAnswerWithSuccess) {
+    const std::string sameRubric = "the units are not in the same rubric";
+    const Expected cases[] = {
+        // A word that names several units of the rubric is ambiguous in every form.
+        {{"1.5", "horsepower", "kW"}, "", "ambiguous unit \"horsepower\""},
+        {{"1 1/2 horsepower", "kW"}, "", "ambiguous unit \"horsepower\""},
+        {{"5 f 3 in", "cm"}, "", "unknown unit \"f\""},
+        {{"1 mi 3 f", "m"}, "", "unknown unit \"f\""},
+        {{"2 1/2 tael", "g"}, "", "ambiguous unit \"tael\""},
+        {{"1 1/2 calorie", "J"}, "", "ambiguous unit \"calorie\""},
+        {{"2 1/2 sq", "m²"}, "", "\"sq\""},
+        {{"2 1/2 cu", "L"}, "", "\"cu\""},
+        {{"1 1/2 k", "m"}, "", "unknown unit \"k\""},
+        // An activity is no dose, in a quantity as in the plain form.
+        {{"2.5", "Bq", "Gy"}, "", sameRubric},
+        {{"2 1/2 Bq", "Gy"}, "", sameRubric},
+        {{"1 Bq 1 Gy", "Bq"}, "", sameRubric},
+        {{"1 Gy 500 mSv", "Gy"}, "", sameRubric},
+        {{"1.5", "Gy", "Gy+mSv"}, "", "all of one quantity"},
+        // Numbers: an exponent, and separators that cannot be told apart.
+        {{"1e3 J 5 kJ", "kJ"}, "6\n"},
+        {{"1,234.5", "m", "cm"}, "", "two separators"},
+        {{"1,000", "ft", "m"}, "", "thousands separator"},
+        {{"1,000 ft 3 in", "cm"}, "", "thousands separator"},
+        {{"1,5", "m", "cm"}, "150\n"},
+        // Parts are whole numbers and a last part in fixed notation.
+        {{"-p", "1", "11.6", "in", "ft+in"}, "11.6 in\n"},
+        {{"-p", "1", "5000", "s", "h+min+s"}, "1 h 23 min 20 s\n"},
+        {{"-n", "e", "-p", "2", "100", "in", "ft+in"}, "8 ft 4 in\n"},
+        // No infinity or not-a-number passes for a result.
+        {{"1/0 in", "mm"}, "", "division by zero"},
+        {{"1 1/0 in", "mm"}, "", "division by zero"},
+        {{"0/0 in", "mm"}, "", "division by zero"},
+        {{"1e308", "km", "m"}, "", "the result is not a finite number"},
+        {{"5/0", "m", "ft"}, "", "the result is not a finite number"},
+        // U+2212 is a minus, in the entry and in a formula.
+        {{"\u22125", "ft", "m"}, "-1.524\n"},
+        {{"5\u22123", "ft", "m"}, "0.6096\n"},
+        {{"\u22125 ft 3 in", "ft"}, "-5.25\n"},
+        // A character the evaluator does not know is an error, never skipped.
+        {{"5x3", "ft", "m"}, "", "unexpected \"x\""},
+        {{"\uFF11\uFF12", "ft", "m"}, "", "full-width digit"},
+    };
+    ExpectOutcomes(cases, [&](const auto& args) { return Run(args); });
+}
+
+// What people type for units, each value worked out by hand from the units'
+// definitions.
+TEST_F(ShippedSymbolsCliTest, EverydaySpellingsFindTheirUnits) {
+    const Expected cases[] = {
+        // Plurals and irregular forms, in the plain form and in quantities.
+        {{"90", "minutes", "s"}, "5400\n"},
+        {{"1", "pounds", "kg"}, "0.45359237\n"},
+        {{"5 feet 3 inches", "cm"}, "160.02\n"},
+        {{"1", "miles", "km"}, "1.609344\n"},      // the mile, not "Miles per litre"
+        {{"1 pint 2 fl oz", "mL"}, "532.32353\n"}, // 473.176473 + 2 × 29.5735295625
+        // A symbol in one letter case; an ambiguous one says so.
+        {{"1", "kwh", "J"}, "3600000\n"},
+        {{"1", "KG", "g"}, "1000\n"},
+        {{"60", "MPH", "km/h"}, "96.56064\n"},
+        {{"1", "MM", "m"}, "", "ambiguous unit \"MM\": Millimetre, Megametre"},
+        {{"1", "Mbar", "Pa"}, "", "unknown unit \"Mbar\"; near matches: mbar"},
+        // Common variants of symbols and names.
+        {{"36", "km/hr", "m/s"}, "10\n"},
+        {{"60", "mi/hr", "km/h"}, "96.56064\n"},
+        {{"1", "ft^2", "m2"}, "0.09290304\n"},
+        {{"1", "m^3", "L"}, "1000\n"},
+        {{"1", "floz", "mL"}, "29.57353\n"},
+        {{"1", "sq.", "ft", "m2"}, "0.09290304\n"},
+        {{"212", "°f", "°C"}, "100\n"},
+        {{"212", "deg", "F", "°C"}, "100\n"},
+        {{"212", "fahrenheit", "celsius"}, "100\n"},
+        {{"1", "lightyear", "km"}, "9.4607305e+12\n"},
+        {{"1", "tbs", "mL"}, "14.786765\n"},
+        // Symbols of several words without quotes.
+        {{"1", "fl", "oz", "mL"}, "29.57353\n"},
+        {{"1", "sq", "ft", "m2"}, "0.09290304\n"},
+        {{"1", "ft", "lbf", "J"}, "1.3558179\n"}, // 0.3048 × 0.45359237 × 9.80665
+        {{"1", "fl", "oz", "in", "mL"}, "29.57353\n"},
+        // Blanks of other keyboards, composed characters, the clock's form.
+        {{"12\u00A0ft", "m"}, "3.6576\n"},
+        {{"5\u2009ft\u20093\u202Fin", "cm"}, "160.02\n"},
+        {{"1", "A\u030A", "nm"}, "0.1\n"},
+        {{"1:30:00:00", "min"}, "", "a time is written h:min or h:min:s"},
+        // The SI multiples in common use.
+        {{"1", "Mm", "km"}, "1000\n"},
+        {{"1", "EJ", "PJ"}, "1000\n"},
+        {{"1", "Gt", "Mt"}, "1000\n"},
+        {{"1", "GeV", "keV"}, "1000000\n"},
+        // A bad part is named, not the rest of the text.
+        {{"5 fee 3 inches", "cm"}, "", "unknown unit \"fee\""},
+        // Near matches of a long word are names a few edits away.
+        {{"1", "kilometres per hourr", "m/s"}, "", "near matches: Kilometre per hour"},
+    };
+    ExpectOutcomes(cases, [&](const auto& args) { return Run(args); });
+}
+
+// Every unit of the shipped catalogue by every word that names it, as ENTRY FROM
+// TO, as a number glued to FROM and as a quantity of two parts (which only the
+// quantity's reading serves) converts alike: the same value or the same error.
+// The targets are each rubric's first unit and the first unit of each sub-rubric.
+void ExpectTheFormsAgree(
+    const std::function<Outcome(const std::vector<std::string>&, const std::string&)>& run) {
+    std::string lines;
+    std::vector<std::string> described;
+    std::istringstream rubrics(run({"--list"}, "").out);
+    for (std::string rubricLine; std::getline(rubrics, rubricLine);) {
+        const std::string code = rubricLine.substr(0, rubricLine.find('\t'));
+        if (code.size() != 3 || code == "CUS")
+            continue;
+        // NAME [TAB SUB-RUBRIC] [TAB SYMBOLS, ...], a currency with more columns.
+        std::vector<std::vector<std::string>> fields;
+        std::istringstream listed(run({"--list", code}, "").out);
+        bool subRubrics = false;
+        for (std::string unitLine; std::getline(listed, unitLine);) {
+            std::vector<std::string> parts;
+            std::istringstream split(unitLine);
+            for (std::string part; std::getline(split, part, '\t');)
+                parts.push_back(part);
+            subRubrics = subRubrics || (code != "CNY" && parts.size() >= 3);
+            fields.push_back(std::move(parts));
+        }
+        std::vector<std::vector<std::string>> units; // each unit's name, then symbols
+        std::vector<std::string> targets;
+        std::vector<std::string> subRubricsSeen;
+        for (const auto& parts : fields) {
+            std::vector<std::string> words = {parts[0]};
+            const size_t symbolsAt = subRubrics ? 2 : 1;
+            if (parts.size() > symbolsAt) {
+                const std::string& symbols = parts[symbolsAt];
+                for (size_t at = 0; at <= symbols.size();) {
+                    const size_t comma = std::min(symbols.find(", ", at), symbols.size());
+                    words.push_back(symbols.substr(at, comma - at));
+                    at = comma + 2;
+                }
+            }
+            const std::string sub = subRubrics && parts.size() > 1 ? parts[1] : "";
+            if (targets.empty() || std::find(subRubricsSeen.begin(), subRubricsSeen.end(), sub) ==
+                                       subRubricsSeen.end()) {
+                targets.push_back(code + ":" + parts[0]);
+                subRubricsSeen.push_back(sub);
+            }
+            units.push_back(std::move(words));
+        }
+        for (const auto& unit : units) {
+            for (const std::string& word : unit) {
+                // A name with a number after a blank ("Tael (China, 50 g)") is no
+                // part of a quantity, whose amounts start that way.
+                bool numberAfterBlank = false;
+                for (size_t at = 1; at < word.size(); ++at)
+                    numberAfterBlank = numberAfterBlank ||
+                                       (word[at - 1] == ' ' && word[at] >= '0' && word[at] <= '9');
+                for (const std::string& target : targets) {
+                    lines += "1.5\t" + word + "\t" + target + "\n";
+                    lines += "1.5 " + word + "\t" + target + "\n";
+                    if (!numberAfterBlank)
+                        lines += "0.75 " + word + " 0.75 " + word + "\t" + target + "\n";
+                    described.push_back(word + " -> " + target);
+                    described.push_back(numberAfterBlank ? "" : "q");
+                }
+            }
+        }
+    }
+    ASSERT_GT(described.size(), 1000u);
+    const Outcome outcome = run({"--json"}, lines);
+    std::istringstream out(outcome.out);
+    const auto next = [&] {
+        std::string line;
+        std::getline(out, line);
+        return QJsonDocument::fromJson(QByteArray::fromStdString(line)).object();
+    };
+    size_t converted = 0;
+    for (size_t i = 0; i < described.size(); i += 2) {
+        SCOPED_TRACE(described[i]);
+        std::vector<QJsonObject> forms = {next(), next()};
+        if (!described[i + 1].empty())
+            forms.push_back(next());
+        ASSERT_FALSE(forms[0].isEmpty());
+        converted += forms[0].contains("error") ? 0 : 1;
+        for (size_t f = 1; f < forms.size(); ++f) {
+            EXPECT_EQ(forms[f]["error"], forms[0]["error"]) << "form " << f;
+            EXPECT_EQ(forms[f]["from"], forms[0]["from"]) << "form " << f;
+            EXPECT_EQ(forms[f]["to"], forms[0]["to"]) << "form " << f;
+            const double a = forms[0]["value"].toDouble();
+            const double b = forms[f]["value"].toDouble();
+            EXPECT_LE(std::fabs(a - b), 1e-9 * std::max(std::fabs(a), 1e-300)) << "form " << f;
+        }
+    }
+    // Most pairs convert; the rest are the rubric's other sub-rubrics.
+    EXPECT_GT(converted, described.size() / 4);
+}
+
+TEST_F(ShippedSymbolsCliTest, EveryUnitConvertsAlikeInEveryFormOfRequest) {
+    ExpectTheFormsAgree(
+        [&](const auto& args, const std::string& input) { return Run(args, input); });
+}
+
+TEST_F(ShippedSymbolsCliTest, EveryUnitConvertsAlikeInEveryFormOfRequestInGerman) {
+    Settings().WriteString(u"Settings", u"LanguageDLLName", u"german.so");
+    ExpectTheFormsAgree(
+        [&](const auto& args, const std::string& input) { return Run(args, input); });
 }
 
 } // namespace

@@ -201,40 +201,5 @@ TEST(CompoundQuantityTest, OffersACompoundFormForTheUnitsPeopleReadSo) {
     EXPECT_TRUE(DefaultCompoundFor(bare, 0).empty());
 }
 
-std::string Described(const std::optional<TypedQuantity>& quantity) {
-    if (!quantity)
-        return "none";
-    std::string text = quantity->negative ? "-" : "";
-    for (const QuantityPart& part : quantity->parts)
-        text += "[" + std::to_string(part.amount) + " " + ToUtf8(part.unit) + "]";
-    return text;
-}
-
-TEST(CompoundQuantityTest, ReadsQuantitiesAsPeopleTypeThem) {
-    const std::vector<std::pair<std::u16string_view, std::string>> cases = {
-        {u"5 ft 3 in", "[5.000000 ft][3.000000 in]"},
-        {u"5ft3in", "[5.000000 ft][3.000000 in]"},
-        {u"5' 3\"", "[5.000000 '][3.000000 \"]"},
-        {u"1 h 30 min", "[1.000000 h][30.000000 min]"},
-        {u"1:30:00", "[1.000000 h][30.000000 min][0.000000 s]"},
-        {u"1:30", "[1.000000 h][30.000000 min]"},
-        {u"12° 30′ 15″", "[12.000000 °][30.000000 ′][15.000000 ″]"},
-        {u"12d30m15s", "[12.000000 °][30.000000 ′][15.000000 ″]"},
-        {u"11 st 4 lb", "[11.000000 st][4.000000 lb]"},
-        {u"3/8 in", "[0.375000 in]"},
-        {u"2 1/2 cup", "[2.500000 cup]"},
-        {u"-5 ft 3 in", "-[5.000000 ft][3.000000 in]"},
-        {u"1,5 h", "[1.500000 h]"},
-        {u"12", "none"},
-        {u"ft 3", "none"},
-        {u"5 ft 3", "none"},
-        {u"", "none"},
-        {u"3/0 in", "none"},
-        {u"1:x:00", "none"},
-    };
-    for (const auto& [typed, expected] : cases)
-        EXPECT_EQ(Described(ReadTypedQuantity(typed)), expected) << ToUtf8(typed);
-}
-
 } // namespace
 } // namespace kvx

@@ -1,5 +1,7 @@
 #include "session/UnitFinder.h"
 
+#include "platform/Text.h"
+
 #include <gtest/gtest.h>
 #include <initializer_list>
 #include <string>
@@ -145,7 +147,8 @@ TEST(UnitFinderTest, ParsesWholeRequests) {
         {u"-5ft3mm m", ConversionRequest{u"-8", {kLength, 3}, {kLength, 0}}},
         {u"2 1/2 kgs lb", ConversionRequest{u"2.5", {kMass, 0}, {kMass, 1}}},
         {u"5 ft 3 lb m", RequestMismatch{u"ft (Length) and lb (Mass) are of different rubrics."}},
-        {u"5 ft 3 in kg", RequestMismatch{u"ft (Length) and kg (Mass) are of different rubrics."}},
+        {u"5 ft 3 mm in kg",
+         RequestMismatch{u"ft (Length) and kg (Mass) are of different rubrics."}},
         {u"5 ft 3 zz m", NoRequest{}},
         // Not requests: a search, a missing number, a connector where none belongs,
         // a unit nobody knows, a hidden unit.
@@ -159,9 +162,38 @@ TEST(UnitFinderTest, ParsesWholeRequests) {
         {u"12 ftm m", NoRequest{}},
         {u"e5 ft m", NoRequest{}},
     };
+    const UnitNames names(catalogue);
     for (const auto& c : cases) {
         SCOPED_TRACE(std::string(c.text.begin(), c.text.end()));
-        EXPECT_EQ(ParseRequest(catalogue, c.text, mismatch), c.expected);
+        EXPECT_EQ(ParseRequest(names, c.text, mismatch), c.expected);
+    }
+}
+
+// The field reads a request as kvx does: the minus sign and the blanks of other
+// keyboards, ambiguous units and the keypad's decimal sign.
+TEST(UnitFinderTest, ReadsRequestsAsTheCommandLineDoes) {
+    const UnitCatalogue catalogue = Fixture();
+    const UnitNames names(catalogue);
+    const std::u16string_view mismatch = u"%s and %s";
+    const struct {
+        std::u16string_view text;
+        char16_t decimalSign;
+        RequestOutcome expected;
+    } cases[] = {
+        {u"\u22125 ft m", u'.', ConversionRequest{u"\u22125", {kLength, 3}, {kLength, 0}}},
+        {u"12\u00A0ft\u2009m", u'.', ConversionRequest{u"12", {kLength, 3}, {kLength, 0}}},
+        {u"2 1/2 kgs lb", u',', ConversionRequest{u"2,5", {kMass, 0}, {kMass, 1}}},
+        {u"1 fl oz m³", u'.', ConversionRequest{u"1", {kVolume, 1}, {kVolume, 0}}},
+        // "MM" is the millimetre or the megametre: no request, a search.
+        {u"1 MM m", u'.', NoRequest{}},
+        {u"1 KG lb", u'.', ConversionRequest{u"1", {kMass, 0}, {kMass, 1}}},
+        // Numbers that no form reads.
+        {u"1,234.5 ft m", u'.', NoRequest{}},
+        {u"1/0 ft m", u'.', NoRequest{}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(ToUtf8(c.text));
+        EXPECT_EQ(ParseRequest(names, c.text, mismatch, c.decimalSign), c.expected);
     }
 }
 

@@ -226,7 +226,9 @@ void CRubricsDlg::OpenFind(const QString& text) {
             *this, session_.Catalogue(), [this](int rubricIndex, const ConversionPreset& preset) {
                 OpenPresetConversion(rubricIndex, preset);
             });
-    find_->Open(text, Language().GetText(kAcrossRubricsText));
+    // The conversion screen's decimal key: what the language's keypad types.
+    const std::u16string decimalKey = Language().GetText(kDecimalKeyText);
+    find_->Open(text, Language().GetText(kAcrossRubricsText), decimalKey == u"," ? u',' : u'.');
 }
 
 void CRubricsDlg::OnFind() {

@@ -79,6 +79,7 @@ public:
     static constexpr uint16_t kTitleText = 250;
     static constexpr uint16_t kNextPageToolTipText = 5015;
     static constexpr uint16_t kAcrossRubricsText = 5016;
+    static constexpr uint16_t kDecimalKeyText = 204;
     static constexpr uint16_t kCustomUnitsNotUtf16Text = 5021;
     static constexpr uint16_t kCustomUnitsCutText = 5022;
 

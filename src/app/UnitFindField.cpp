@@ -68,8 +68,10 @@ void UnitFindField::resizeEvent(QResizeEvent* event) {
         list_->setCurrentRow(current);
 }
 
-void UnitFindField::Open(const QString& text, std::u16string mismatchText) {
+void UnitFindField::Open(const QString& text, std::u16string mismatchText, char16_t decimalSign) {
     mismatchText_ = std::move(mismatchText);
+    decimalSign_ = decimalSign;
+    names_.emplace(catalogue_);
     Place();
     show();
     raise();
@@ -99,7 +101,9 @@ int UnitFindField::RowsThatFit() const {
 void UnitFindField::Refresh() {
     list_->clear();
     const std::u16string text = ToU16String(line_->text());
-    const RequestOutcome request = ParseRequest(catalogue_, text, mismatchText_);
+    const RequestOutcome request =
+        (names_ ? ParseRequest(*names_, text, mismatchText_, decimalSign_)
+                : RequestOutcome(NoRequest{}));
     // Wrapping costs the list a text layout of every row, so only the message
     // about a request across two rubrics, a row by itself, is wrapped.
     list_->setWordWrap(std::holds_alternative<RequestMismatch>(request));
@@ -138,7 +142,9 @@ void UnitFindField::Refresh() {
 
 void UnitFindField::Activate() {
     const std::u16string text = ToU16String(line_->text());
-    const RequestOutcome request = ParseRequest(catalogue_, text, mismatchText_);
+    const RequestOutcome request =
+        (names_ ? ParseRequest(*names_, text, mismatchText_, decimalSign_)
+                : RequestOutcome(NoRequest{}));
     if (std::holds_alternative<RequestMismatch>(request))
         return;
     int rubric = -1;

@@ -12,6 +12,7 @@
 
 #include <QWidget>
 #include <functional>
+#include <optional>
 #include <string>
 
 class QLineEdit;
@@ -28,8 +29,9 @@ public:
     // `mismatchText` is the language's text for a request across two rubrics.
     UnitFindField(QWidget& parent, const UnitCatalogue& catalogue, Opener open);
 
-    // Shows the field with that text, over the whole of the parent.
-    void Open(const QString& text, std::u16string mismatchText);
+    // Shows the field with that text, over the whole of the parent. The entry of
+    // a quantity is written with `decimalSign`, the key of the language's keypad.
+    void Open(const QString& text, std::u16string mismatchText, char16_t decimalSign = u'.');
     void Close();
     bool IsOpen() const { return isVisible(); }
     // Runs what Enter does.
@@ -49,8 +51,11 @@ private:
     int RowsThatFit() const;
 
     const UnitCatalogue& catalogue_;
+    // Indexed at each opening: the catalogue may have been rebuilt since.
+    std::optional<UnitNames> names_;
     Opener open_;
     std::u16string mismatchText_;
+    char16_t decimalSign_ = u'.';
     QLineEdit* line_;
     QListWidget* list_;
 };

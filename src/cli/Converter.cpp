@@ -1,8 +1,10 @@
 #include "cli/Converter.h"
 
 #include "platform/Text.h"
+#include "session/NumberReader.h"
 #include "session/Request.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <span>
@@ -10,10 +12,6 @@
 namespace kvx {
 
 namespace {
-
-bool IsBlank(char16_t ch) {
-    return ch == u' ' || ch == u'\t' || ch == 0xA0 || ch == 0x202F;
-}
 
 void AppendJsonString(std::string& out, std::u16string_view text) {
     out.push_back('"');
@@ -47,35 +45,10 @@ void AppendJsonStrings(std::string& out, std::span<const std::u16string> texts) 
 std::u16string NoCompoundTargetMessage(std::u16string_view to, std::u16string_view place) {
     return u"no target of several parts " + QuotedForMessage(to) + u" in " + std::u16string(place) +
            u": its parts are symbols of the rubric, from the largest to the smallest, each a "
-           u"whole number of the next (ft+in, h+min+s, °+′+″, st+lb)";
+           u"whole number of the next and all of one quantity (ft+in, h+min+s, °+′+″, st+lb)";
 }
 
 } // namespace
-
-bool IsUsableEntry(std::u16string_view entry) {
-    bool digit = false;
-    for (const char16_t ch : entry) {
-        if (ch >= u'0' && ch <= u'9') {
-            digit = true;
-            continue;
-        }
-        switch (ch) {
-        case u'.':
-        case u',':
-        case u'e':
-        case u'E':
-        case u'+':
-        case u'-':
-        case u'*':
-        case u'/':
-            continue;
-        default:
-            if (!IsBlank(ch))
-                return false;
-        }
-    }
-    return digit;
-}
 
 Converter::Converter(const ConversionSession& session, FormatChoice choice)
     : session_(session), choice_(choice), names_(session.Catalogue()) {}
@@ -112,8 +85,8 @@ bool Converter::Finish(std::u16string_view entry, const UnitPair& pair, Conversi
         error = pair.error;
         return false;
     }
-    if (!IsUsableEntry(entry)) {
-        error = u"bad entry " + QuotedForMessage(entry) + u": a number or a formula is expected";
+    if (std::u16string problem = EntryProblemMessage(entry); !problem.empty()) {
+        error = std::move(problem);
         return false;
     }
     result.from = *pair.from;
@@ -128,6 +101,12 @@ bool Converter::Finish(std::u16string_view entry, const UnitPair& pair, Conversi
                 u"formulas convert";
         return false;
     }
+    // An infinity or a not-a-number is no conversion, whatever the notation
+    // would make of it.
+    if (!std::isfinite(*value)) {
+        error = u"the result is not a finite number";
+        return false;
+    }
     result.value = *value;
     const ResultFormat& stored = StoredFormat(result.from.rubric);
     const ResultNotation notation = choice_.notation.value_or(stored.notation);
@@ -140,6 +119,10 @@ bool Converter::Finish(std::u16string_view entry, const UnitPair& pair, Conversi
 }
 
 void Converter::FormatInParts(Conversion& result, ResultNotation notation, int precision) {
+    // Parts are whole numbers and a last part: in exponent notation "11.6 in" would
+    // be "1e+01 in". The precision applies to the last part only.
+    if (!result.parts.empty())
+        notation = ResultNotation::Fixed;
     const CompoundFormat format{notation, precision, choice_.fraction.value_or(0)};
     const Rubric& rubric = session_.Catalogue()[result.to.rubric];
     // A fraction of a target of one unit: its number alone, as without one.
@@ -189,28 +172,31 @@ QuantityReading Converter::ConvertQuantity(std::span<const std::string_view> wor
     for (const std::string_view word : words)
         texts.push_back(FromUtf8(word));
     const std::vector<std::u16string_view> views(texts.begin(), texts.end());
-    const auto request = SplitQuantityRequest(views);
-    if (!request || (plainSplit && request->quantity.parts.size() < 2))
+    std::u16string problem;
+    const auto request = SplitQuantityRequest(views, problem);
+    if (!request) {
+        if (problem.empty() || plainSplit)
+            return QuantityReading::NotAQuantity;
+        std::u16string typed;
+        for (size_t i = 0; i + 1 < views.size(); ++i)
+            typed += (i > 0 ? u" " : u"") + std::u16string(views[i]);
+        error = u"bad quantity " + QuotedForMessage(typed) + u": " + problem;
+        return QuantityReading::Failed;
+    }
+    if (plainSplit && request->quantity.parts.size() < 2)
         return QuantityReading::NotAQuantity;
     entry = request->text;
-    const auto outcome =
-        ReadQuantityRequest(session_.Catalogue(), *request,
-                            [&](std::u16string_view word) { return names_.Find(word); });
-    if (const auto* problem = std::get_if<QuantityProblem>(&outcome)) {
-        if (!problem->unit) {
-            // What split as ENTRY FROM TO is more likely a unit mistyped ("fo\x1b[2J")
-            // than a quantity: the plain form's message says so.
-            if (plainSplit)
-                return QuantityReading::NotAQuantity;
-            error = names_.UnknownUnitMessage(problem->word);
-        } else if (problem->unit->rubric == problem->first.rubric) {
-            error = NoCompoundTargetMessage(problem->word, names_.PlaceOf(problem->first));
-        } else {
-            error = u"the units are not in the same rubric: " +
-                    QuotedForMessage(problem->firstWord) + u" is in " +
-                    names_.PlaceOf(problem->first) + u", " + QuotedForMessage(problem->word) +
-                    u" in " + names_.PlaceOf(*problem->unit);
-        }
+    const auto outcome = ReadQuantityRequest(names_, *request);
+    if (const auto* failed = std::get_if<QuantityProblem>(&outcome)) {
+        // Words that each split as ENTRY FROM TO ("1" "fo\x1b[2J" "m") are more
+        // likely a unit mistyped than a quantity: the plain form's message says so.
+        const bool wordsWithoutBlanks = std::none_of(views.begin(), views.end(), [](auto word) {
+            return std::any_of(word.begin(), word.end(), IsBlank);
+        });
+        if (plainSplit && wordsWithoutBlanks &&
+            failed->units.failure == UnitsFound::Failure::UnknownUnit)
+            return QuantityReading::NotAQuantity;
+        error = failed->message;
         return QuantityReading::Failed;
     }
     const auto& found = std::get<QuantityConversion>(outcome);
@@ -299,6 +285,12 @@ void Converter::AppendJson(std::string& out, std::u16string_view entry,
     }
     if (result.from.rubric == kCurrencyRubric)
         AppendJsonRates(out, result);
+    out.push_back('}');
+}
+
+void Converter::AppendJsonError(std::string& out, std::u16string_view message) {
+    out += "{\"error\":";
+    AppendJsonString(out, message);
     out.push_back('}');
 }
 

@@ -48,12 +48,6 @@ struct Conversion {
 // What became of a request read as a quantity of several parts.
 enum class QuantityReading { NotAQuantity, Failed, Converted };
 
-// Whether an entry is one of the formula language: at least one digit, and only
-// digits, '.', ',', exponent letters, operators and blanks. The evaluator itself
-// skips every other character, which on a command line hides a mistake (units
-// typed into the entry, the arguments in the wrong order).
-bool IsUsableEntry(std::u16string_view entry);
-
 class Converter {
 public:
     Converter(const ConversionSession& session, FormatChoice choice);
@@ -88,6 +82,10 @@ public:
     // each unit's rate ("from", "to"; the base currency as
     // {"code":"EUR","base":true}) and, at the top, those of the older of the two.
     void AppendJson(std::string& out, std::u16string_view entry, const Conversion& result) const;
+
+    // {"error":"..."}: a failed conversion in JSON, so that a reader of the
+    // output sees every request answered, without a line end.
+    static void AppendJsonError(std::string& out, std::u16string_view message);
 
     // The older of the two rates behind a conversion between currencies, by its
     // code (a rate of an unknown day counts as the oldest); nothing outside the

@@ -129,6 +129,11 @@ public:
 private:
     void Report(std::u16string_view message) {
         failed_ = true;
+        if (json_) {
+            // The line's own object, so that the output keeps one line per request.
+            Converter::AppendJsonError(out_, message);
+            out_.push_back('\n');
+        }
         std::fprintf(stderr, "kvx: line %zu: %s\n", number_, ToUtf8(message).c_str());
     }
 

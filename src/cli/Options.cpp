@@ -148,6 +148,13 @@ std::optional<Options> ParseOptions(int argc, const char* const* argv, std::stri
         error = "--list, --names, --update-rates, --help and --version go alone";
         return std::nullopt;
     }
+    for (const std::string& operand : options.operands) {
+        // As long as a line of the stream may be: a longer word is no request.
+        if (operand.size() > kLongestRequest) {
+            error = "an argument longer than " + std::to_string(kLongestRequest) + " bytes";
+            return std::nullopt;
+        }
+    }
     if (options.action == Options::Action::Convert && !options.operands.empty()) {
         const std::vector<std::string_view> words(options.operands.begin(), options.operands.end());
         Request request;
@@ -156,7 +163,10 @@ std::optional<Options> ParseOptions(int argc, const char* const* argv, std::stri
             for (const std::string_view operand : words)
                 texts.push_back(FromUtf8(operand));
             const std::vector<std::u16string_view> views(texts.begin(), texts.end());
-            if (SplitQuantityRequest(views)) {
+            std::u16string problem;
+            // A quantity with a bad amount ("1 1/0 in") is one: the converter says
+            // what is wrong with it.
+            if (SplitQuantityRequest(views, problem) || !problem.empty()) {
                 options.quantity = true;
                 return options;
             }
@@ -189,9 +199,12 @@ FROM to unit TO with the catalogue of KVX Divaderar: its definitions file, your
 custom units and the stored currency rates.
 
 A unit goes by its symbol, with its letter case (mm, Mm, °F, degF, USD), or by
-its name without regard to case, where a unique beginning is enough; RUBRIC:NAME
-(the rubric's code or name) settles a name that two rubrics share. The number
-may be glued to FROM (12ft) or share a word with it ("12 ft").
+its name without regard to case, where a unique beginning is enough; plurals
+(feet, miles), symbols typed in one case (KG, kwh) and common spellings (km/hr,
+ft^2, sq. ft, deg F) serve too, and a word that names several units is refused
+as ambiguous. RUBRIC:NAME (the rubric's code or name) settles a name that two
+rubrics share. The number may be glued to FROM (12ft) or share a word with it
+("12 ft"); a number holds one decimal sign, '.' or ',' (not 1,234.5).
 
 A QUANTITY of several parts is summed in its first part's unit: "5 ft 3 in",
 5ft3in, "5' 3\"", "1 h 30 min", "1:30:00" (h:min:s), "12° 30′ 15″", 12d30m15s,

@@ -332,6 +332,11 @@ int Run(int argc, const char* const* argv) {
                                                   options->operands.end());
         if (converter.ConvertQuantity(words, !options->quantity, result, entry, message) !=
             QuantityReading::Converted) {
+            if (options->json) {
+                std::string out;
+                Converter::AppendJsonError(out, message);
+                Print(out + "\n");
+            }
             Complain(message);
             return kExitFailed;
         }

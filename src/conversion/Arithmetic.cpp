@@ -207,18 +207,29 @@ double EvaluateExpression(std::u16string_view text) {
             break;
         case u'-':
         case u'+':
+        case u'\u2212':
             // A sign right after an exponent letter belongs to the number.
             if (i > 0 && (text[i - 1] == u'e' || text[i - 1] == u'E'))
-                number.Push(static_cast<char>(ch));
+                number.Push(ch == u'+' ? '+' : '-');
             else
-                current = ch;
+                current = ch == u'+' ? u'+' : u'-';
             break;
         case u'*':
         case u'/':
             current = ch;
             break;
-        default:
+        case u' ':
+        case u'\t':
+        case u'\u00A0':
+        case u'\u2007':
+        case u'\u2009':
+        case u'\u202F':
+            // Blanks group digits ("1 234"), as people write long numbers.
             break;
+        default:
+            // A character without a meaning here makes no number: skipping it
+            // would turn "5x3" into 53 without a word.
+            return std::numeric_limits<double>::quiet_NaN();
         }
         // The last character closes the number whatever it is, so an operator
         // there has no effect.

@@ -18,8 +18,8 @@ enum class ResultNotation : int32_t {
 
 // Evaluates an entry or a formula strictly from left to right: no precedence, no
 // parentheses, each operator combining everything so far with the number after it.
-// Characters without a use are skipped; ',' is a decimal point. Never fails: a
-// text without digits gives 0.
+// Blanks are skipped ("1 234"), ',' is a decimal point and U+2212 a minus; any
+// other character makes the value not-a-number. A text without digits gives 0.
 double EvaluateExpression(std::u16string_view text);
 
 // The formula with every "$" replaced by the value text.

@@ -63,112 +63,8 @@ std::optional<std::vector<double>> PartSizes(std::span<const CompoundPart> parts
     return sizes;
 }
 
-bool IsDigit(char16_t c) {
-    return c >= u'0' && c <= u'9';
-}
-
 bool IsBlank(char16_t c) {
-    return c == u' ' || c == u'\t' || c == u'\u00A0';
-}
-
-class QuantityReader {
-public:
-    explicit QuantityReader(std::u16string_view text) : text_(text) {}
-
-    bool AtEnd() {
-        SkipBlanks();
-        return at_ == text_.size();
-    }
-    bool Take(char16_t c) {
-        if (at_ < text_.size() && text_[at_] == c) {
-            ++at_;
-            return true;
-        }
-        return false;
-    }
-    // Digits with one decimal point ('.' or ','), then "/digits" for a fraction,
-    // or " digits/digits" for a whole number and a fraction ("2 1/2").
-    std::optional<double> Amount() {
-        SkipBlanks();
-        auto value = Decimal();
-        if (!value)
-            return std::nullopt;
-        if (Take(u'/')) {
-            const auto divisor = Decimal();
-            if (!divisor || *divisor == 0)
-                return std::nullopt;
-            return *value / *divisor;
-        }
-        const size_t mark = at_;
-        SkipBlanks();
-        if (const auto numerator = Decimal(); numerator && Take(u'/')) {
-            if (const auto divisor = Decimal(); divisor && *divisor != 0)
-                return *value + *numerator / *divisor;
-        }
-        at_ = mark;
-        return value;
-    }
-    // Everything up to the next blank or digit.
-    std::u16string Word() {
-        SkipBlanks();
-        const size_t start = at_;
-        while (at_ < text_.size() && !IsDigit(text_[at_]) && !IsBlank(text_[at_]))
-            ++at_;
-        return std::u16string(text_.substr(start, at_ - start));
-    }
-
-private:
-    void SkipBlanks() {
-        while (at_ < text_.size() && IsBlank(text_[at_]))
-            ++at_;
-    }
-    std::optional<double> Decimal() {
-        std::string digits;
-        bool point = false;
-        while (at_ < text_.size()) {
-            const char16_t c = text_[at_];
-            if (IsDigit(c)) {
-                digits.push_back(static_cast<char>(c));
-            } else if ((c == u'.' || c == u',') && !point && at_ + 1 < text_.size() &&
-                       IsDigit(text_[at_ + 1])) {
-                point = true;
-                digits.push_back('.');
-            } else {
-                break;
-            }
-            ++at_;
-        }
-        double value = 0;
-        // from_chars reads '.' whatever the locale, as numbers typed here are written.
-        const auto [end, error] =
-            std::from_chars(digits.data(), digits.data() + digits.size(), value);
-        if (digits.empty() || error != std::errc() || end != digits.data() + digits.size())
-            return std::nullopt;
-        return value;
-    }
-
-    std::u16string_view text_;
-    size_t at_ = 0;
-};
-
-// "1:30" or "1:30:00": hours and minutes, and seconds.
-std::optional<TypedQuantity> ReadClockTime(std::u16string_view text) {
-    if (text.find(u':') == std::u16string_view::npos)
-        return std::nullopt;
-    static constexpr std::u16string_view kUnits[] = {u"h", u"min", u"s"};
-    TypedQuantity quantity;
-    QuantityReader reader(text);
-    for (const std::u16string_view unit : kUnits) {
-        const auto amount = reader.Amount();
-        if (!amount)
-            return std::nullopt;
-        quantity.parts.push_back({*amount, std::u16string(unit)});
-        if (!reader.Take(u':'))
-            break;
-    }
-    if (!reader.AtEnd() || quantity.parts.size() < 2)
-        return std::nullopt;
-    return quantity;
+    return c == u' ' || c == u'\t' || c == u'\u00A0' || c == u'\u2009' || c == u'\u202F';
 }
 
 std::u16string_view Trimmed(std::u16string_view text) {
@@ -189,6 +85,11 @@ std::optional<std::vector<CompoundPart>> CompoundPartsFor(const Rubric& rubric,
         const std::u16string_view symbol = Trimmed(target.substr(0, plus));
         const auto position = rubric.FindSymbol(symbol);
         if (!position)
+            return std::nullopt;
+        // The parts of a target are one quantity: a dose is never written in
+        // grays and sieverts.
+        if (!parts.empty() &&
+            rubric.UnitAt(*position).SubRubricIndex() != parts.front().unit->SubRubricIndex())
             return std::nullopt;
         parts.push_back({&rubric.UnitAt(*position), std::u16string(symbol)});
         if (plus == std::u16string_view::npos)
@@ -218,40 +119,6 @@ std::u16string_view DefaultCompoundFor(const Rubric& rubric, int position) {
             return candidate.target;
     }
     return {};
-}
-
-std::optional<TypedQuantity> ReadTypedQuantity(std::u16string_view text) {
-    while (!text.empty() && IsBlank(text.front()))
-        text.remove_prefix(1);
-    bool negative = false;
-    if (text.starts_with(u"-") || text.starts_with(u"\u2212")) {
-        negative = true;
-        text.remove_prefix(1);
-    }
-    auto quantity = ReadClockTime(text);
-    if (!quantity) {
-        quantity.emplace();
-        QuantityReader reader(text);
-        while (!reader.AtEnd()) {
-            const auto amount = reader.Amount();
-            std::u16string unit = reader.Word();
-            if (!amount || unit.empty())
-                return std::nullopt;
-            quantity->parts.push_back({*amount, std::move(unit)});
-        }
-        if (quantity->parts.empty())
-            return std::nullopt;
-        // "12d30m15s": day, metre and second would make no quantity together.
-        const auto& parts = quantity->parts;
-        if (parts.size() >= 2 && parts.size() <= 3 && parts[0].unit == u"d" &&
-            parts[1].unit == u"m" && (parts.size() == 2 || parts[2].unit == u"s")) {
-            static constexpr std::u16string_view kArc[] = {u"°", u"′", u"″"};
-            for (size_t i = 0; i < parts.size(); ++i)
-                quantity->parts[i].unit = std::u16string(kArc[i]);
-        }
-    }
-    quantity->negative = negative;
-    return quantity;
 }
 
 std::optional<CompoundResult> SplitCompound(double valueInLastPart,

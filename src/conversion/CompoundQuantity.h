@@ -51,7 +51,8 @@ std::optional<CompoundResult> SplitCompound(double valueInLastPart,
 // The parts that a compound target names in the rubric: "ft+in", "h+min+s",
 // "°+′+″", "st+lb", each part a symbol of the rubric as it is written (blanks
 // around '+' are allowed). Nothing when there are fewer than two parts, a part is
-// empty or no symbol of the rubric, or the parts do not go from the largest to
+// empty or no symbol of the rubric, the parts lie in different sub-rubrics, or
+// the parts do not go from the largest to
 // the smallest with each a whole number of the next, as SplitCompound needs.
 std::optional<std::vector<CompoundPart>> CompoundPartsFor(const Rubric& rubric,
                                                           std::u16string_view target);
@@ -63,23 +64,5 @@ std::optional<std::vector<CompoundPart>> CompoundPartsFor(const Rubric& rubric,
 // angle. The units are told by their symbols, which are the same in every
 // language; empty for every other unit, and for all of them without symbols.
 std::u16string_view DefaultCompoundFor(const Rubric& rubric, int position);
-
-// A quantity as typed: "5 ft 3 in", "5ft3in", "5' 3\"", "1 h 30 min", "1:30:00"
-// (hours, minutes, seconds), "12° 30′ 15″" or "12d30m15s" (degrees, minutes and
-// seconds of arc), "3/8 in", "2 1/2 cup". The units are words as typed; finding
-// them, in one rubric, is the caller's.
-struct QuantityPart {
-    double amount = 0;
-    std::u16string unit;
-};
-struct TypedQuantity {
-    // A leading minus applies to the whole quantity: "-5 ft 3 in" is -5.25 ft.
-    bool negative = false;
-    std::vector<QuantityPart> parts;
-};
-
-// Nothing when the text is not a sequence of amounts each followed by a unit word
-// (an amount without a unit, a unit without an amount, an empty text).
-std::optional<TypedQuantity> ReadTypedQuantity(std::u16string_view text);
 
 } // namespace kvx

@@ -272,4 +272,18 @@ std::u16string FoldForMatching(std::u16string_view text) {
     return FoldUnicodeCase(bare);
 }
 
+std::u16string ComposedText(std::u16string_view text) {
+    if (std::all_of(text.begin(), text.end(), [](char16_t ch) { return ch < 0x80; }))
+        return std::u16string(text);
+    UErrorCode status = U_ZERO_ERROR;
+    const icu::Normalizer2* nfc = icu::Normalizer2::getNFCInstance(status);
+    if (U_FAILURE(status))
+        return std::u16string(text);
+    const icu::UnicodeString source(false, text.data(), static_cast<int32_t>(text.size()));
+    const icu::UnicodeString composed = nfc->normalize(source, status);
+    if (U_FAILURE(status))
+        return std::u16string(text);
+    return std::u16string(composed.getBuffer(), static_cast<size_t>(composed.length()));
+}
+
 } // namespace kvx

@@ -45,6 +45,10 @@ bool EqualsIgnoringCase(std::u16string_view a, std::u16string_view b);
 // full case folding above. Not for telling names apart, only for matching them.
 std::u16string FoldForMatching(std::u16string_view text);
 
+// The text in Unicode's composed form (NFC), so that "A" followed by a combining
+// ring is "Å" as a name holds it. ASCII text is returned as it is, without ICU.
+std::u16string ComposedText(std::u16string_view text);
+
 // UTF-16 little-endian bytes without a byte order mark, as the settings and the
 // custom units file keep texts: every code unit, an unpaired surrogate too, is
 // written as it is.

@@ -4,13 +4,14 @@
 // lines of its stream and the window's find field: "12 ft m", "12ft m", "12 ft to
 // m", and "12 ft" as one word. The plain form works over UTF-8 views, so that a
 // stream splits its lines without allocating; a quantity of several parts ("5 ft 3
-// in cm") or a target of several ("170 cm ft+in") is read only when the plain form
-// does not serve.
+// in cm"), a unit of several words ("1 fl oz mL") or a target of several parts
+// ("170 cm ft+in") is read only when the plain form does not serve. Numbers are
+// read by NumberReader.h and units found by UnitNames::ResolveTogether, whatever
+// the form.
 
 #include "conversion/CompoundQuantity.h"
 #include "session/UnitNames.h"
 
-#include <functional>
 #include <optional>
 #include <span>
 #include <string>
@@ -26,45 +27,60 @@ struct Request {
     std::string_view to;
 };
 
-// The length of the number at the start of a word: an optional '-', digits, '.'
-// and ',', and an exponent ("e-3") only where a digit follows it, so that the "e"
-// of "12em" stays with the unit. 0 when the word does not start with a number.
-size_t LeadingNumberLength(std::string_view word);
+// The longest argument or line that is read as a request; a longer one is refused
+// before any lookup, so that no input holds the program up.
+inline constexpr size_t kLongestRequest = 1 << 16;
 
 // ENTRY FROM TO from two to four words: "ENTRY FROM TO", "ENTRY FROM to|in|as TO",
 // and either with the first word a number glued to FROM ("12ft", "12 ft"). The
 // connecting word counts only where there are four words in all, so "12 ft in"
-// converts to inches. A first word that would not split into a usable request
-// stays the entry, whose check then says what is wrong with it. False when the
-// words make no request.
+// converts to inches. A first word that is a whole formula ("3*4", "1e5"), or that
+// would not split into a usable request, stays the entry, whose check then says
+// what is wrong with it. False when the words make no request.
 bool SplitRequest(std::span<const std::string_view> words, Request& request);
 
 // "to", "in" or "as", without regard to ASCII letter case.
 bool IsConnectingWord(std::u16string_view word);
 
-// The words of a typed line, split at blanks.
+// The words of a typed line, split at blanks (the no-break and thin spaces too).
 std::vector<std::u16string_view> SplitWords(std::u16string_view text);
 
 // "ft+in", "h+min+s": a target of several units, which SplitCompound writes.
 bool IsCompoundTarget(std::u16string_view to);
 
-// A quantity as typed and the target: "5 ft 3 in" cm, "5ft3in to cm", "1:30:00"
-// min, "2 1/2 cups" mL. The target is the last word; a connecting word before it
-// is dropped unless the quantity needs it ("5 ft 3 in in cm" has both).
+// A quantity as typed: "5 ft 3 in", "5ft3in", "5' 3\"", "1 h 30 min", "1:30:00"
+// (hours, minutes, seconds), "12° 30′ 15″" or "12d30m15s" (degrees, minutes and
+// seconds of arc), "3/8 in", "2 1/2 cup", "1 pint 2 fl oz". A unit is every word
+// up to the next amount; finding it is UnitNames'.
+struct QuantityPart {
+    double amount = 0;
+    std::u16string unit;
+};
+struct TypedQuantity {
+    // A leading minus applies to the whole quantity: "-5 ft 3 in" is -5.25 ft.
+    bool negative = false;
+    std::vector<QuantityPart> parts;
+};
+
+// Nothing when the text is not a sequence of amounts each followed by a unit;
+// `problem` then says what is wrong with an amount that was there ("division by
+// zero"), or stays empty when the text is simply no quantity.
+std::optional<TypedQuantity> ReadTypedQuantity(std::u16string_view text, std::u16string& problem);
+std::optional<TypedQuantity> ReadTypedQuantity(std::u16string_view text);
+
+// A quantity and its target: "5 ft 3 in" cm, "5ft3in to cm", "1:30:00" min, "2
+// 1/2 cups" mL, "1 fl oz" mL. The target is the last word; a connecting word
+// before it is dropped when the quantity reads without it ("5 ft 3 in in cm").
 struct QuantityRequest {
     std::u16string text; // the quantity's words, joined by one blank
     TypedQuantity quantity;
     std::u16string_view to;
 };
+std::optional<QuantityRequest> SplitQuantityRequest(std::span<const std::u16string_view> words,
+                                                    std::u16string& problem);
 std::optional<QuantityRequest> SplitQuantityRequest(std::span<const std::u16string_view> words);
 
-// The units a word may stand for, best first. kvx and the find field look words
-// up in their own ways (the command line by a unique beginning with near matches
-// in its messages, the field as its search ranks them); the reading around the
-// lookup is the same.
-using UnitLookup = std::function<std::vector<UnitRef>(std::u16string_view word)>;
-
-// A quantity request whose units were all found in one rubric.
+// A quantity request whose units were all found in one rubric and sub-rubric.
 struct QuantityConversion {
     // The parts summed in the first part's unit, the leading minus applied.
     double value = 0;
@@ -74,23 +90,18 @@ struct QuantityConversion {
     // The parts of a compound target, largest first; empty for one unit.
     std::vector<CompoundPart> targetParts;
 };
-// A word that names no unit, or only units of another rubric than the first
-// part's (`unit` is one of them, `first` the first part's unit).
+// Why a quantity request converts nothing: the lookup's outcome (unknown,
+// ambiguous or mismatched units, with the words in the order part, ..., target)
+// or a target of several parts that the rubric cannot write.
 struct QuantityProblem {
-    std::u16string word;
-    std::optional<UnitRef> unit;
-    std::u16string firstWord;
-    UnitRef first;
+    UnitsFound units;
+    std::u16string message;
 };
 using QuantityOutcome = std::variant<QuantityConversion, QuantityProblem>;
 
-// Finds the units of the request: the first part's and the target's settle the
-// rubric (the first pair that shares one), every other part must be of it. A
-// word not found as typed is tried without a plural's "s" or "es" ("cups").
-QuantityOutcome ReadQuantityRequest(const UnitCatalogue& catalogue, const QuantityRequest& request,
-                                    const UnitLookup& lookup);
-
-// A value as an entry that the evaluator reads back exactly ("5.25", "-1e-07").
-std::u16string EntryText(double value);
+// Finds all the units of the request together: the parts and the target (or a
+// compound target's largest part) must name units of one rubric and sub-rubric,
+// and no word may name two of them there.
+QuantityOutcome ReadQuantityRequest(const UnitNames& names, const QuantityRequest& request);
 
 } // namespace kvx

@@ -1,10 +1,13 @@
 #include "session/UnitFinder.h"
 
+#include "conversion/Arithmetic.h"
 #include "platform/Text.h"
+#include "session/NumberReader.h"
 #include "session/Request.h"
 
 #include <algorithm>
 #include <array>
+#include <cmath>
 #include <optional>
 
 namespace kvx {
@@ -12,7 +15,7 @@ namespace kvx {
 namespace {
 
 bool IsSpace(char16_t ch) {
-    return ch == u' ' || ch == u'\t' || ch == u'\n' || ch == u'\r' || ch == u'\u00A0';
+    return IsBlank(ch) || ch == u'\n' || ch == u'\r';
 }
 
 std::u16string_view Trimmed(std::u16string_view text) {
@@ -53,57 +56,24 @@ std::optional<MatchKind> Match(const Rubric& rubric, int position, std::u16strin
     return std::nullopt;
 }
 
-bool IsNumber(std::u16string_view word) {
-    bool digit = false;
-    for (const char16_t ch : word) {
-        if (ch >= u'0' && ch <= u'9')
-            digit = true;
-        else if (ch != u'.' && ch != u',' && ch != u'-' && ch != u'+' && ch != u'e' && ch != u'E' &&
-                 ch != u'\'' && ch != u'\u2212')
-            return false;
-    }
-    return digit && !(word.front() == u'e' || word.front() == u'E');
-}
-
-// Every unit the word may stand for, best first: the exact symbols of all rubrics,
-// else the names equal to it, else the best match of the search.
-std::vector<UnitRef> Candidates(const UnitCatalogue& catalogue, std::u16string_view word) {
-    std::vector<UnitRef> units;
-    for (int rubric = 0; rubric < kRubricCount; ++rubric) {
-        const Rubric& unitsOf = catalogue[rubric];
-        for (int position = 0; position < unitsOf.UnitCount(); ++position) {
-            const auto symbols = unitsOf.SymbolsAt(position);
-            if (unitsOf.UnitAt(position).Hidden() == 0 &&
-                std::ranges::find(symbols, word) != symbols.end())
-                units.push_back({rubric, position});
-        }
-    }
-    if (!units.empty())
-        return units;
-    const std::u16string folded = FoldForMatching(word);
-    for (int rubric = 0; rubric < kRubricCount; ++rubric) {
-        const Rubric& unitsOf = catalogue[rubric];
-        for (int position = 0; position < unitsOf.UnitCount(); ++position) {
-            const UnitDef& unit = unitsOf.UnitAt(position);
-            if (unit.Hidden() == 0 && FoldForMatching(unit.Name()) == folded)
-                units.push_back({rubric, position});
-        }
-    }
-    if (!units.empty())
-        return units;
-    for (const UnitMatch& match : FindUnits(catalogue, word, 1))
-        units.push_back(match.unit);
-    return units;
-}
-
-std::u16string Described(const UnitCatalogue& catalogue, std::u16string_view word, UnitRef unit) {
-    return std::u16string(word) + u" (" + catalogue[unit.rubric].name + u")";
+std::u16string Described(const UnitNames& names, std::u16string_view word, UnitRef unit) {
+    return std::u16string(word) + u" (" + names.PlaceOf(unit) + u")";
 }
 
 void ReplaceFirst(std::u16string& text, std::u16string_view by) {
     const size_t at = text.find(u"%s");
     if (at != std::u16string::npos)
         text.replace(at, 2, by);
+}
+
+// The conversion screen lists the visible units only: a request that names a
+// hidden one by its whole name is a search.
+RequestOutcome Visible(const UnitNames& names, ConversionRequest request) {
+    const UnitCatalogue& catalogue = names.Catalogue();
+    if (catalogue[request.from.rubric].UnitAt(request.from.unit).Hidden() != 0 ||
+        catalogue[request.to.rubric].UnitAt(request.to.unit).Hidden() != 0)
+        return NoRequest{};
+    return request;
 }
 
 } // namespace
@@ -135,14 +105,18 @@ std::vector<UnitMatch> FindUnits(const UnitCatalogue& catalogue, std::u16string_
     return matches;
 }
 
-RequestOutcome ParseRequest(const UnitCatalogue& catalogue, std::u16string_view text,
-                            std::u16string_view mismatchText) {
+RequestOutcome ParseRequest(const UnitNames& names, std::u16string_view text,
+                            std::u16string_view mismatchText, char16_t decimalSign) {
+    if (text.size() > kLongestRequest)
+        return NoRequest{};
     const std::vector<std::u16string_view> words = SplitWords(text);
+    if (words.size() < 2)
+        return NoRequest{};
     const auto mismatch = [&](std::u16string_view a, UnitRef aUnit, std::u16string_view b,
                               UnitRef bUnit) {
         std::u16string message(mismatchText);
-        ReplaceFirst(message, Described(catalogue, a, aUnit));
-        ReplaceFirst(message, Described(catalogue, b, bUnit));
+        ReplaceFirst(message, Described(names, a, aUnit));
+        ReplaceFirst(message, Described(names, b, bUnit));
         return RequestMismatch{std::move(message)};
     };
 
@@ -152,38 +126,41 @@ RequestOutcome ParseRequest(const UnitCatalogue& catalogue, std::u16string_view 
         utf8Words.push_back(ToUtf8(word));
     const std::vector<std::string_view> utf8Views(utf8Words.begin(), utf8Words.end());
     Request plain;
-    if (words.size() >= 2 && !IsCompoundTarget(words.back()) && SplitRequest(utf8Views, plain) &&
-        IsNumber(FromUtf8(plain.entry))) {
+    if (!IsCompoundTarget(words.back()) && SplitRequest(utf8Views, plain)) {
+        const std::u16string entry = FromUtf8(plain.entry);
         const std::u16string fromWord = FromUtf8(plain.from);
         const std::u16string toWord = FromUtf8(plain.to);
-        const std::vector<UnitRef> from = Candidates(catalogue, fromWord);
-        const std::vector<UnitRef> to = Candidates(catalogue, toWord);
-        if (!from.empty() && !to.empty()) {
-            for (const UnitRef& source : from) {
-                for (const UnitRef& target : to) {
-                    if (source.rubric == target.rubric)
-                        return ConversionRequest{FromUtf8(plain.entry), source, target};
-                }
-            }
-            return mismatch(fromWord, from.front(), toWord, to.front());
+        // An entry whose value is no number ("1/0") opens no screen.
+        if (CheckEntry(entry).Usable() && std::isfinite(EvaluateExpression(entry))) {
+            const std::array<std::u16string_view, 2> pair = {fromWord, toWord};
+            const UnitsFound found = names.ResolveTogether(pair);
+            if (found.Found())
+                return Visible(names, ConversionRequest{entry, found.units[0], found.units[1]});
+            if (found.failure == UnitsFound::Failure::Mismatch)
+                return mismatch(fromWord, found.firstUnit, toWord, found.unit);
         }
     }
 
-    // A quantity of several parts, or a target of several: the screen opens with
-    // the quantity summed in its first part's unit, and the target's largest part.
+    // A quantity of several parts, a unit of several words, or a target of several
+    // parts: the screen opens with the quantity summed in its first part's unit,
+    // and the target's largest part.
     const auto quantity = SplitQuantityRequest(words);
     if (!quantity)
         return NoRequest{};
-    const auto outcome = ReadQuantityRequest(catalogue, *quantity, [&](std::u16string_view word) {
-        return Candidates(catalogue, word);
-    });
+    const auto outcome = ReadQuantityRequest(names, *quantity);
     if (const auto* problem = std::get_if<QuantityProblem>(&outcome)) {
-        if (!problem->unit)
+        const UnitsFound& found = problem->units;
+        if (found.failure != UnitsFound::Failure::Mismatch)
             return NoRequest{};
-        return mismatch(problem->firstWord, problem->first, problem->word, *problem->unit);
+        const std::vector<QuantityPart>& parts = quantity->quantity.parts;
+        const auto wordAt = [&](size_t i) -> std::u16string_view {
+            return i < parts.size() ? std::u16string_view(parts[i].unit) : quantity->to;
+        };
+        return mismatch(wordAt(found.firstWord), found.firstUnit, wordAt(found.word), found.unit);
     }
     const auto& found = std::get<QuantityConversion>(outcome);
-    return ConversionRequest{EntryText(found.value), found.from, found.to};
+    return Visible(names,
+                   ConversionRequest{EntryText(found.value, decimalSign), found.from, found.to});
 }
 
 } // namespace kvx

@@ -51,11 +51,11 @@ struct NoRequest {
 using RequestOutcome = std::variant<NoRequest, ConversionRequest, RequestMismatch>;
 
 // `mismatchText` is the language's text for two units of different rubrics; its
-// first "%s" becomes "ft (Length)", its second "kg (Mass)". A unit of a request is
-// an exact symbol, else a name equal to it (case- and accent-free), else the best
-// match of FindUnits; when a word names units of several rubrics, the pair that
-// shares a rubric wins.
-RequestOutcome ParseRequest(const UnitCatalogue& catalogue, std::u16string_view text,
-                            std::u16string_view mismatchText);
+// first "%s" becomes "ft (Length)", its second "kg (Mass)". The request is read as
+// kvx reads it, its units found by UnitNames::ResolveTogether; a request whose
+// units are unknown or ambiguous is a search. The entry of a quantity is written
+// with `decimalSign`, the one that the language's keypad types.
+RequestOutcome ParseRequest(const UnitNames& names, std::u16string_view text,
+                            std::u16string_view mismatchText, char16_t decimalSign = u'.');
 
 } // namespace kvx

@@ -7,6 +7,7 @@
 #include "catalogue/UnitCatalogue.h"
 
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -39,31 +40,61 @@ std::u16string WithoutControlCharacters(std::u16string_view text);
 // A name or an entry as a message quotes it, with control characters replaced.
 std::u16string QuotedForMessage(std::u16string_view text);
 
+// The units that several words name together: a quantity's parts and its target,
+// or FROM and TO. Each word's candidates are its symbols before its names; all
+// the units must lie in one rubric and sub-rubric (the units of a sub-rubric
+// share a base unit, an activity is no dose), and exactly one choice may remain.
+struct UnitsFound {
+    enum class Failure { None, UnknownUnit, Ambiguous, Mismatch };
+    std::vector<UnitRef> units; // one per word, when found
+    Failure failure = Failure::None;
+    std::u16string error;
+    // The word that failed; for a mismatch also the first word, with a unit of
+    // each, for a message in the language's own words.
+    size_t word = 0;
+    size_t firstWord = 0;
+    UnitRef unit;
+    UnitRef firstUnit;
+    bool Found() const { return failure == Failure::None; }
+};
+
+// A word looked at no further than this for near matches: a longer one is no
+// typing mistake, and the cost of comparing it grows with its length.
+inline constexpr size_t kLongestComparedWord = 64;
+
 class UnitNames {
 public:
     // Indexes the catalogue, which must outlive this object and not change.
     explicit UnitNames(const UnitCatalogue& catalogue);
 
+    const UnitCatalogue& Catalogue() const { return catalogue_; }
+
     // The rubric that a code or a name (or a unique beginning of a name) names,
     // without regard to case.
     std::optional<int> FindRubric(std::u16string_view codeOrName) const;
 
-    // Both units of a conversion. A word that is exactly a unit's symbol, letter
-    // case included, names that unit ("mm" is not "Mm"); else it matches a unit's
-    // name without regard to case, and so does a currency's code; when no unit is
-    // named exactly, a name matches the units whose names it begins. A name is
-    // tried where the symbol pairs with no unit of the other word.
-    // Hidden units match only by their whole name. "Rubric:Name" looks in that
-    // rubric only. Of the candidates, the two units must share a rubric (and a
-    // sub-rubric, whose units share a base unit): a name that several rubrics
-    // know is settled by the other unit when only one of its rubrics has both.
+    // Both units of a conversion, as ResolveTogether finds them.
     UnitPair Resolve(std::u16string_view from, std::u16string_view to) const;
 
-    // The units one word may stand for, as Resolve finds them before it pairs
-    // them: its symbols, else its names. Empty when it names none.
+    // The one lookup of every request. A word is first what it is letter for
+    // letter: a unit's symbol with its case ("mm" is not "Mm"), "Rubric:Symbol",
+    // or a common way of typing a symbol ("km/hr", "ft^2", "sq. ft", "deg F").
+    // Else a unit's whole name without regard to case (a currency's code too),
+    // its plural or irregular form ("feet", "inches", "miles"), a symbol typed in
+    // another letter case ("KG", "kwh": unique or ambiguous, never a guess), a
+    // name without its blanks and hyphens ("lightyear"), a whole word of a name
+    // ("fahrenheit"), and last the names that the word begins. Hidden units match
+    // only by their whole name; "Rubric:Name" looks in that rubric only. A plural
+    // comes before a beginning, so "miles" is the mile, not "Miles per litre".
+    UnitsFound ResolveTogether(std::span<const std::u16string_view> words) const;
+
+    // The units one word may stand for, symbols first: what ResolveTogether
+    // chooses from. Empty when it names none.
     std::vector<UnitRef> Find(std::u16string_view typed) const;
 
-    // "unknown unit "zz"; near matches: ...", as Resolve says it.
+    // "unknown unit "zz"; near matches: ...". The near matches are names and
+    // symbols within a few edits of the word's first kLongestComparedWord
+    // characters, found only when the message is made.
     std::u16string UnknownUnitMessage(std::u16string_view typed) const;
 
     // "Length" or, for a unit of a rubric with sub-rubrics, "Radiation: Activity".
@@ -76,23 +107,46 @@ private:
         bool hidden = false;
         bool currencyCode = false; // matches only as a whole
     };
+    // A word's candidates in two tiers: what it is letter for letter (symbols),
+    // and what it is by name or another spelling.
+    struct WordUnits {
+        std::vector<UnitRef> symbols;
+        std::vector<UnitRef> names;
+        bool Empty() const { return symbols.empty() && names.empty(); }
+    };
 
-    // The candidates of one typed name, with whether they matched exactly.
-    std::vector<UnitRef> Candidates(std::u16string_view typed) const;
+    WordUnits LookUp(std::u16string_view typed) const;
+    // The units whose whole name the text is, or (when none) whose names it
+    // begins; `exact` says which.
+    std::vector<UnitRef> NameCandidates(std::u16string_view typed, bool& exact) const;
+    std::vector<UnitRef> ExactNames(std::u16string_view typed) const;
     std::vector<std::u16string> NearMatches(std::u16string_view typed) const;
     // The units whose symbol the text is, or "Rubric:Symbol" in that rubric.
     std::vector<UnitRef> SymbolCandidates(std::u16string_view typed) const;
     // The units one of whose symbols is exactly the text, one per rubric at most.
     std::vector<UnitRef> SymbolMatches(std::u16string_view typed,
                                        std::optional<int> onlyRubric = std::nullopt) const;
+    // Symbols and names compared by a loose key: case folded, blanks, dots and
+    // hyphens left out. Built at the first word that needs it.
+    std::vector<UnitRef> LooseSymbolMatches(std::u16string_view typed) const;
+    std::vector<UnitRef> LooseNameMatches(std::u16string_view typed) const;
+    std::vector<UnitRef> NameWordMatches(std::u16string_view typed) const;
+    void BuildLooseKeys() const;
     std::u16string RubricName(int rubric) const;
     std::u16string Described(const std::vector<UnitRef>& units) const;
+    std::u16string MismatchMessage(std::u16string_view a, const WordUnits& aUnits,
+                                   std::u16string_view b, const WordUnits& bUnits) const;
     int GroupOf(const UnitRef& unit) const;
 
     const UnitCatalogue& catalogue_;
     std::vector<Entry> entries_; // sorted by folded name, then catalogue order
     // Every symbol of a listed unit as it is written, for the near matches.
     std::vector<std::pair<std::u16string_view, UnitRef>> symbols_;
+    size_t longestSymbol_ = 0;
+    mutable bool looseBuilt_ = false;
+    mutable std::vector<std::pair<std::u16string, UnitRef>> looseSymbols_;
+    mutable std::vector<std::pair<std::u16string, UnitRef>> looseNames_;
+    mutable size_t longestNameWord_ = 0;
 };
 
 } // namespace kvx
