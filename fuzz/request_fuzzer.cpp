@@ -106,6 +106,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     // A quantity of several parts, units of several words, a target of several
     // parts, all found by the one lookup.
     const std::vector<std::u16string_view> words = kvx::SplitWords(text);
+    kvx::QuantityRequest chosen;
+    std::u16string problem;
+    if (const auto outcome = kvx::ReadQuantityWords(names, words, chosen, problem)) {
+        if (const auto* found = std::get_if<kvx::QuantityConversion>(&*outcome))
+            Require(found->from.rubric == found->to.rubric);
+    }
     const auto quantity = kvx::SplitQuantityRequest(words);
     if (!quantity)
         return 0;

@@ -883,6 +883,7 @@ TEST_F(ShippedSymbolsCliTest, EverydaySpellingsFindTheirUnits) {
         {{"1", "sq", "ft", "m2"}, "0.09290304\n"},
         {{"1", "ft", "lbf", "J"}, "1.3558179\n"}, // 0.3048 × 0.45359237 × 9.80665
         {{"1", "fl", "oz", "in", "mL"}, "29.57353\n"},
+        {{"1", "m2", "sq", "ft"}, "10.76391\n"}, // 1 / 0.3048²
         // Blanks of other keyboards, composed characters, the clock's form.
         {{"12\u00A0ft", "m"}, "3.6576\n"},
         {{"5\u2009ft\u20093\u202Fin", "cm"}, "160.02\n"},

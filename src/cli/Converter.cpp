@@ -185,8 +185,12 @@ QuantityReading Converter::ConvertQuantity(std::span<const std::string_view> wor
     }
     if (plainSplit && request->quantity.parts.size() < 2)
         return QuantityReading::NotAQuantity;
-    entry = request->text;
-    const auto outcome = ReadQuantityRequest(names_, *request);
+    QuantityRequest chosen;
+    const auto read = ReadQuantityWords(names_, views, chosen, problem);
+    if (!read)
+        return QuantityReading::NotAQuantity;
+    const QuantityOutcome& outcome = *read;
+    entry = chosen.text;
     if (const auto* failed = std::get_if<QuantityProblem>(&outcome)) {
         // Words that each split as ENTRY FROM TO ("1" "fo\x1b[2J" "m") are more
         // likely a unit mistyped than a quantity: the plain form's message says so.

@@ -230,10 +230,11 @@ std::optional<TypedQuantity> ReadTypedQuantity(std::u16string_view text) {
 }
 
 std::optional<QuantityRequest> SplitQuantityRequest(std::span<const std::u16string_view> words,
-                                                    std::u16string& problem) {
+                                                    std::u16string& problem, size_t targetWords) {
     problem.clear();
-    if (words.size() < 2)
+    if (targetWords == 0 || words.size() < targetWords + 1)
         return std::nullopt;
+    const size_t quantityWords = words.size() - targetWords;
     const auto read = [&](size_t count) -> std::optional<QuantityRequest> {
         QuantityRequest request;
         for (size_t i = 0; i < count; ++i)
@@ -242,18 +243,19 @@ std::optional<QuantityRequest> SplitQuantityRequest(std::span<const std::u16stri
         if (!quantity)
             return std::nullopt;
         request.quantity = std::move(*quantity);
-        request.to = words.back();
+        for (size_t i = quantityWords; i < words.size(); ++i)
+            request.to += (i > quantityWords ? u" " : u"") + std::u16string(words[i]);
         return request;
     };
     // A unit may be several words, so "5 ft 3 in in" would read as a unit "in in":
     // the connecting word goes first where the quantity reads without it.
-    if (words.size() >= 3 && IsConnectingWord(words[words.size() - 2])) {
-        if (auto request = read(words.size() - 2))
+    if (quantityWords >= 2 && IsConnectingWord(words[quantityWords - 1])) {
+        if (auto request = read(quantityWords - 1))
             return request;
         if (!problem.empty())
             return std::nullopt;
     }
-    return read(words.size() - 1);
+    return read(quantityWords);
 }
 
 std::optional<QuantityRequest> SplitQuantityRequest(std::span<const std::u16string_view> words) {
@@ -261,7 +263,8 @@ std::optional<QuantityRequest> SplitQuantityRequest(std::span<const std::u16stri
     return SplitQuantityRequest(words, problem);
 }
 
-QuantityOutcome ReadQuantityRequest(const UnitNames& names, const QuantityRequest& request) {
+QuantityOutcome ReadQuantityRequest(const UnitNames& names, const QuantityRequest& request,
+                                    bool explain) {
     const UnitCatalogue& catalogue = names.Catalogue();
     const std::vector<QuantityPart>& parts = request.quantity.parts;
     const bool compound = IsCompoundTarget(request.to);
@@ -275,9 +278,9 @@ QuantityOutcome ReadQuantityRequest(const UnitNames& names, const QuantityReques
     for (const QuantityPart& part : parts)
         words.push_back(part.unit);
     words.push_back(target);
-    UnitsFound found = names.ResolveTogether(words);
+    UnitsFound found = names.ResolveTogether(words, explain);
     if (!found.Found()) {
-        if (found.failure == UnitsFound::Failure::UnknownUnit && compound &&
+        if (explain && found.failure == UnitsFound::Failure::UnknownUnit && compound &&
             found.word == parts.size())
             found.error = names.UnknownUnitMessage(request.to);
         std::u16string message = found.error;
@@ -316,6 +319,55 @@ QuantityOutcome ReadQuantityRequest(const UnitNames& names, const QuantityReques
     }
     conversion.value = request.quantity.negative ? -sum : sum;
     return conversion;
+}
+
+std::optional<QuantityOutcome> ReadQuantityWords(const UnitNames& names,
+                                                 std::span<const std::u16string_view> words,
+                                                 QuantityRequest& request,
+                                                 std::u16string& problem) {
+    constexpr size_t kLongestTarget = 3;
+    std::optional<QuantityRequest> first;
+    std::optional<QuantityOutcome> found;
+    size_t readings = 0;
+    for (size_t targetWords = 1; targetWords <= kLongestTarget; ++targetWords) {
+        std::u16string itsProblem;
+        auto split = SplitQuantityRequest(words, itsProblem, targetWords);
+        if (targetWords == 1)
+            problem = itsProblem;
+        if (!split)
+            continue;
+        QuantityOutcome outcome = ReadQuantityRequest(names, *split, false);
+        if (!first)
+            first = *split;
+        const auto* conversion = std::get_if<QuantityConversion>(&outcome);
+        if (!conversion)
+            continue;
+        if (found) {
+            const auto& known = std::get<QuantityConversion>(*found);
+            if (known.from == conversion->from && known.to == conversion->to &&
+                known.value == conversion->value)
+                continue;
+            QuantityProblem ambiguous;
+            ambiguous.units.failure = UnitsFound::Failure::Ambiguous;
+            ambiguous.message = u"ambiguous request: the words split into a quantity and a "
+                                u"target in more than one way (" +
+                                QuotedForMessage(request.text) + u" to " +
+                                QuotedForMessage(request.to) + u", " +
+                                QuotedForMessage(split->text) + u" to " +
+                                QuotedForMessage(split->to) + u"); quote the units";
+            return ambiguous;
+        }
+        ++readings;
+        request = std::move(*split);
+        found = std::move(outcome);
+    }
+    if (readings == 1)
+        return found;
+    if (!first)
+        return std::nullopt;
+    // No split converts: the plainest one, the target one word, says why.
+    request = std::move(*first);
+    return ReadQuantityRequest(names, request);
 }
 
 } // namespace kvx

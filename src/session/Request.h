@@ -74,10 +74,12 @@ std::optional<TypedQuantity> ReadTypedQuantity(std::u16string_view text);
 struct QuantityRequest {
     std::u16string text; // the quantity's words, joined by one blank
     TypedQuantity quantity;
-    std::u16string_view to;
+    std::u16string to; // the target's words, joined by one blank
 };
+// `targetWords` is how many words the target takes ("sq ft" takes two).
 std::optional<QuantityRequest> SplitQuantityRequest(std::span<const std::u16string_view> words,
-                                                    std::u16string& problem);
+                                                    std::u16string& problem,
+                                                    size_t targetWords = 1);
 std::optional<QuantityRequest> SplitQuantityRequest(std::span<const std::u16string_view> words);
 
 // A quantity request whose units were all found in one rubric and sub-rubric.
@@ -102,6 +104,17 @@ using QuantityOutcome = std::variant<QuantityConversion, QuantityProblem>;
 // Finds all the units of the request together: the parts and the target (or a
 // compound target's largest part) must name units of one rubric and sub-rubric,
 // and no word may name two of them there.
-QuantityOutcome ReadQuantityRequest(const UnitNames& names, const QuantityRequest& request);
+QuantityOutcome ReadQuantityRequest(const UnitNames& names, const QuantityRequest& request,
+                                    bool explain = true);
+
+// The words as a quantity and a target whose units are found, the target being
+// the last one, two or three words ("1 m2 sq ft"): of the splits that the
+// catalogue allows, exactly one must remain, else the request is ambiguous.
+// Nothing, with `problem` saying why when an amount was bad, when the words are
+// no quantity at all; `request` is the split chosen (the first one tried when
+// none converts).
+std::optional<QuantityOutcome> ReadQuantityWords(const UnitNames& names,
+                                                 std::span<const std::u16string_view> words,
+                                                 QuantityRequest& request, std::u16string& problem);
 
 } // namespace kvx

@@ -144,17 +144,19 @@ RequestOutcome ParseRequest(const UnitNames& names, std::u16string_view text,
     // A quantity of several parts, a unit of several words, or a target of several
     // parts: the screen opens with the quantity summed in its first part's unit,
     // and the target's largest part.
-    const auto quantity = SplitQuantityRequest(words);
-    if (!quantity)
+    QuantityRequest quantity;
+    std::u16string numberProblem;
+    const auto read = ReadQuantityWords(names, words, quantity, numberProblem);
+    if (!read)
         return NoRequest{};
-    const auto outcome = ReadQuantityRequest(names, *quantity);
+    const QuantityOutcome& outcome = *read;
     if (const auto* problem = std::get_if<QuantityProblem>(&outcome)) {
         const UnitsFound& found = problem->units;
-        if (found.failure != UnitsFound::Failure::Mismatch)
+        if (found.failure != UnitsFound::Failure::Mismatch || found.units.size() > 0)
             return NoRequest{};
-        const std::vector<QuantityPart>& parts = quantity->quantity.parts;
+        const std::vector<QuantityPart>& parts = quantity.quantity.parts;
         const auto wordAt = [&](size_t i) -> std::u16string_view {
-            return i < parts.size() ? std::u16string_view(parts[i].unit) : quantity->to;
+            return i < parts.size() ? std::u16string_view(parts[i].unit) : quantity.to;
         };
         return mismatch(wordAt(found.firstWord), found.firstUnit, wordAt(found.word), found.unit);
     }

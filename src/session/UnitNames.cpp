@@ -575,7 +575,8 @@ std::u16string UnitNames::MismatchMessage(std::u16string_view a, const WordUnits
            u", " + Quoted(b) + u" in " + places(bUnits);
 }
 
-UnitsFound UnitNames::ResolveTogether(std::span<const std::u16string_view> words) const {
+UnitsFound UnitNames::ResolveTogether(std::span<const std::u16string_view> words,
+                                      bool explain) const {
     UnitsFound result;
     if (words.empty()) {
         result.failure = UnitsFound::Failure::UnknownUnit;
@@ -589,7 +590,7 @@ UnitsFound UnitNames::ResolveTogether(std::span<const std::u16string_view> words
         if (looked.back().Empty()) {
             result.failure = UnitsFound::Failure::UnknownUnit;
             result.word = looked.size() - 1;
-            result.error = UnknownUnitMessage(word);
+            result.error = explain ? UnknownUnitMessage(word) : u"unknown unit";
             return result;
         }
     }

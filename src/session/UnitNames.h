@@ -86,7 +86,10 @@ public:
     // ("fahrenheit"), and last the names that the word begins. Hidden units match
     // only by their whole name; "Rubric:Name" looks in that rubric only. A plural
     // comes before a beginning, so "miles" is the mile, not "Miles per litre".
-    UnitsFound ResolveTogether(std::span<const std::u16string_view> words) const;
+    // `explain` false leaves the message of an unknown word out, for a caller
+    // that only tries a reading: near matches are looked for when printed.
+    UnitsFound ResolveTogether(std::span<const std::u16string_view> words,
+                               bool explain = true) const;
 
     // The units one word may stand for, symbols first: what ResolveTogether
     // chooses from. Empty when it names none.
