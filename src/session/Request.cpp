@@ -330,6 +330,12 @@ std::optional<QuantityOutcome> ReadQuantityWords(const UnitNames& names,
     std::optional<QuantityOutcome> found;
     size_t readings = 0;
     for (size_t targetWords = 1; targetWords <= kLongestTarget; ++targetWords) {
+        // A target starts with no amount and no connecting word ("3 inches cm").
+        if (targetWords > 1 && targetWords < words.size()) {
+            const std::u16string_view start = words[words.size() - targetWords];
+            if (IsDigit(start.front()) || IsConnectingWord(start))
+                continue;
+        }
         std::u16string itsProblem;
         auto split = SplitQuantityRequest(words, itsProblem, targetWords);
         if (targetWords == 1)
