@@ -75,18 +75,18 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     }
 
     // The desktop's search.
-    const kvx::RubricFormat format = [size](const kvx::Rubric&) {
+    const kvx::RubricFormat searchFormat = [size](const kvx::Rubric&) {
         return kvx::ResultFormat{static_cast<kvx::ResultNotation>(size % 3),
                                  static_cast<int>(size % 11)};
     };
-    if (const auto answer = kvx::AnswerRequest(catalogue, format, text)) {
+    if (const auto answer = kvx::AnswerRequest(catalogue, searchFormat, text)) {
         Require(IsUnitOf(catalogue, answer->from) && answer->from.rubric == answer->to.rubric);
         Require(kvx::AnswerLine(catalogue, *answer).size() <= kvx::kLongestAnswer);
     }
-    const auto listed = kvx::FindSearchRequests(catalogue, format, text, true, 5);
+    const auto listed = kvx::FindSearchRequests(catalogue, searchFormat, text, true, 5);
     Require(listed.requests.size() <= 5);
     for (const std::u16string& request : listed.requests)
-        Require(kvx::AnswerRequest(catalogue, format, request).has_value());
+        Require(kvx::AnswerRequest(catalogue, searchFormat, request).has_value());
 
     // kvx's quantity of several parts and its target, looked up by exact symbol.
     const std::vector<std::u16string_view> words = kvx::SplitWords(text);

@@ -1,8 +1,8 @@
 #include "search/SearchAnswers.h"
-#include "search/SearchSession.h"
 
 #include "platform/Registry.h"
 #include "platform/Text.h"
+#include "search/SearchSession.h"
 #include "session/RequestAnswer.h"
 #include "settings/CatalogueBuilder.h"
 #include "settings/SettingsStore.h"

@@ -16,6 +16,7 @@
 #include <QGuiApplication>
 #include <QProcess>
 #include <QThread>
+#include <csignal>
 #include <filesystem>
 #include <functional>
 #include <gtest/gtest.h>
@@ -150,37 +151,39 @@ TEST_F(SearchBusTest, KRunnersCopyActionsPutTheNumberAndThenItsUnitOnTheClipboar
     }
 }
 
-TEST_F(SearchBusTest, RequestsGoToTheWindowRunningInTheSessionWhichStaysTheOnlyOne) {
-    // The window's user has chosen a language, so no picker comes first.
-    std::filesystem::create_directories(CurrentUserHiveFile().parent_path());
+TEST_F(SearchBusTest, TheSearchOpensTheWindowAndLaterRequestsGoToItAsTheOnlyOne) {
+    // The user of the bus's programs has chosen a language, so no picker comes first.
+    const std::filesystem::path store = KVX_BUS_CONFIG "/KVX Divaderar/current-user.sqlite";
+    std::filesystem::create_directories(store.parent_path());
     {
-        Registry hive(CurrentUserHiveFile());
+        Registry hive(store);
         SettingsStore settings(hive);
         ASSERT_TRUE(settings.Write(stored::LanguageModule(), u"english.so"));
     }
-    QProcess first;
-    first.start(KVX_WINDOW_PROGRAM, {"--convert", "12 ft in m"});
-    ASSERT_TRUE(first.waitForStarted());
+    ASSERT_EQ(RunningWindows(), 0);
+    const QDBusMessage launched =
+        gnome_->call("LaunchSearch", QStringList{"12", "ft", "in", "m"}, 0u);
+    EXPECT_EQ(launched.type(), QDBusMessage::ReplyMessage);
     QDBusConnectionInterface* bus = QDBusConnection::sessionBus().interface();
-    ASSERT_TRUE(WaitFor(
-        [&] { return bus->isServiceRegistered("org.tervaluna.KvxDivaderar").value(); }, 20000));
+    const QString window = "org.tervaluna.KvxDivaderar";
+    ASSERT_TRUE(WaitFor([&] { return bus->isServiceRegistered(window).value(); }, 20000));
+    const uint windowPid = bus->servicePid(window).value();
 
     // A start with a request hands it over and ends.
     QProcess second;
     second.start(KVX_WINDOW_PROGRAM, {"--convert", "5 ft 3 in in cm"});
     ASSERT_TRUE(second.waitForFinished(10000));
     EXPECT_EQ(second.exitCode(), 0);
-    // So does the start that the search's LaunchSearch makes.
-    const QDBusMessage launched =
-        gnome_->call("LaunchSearch", QStringList{"1", "h", "30", "min", "in", "min"}, 0u);
-    EXPECT_EQ(launched.type(), QDBusMessage::ReplyMessage);
+    // So does the start that KRunner's open action makes.
+    const QDBusMessage opened =
+        runner_->call("Run", QString("1 h 30 min in min"), QString(kOpenWindowAction));
+    EXPECT_EQ(opened.type(), QDBusMessage::ReplyMessage);
     QThread::msleep(3000);
     EXPECT_EQ(RunningWindows(), 1);
-    EXPECT_EQ(first.state(), QProcess::Running);
+    EXPECT_EQ(bus->servicePid(window).value(), windowPid);
 
-    first.terminate();
-    if (!first.waitForFinished(5000))
-        first.kill();
+    ::kill(static_cast<pid_t>(windowPid), SIGTERM);
+    EXPECT_TRUE(WaitFor([] { return RunningWindows() == 0; }, 10000));
 }
 
 } // namespace
