@@ -12,6 +12,7 @@
 #include "catalogue/UnitCatalogue.h"
 #include "language/LanguageModule.h"
 #include "platform/Registry.h"
+#include "session/ConversionSession.h"
 #include "session/UnitFinder.h"
 #include "settings/CatalogueBuilder.h"
 #include "settings/SettingsStore.h"
@@ -124,11 +125,10 @@ int main(int argc, char** argv) {
     {
         kvx::Registry hive(store);
         kvx::SettingsStore settings(hive);
-        kvx::UnitCatalogue catalogue;
-        kvx::BuildCatalogue(
-            catalogue,
-            {[](uint16_t id) { return kvx::Language().GetText(id); }, KVX_PROGRAM_DIR, {}},
-            settings);
+        kvx::ConversionSession session(
+            settings, [](uint16_t id) { return kvx::Language().GetText(id); }, KVX_PROGRAM_DIR);
+        session.Rebuild();
+        const kvx::UnitCatalogue& catalogue = session.Catalogue();
         gCatalogue = &catalogue;
         if (kvx::FindUnits(catalogue, u"km/h", 1).empty()) {
             std::fprintf(stderr, "no symbols: build the symbols file first (kvx_symbols)\n");
@@ -136,7 +136,7 @@ int main(int argc, char** argv) {
         } else {
             QWidget window;
             window.resize(480, 640);
-            kvx::UnitFindField field(window, catalogue, [](int, const kvx::ConversionPreset&) {});
+            kvx::UnitFindField field(window, session, [](int, const kvx::ConversionPreset&) {});
             window.show();
             field.Open({}, gMismatchText);
             gField = &field;

@@ -60,7 +60,8 @@ const QDBusArgument& operator>>(const QDBusArgument& in, SerialisedIcon& icon);
 inline constexpr const char* kCopyWithUnitAction = "copy-with-unit";
 inline constexpr const char* kOpenWindowAction = "open";
 
-// Where the service's effects go: tests put recorders in.
+// What the service does outside itself: a text to the desktop's clipboard, and
+// the window opened on a request. Each is false when it could not be done.
 struct SearchEffects {
     std::function<bool(const QString& text)> copy;
     std::function<bool(const QString& request)> open;
