@@ -4,6 +4,7 @@
 
 #include "platform/Registry.h"
 #include "search/SearchService.h"
+#include "search/SearchSession.h"
 #include "settings/SettingsStore.h"
 #include "settings/StoredNames.h"
 
@@ -70,6 +71,32 @@ protected:
     std::unique_ptr<QDBusInterface> gnome_ = Interface("org.gnome.Shell.SearchProvider2");
     std::unique_ptr<QDBusInterface> runner_ = Interface("org.kde.krunner1");
 };
+
+// What a chosen result does, without the bus: KRunner's actions copy or open,
+// and where nothing can take a copy, the window shows the result instead.
+TEST_F(SearchBusTest, ACopyThatCannotBeMadeOpensTheWindowAndNoRequestDoesNothing) {
+    SearchSession session(KVX_PROGRAM_DIR, CurrentUserHiveFile());
+    bool copies = true;
+    QStringList copied, opened;
+    SearchService service(session, {[&](const QString& text) {
+                                        copied.push_back(text);
+                                        return copies;
+                                    },
+                                    [&](const QString& request) {
+                                        opened.push_back(request);
+                                        return true;
+                                    }});
+    service.Run("12 ft in m", kCopyWithUnitAction);
+    service.Run("12", "");
+    service.LaunchSearch({QString(300, u'9'), "ft", "m"});
+    EXPECT_EQ(copied, QStringList{"3.6576 m"});
+    EXPECT_TRUE(opened.isEmpty());
+
+    copies = false;
+    service.Run("12 ft in m", "");
+    EXPECT_EQ(copied, (QStringList{"3.6576 m", "3.6576"}));
+    EXPECT_EQ(opened, QStringList{"12 ft in m"});
+}
 
 TEST_F(SearchBusTest, GnomeShellGetsOneResultPerRequestWithTheNumberToCopy) {
     struct Case {

@@ -12,6 +12,7 @@ file(GENERATE OUTPUT "${kvx_search_bus}/dbus-1/services/${KVX_APP_ID}.SearchProv
 add_executable(search_bus_tests SearchBusTest.cpp)
 target_link_libraries(search_bus_tests PRIVATE kvx_testsupport kvx_search Qt6::DBus Qt6::Gui)
 target_compile_definitions(search_bus_tests PRIVATE
+    KVX_PROGRAM_DIR="${KVX_PROGRAM_DIR}/"
     KVX_WINDOW_PROGRAM="$<TARGET_FILE:kvx_program>"
     KVX_BUS_CONFIG="${kvx_search_bus}/home/.config")
 add_dependencies(search_bus_tests kvx_search_provider kvx_program kvx_language_english
