@@ -899,8 +899,9 @@ TEST_F(FindFieldTest, TheCommandLinesRequestOpensTheConversionScreen) {
     EXPECT_EQ(requestOf(u"AppRunUpdateConnect"), u"(none)");
 }
 
-// A request handed to the running window leaves an open conversion screen for
-// its own; one that is no conversion stays in the field with the field's message.
+// A request handed to the running window leaves an open conversion screen, as
+// Escape does, for its own; one that is no conversion stays in the field with the
+// field's message.
 TEST_F(FindFieldTest, ARequestTakesThePlaceOfAnOpenScreenAndABadOneStaysInTheField) {
     CRubricsDlg grid(app_);
     Shown first, second;
@@ -908,7 +909,7 @@ TEST_F(FindFieldTest, ARequestTakesThePlaceOfAnOpenScreenAndABadOneStaysInTheFie
     bool fieldOpen = false;
     Run(grid,
         [&] {
-            Type(u"12 ft in m");
+            Type(u"1 kg in kg");
             PressKey(Qt::Key_Return);
             // The request follows once the first screen's loop has ended.
             for (int i = 0; i < 10 && second.entry.empty(); ++i)
@@ -922,7 +923,9 @@ TEST_F(FindFieldTest, ARequestTakesThePlaceOfAnOpenScreenAndABadOneStaysInTheFie
              grid.OpenRequest("5 ft 3 in in m");
          },
          [&](Dialog& screen) { second = Read(screen); }});
-    EXPECT_EQ(first.result, u"3.6576");
+    EXPECT_EQ(first.result, u"1");
+    // The screen left for the request kept its choices, as Escape keeps them.
+    EXPECT_EQ(app_.Settings().Read(stored::FromUnit(u"MAS")), u"Kilogram");
     EXPECT_EQ(second.entry, u"5.25");
     EXPECT_EQ(second.result, u"1.6002");
     EXPECT_EQ(rows,

@@ -250,9 +250,9 @@ void CRubricsDlg::OpenRequest(const QString& request) {
         auto* convert = dynamic_cast<CConvertDlg*>(open.back());
         if (!convert || open.size() > 2 || open.front() != this)
             return;
-        // Leaving the screen as Escape does; the request follows once its loop
-        // has ended.
-        convert->EndDialog(kIdCancel);
+        // Leaving the screen as Escape does, which keeps its notation, precision
+        // and units; the request follows once its loop has ended.
+        convert->SendCommand(kIdCancel);
         QTimer::singleShot(0, this, [this, request] {
             const std::vector<Dialog*>& now = DeviceScreen::Instance().Dialogs();
             if (!now.empty() && now.back() == this)
