@@ -12,6 +12,7 @@
 #include "catalogue/UnitCatalogue.h"
 #include "language/LanguageModule.h"
 #include "platform/Registry.h"
+#include "session/ConversionSession.h"
 #include "session/UnitFinder.h"
 #include "settings/CatalogueBuilder.h"
 #include "settings/SettingsStore.h"
@@ -125,11 +126,10 @@ int main(int argc, char** argv) {
     {
         kvx::Registry hive(store);
         kvx::SettingsStore settings(hive);
-        kvx::UnitCatalogue catalogue;
-        kvx::BuildCatalogue(
-            catalogue,
-            {[](uint16_t id) { return kvx::Language().GetText(id); }, KVX_PROGRAM_DIR, {}},
-            settings);
+        kvx::ConversionSession session(
+            settings, [](uint16_t id) { return kvx::Language().GetText(id); }, KVX_PROGRAM_DIR);
+        session.Rebuild();
+        const kvx::UnitCatalogue& catalogue = session.Catalogue();
         gCatalogue = &catalogue;
         const kvx::UnitNames names(catalogue);
         gNames = &names;
@@ -139,7 +139,7 @@ int main(int argc, char** argv) {
         } else {
             QWidget window;
             window.resize(480, 640);
-            kvx::UnitFindField field(window, catalogue, [](int, const kvx::ConversionPreset&) {});
+            kvx::UnitFindField field(window, session, [](int, const kvx::ConversionPreset&) {});
             window.show();
             field.Open({}, gMismatchText);
             gField = &field;

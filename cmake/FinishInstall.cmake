@@ -1,8 +1,9 @@
 # The last step of `cmake --install`, run by the installation script once the
 # program folder holds its files (see Install.cmake). Expects KVX_SET_FIRST_START,
 # KVX_INSTALL_FOLDER, KVX_PROGRAM_NAME, KVX_APP_ID, KVX_FIRST_START_MARKER,
-# KVX_ICON_SOURCE, KVX_RENDERED_ICONS, KVX_ICON_SIZES, KVX_DESKTOP_SOURCE, KVX_METAINFO and
-# KVX_COMPLETION_SOURCE, and honours DESTDIR (which the package build sets).
+# KVX_ICON_SOURCE, KVX_RENDERED_ICONS, KVX_ICON_SIZES, KVX_DESKTOP_SOURCE, KVX_METAINFO,
+# KVX_COMPLETION_SOURCE, KVX_SEARCH_SOURCES, KVX_RUBRIC_PICTURES and PROJECT_VERSION,
+# and honours DESTDIR (which the package build sets).
 
 string(REGEX REPLACE "(.)/+$" "\\1" prefix "${CMAKE_INSTALL_PREFIX}")
 set(staged "$ENV{DESTDIR}${prefix}")
@@ -102,4 +103,38 @@ foreach(size IN LISTS KVX_ICON_SIZES)
     file(MAKE_DIRECTORY "${data}/icons/hicolor/${size}x${size}/apps")
     file(COPY_FILE "${KVX_RENDERED_ICONS}/${relative}" "${data}/icons/hicolor/${relative}")
     list(APPEND CMAKE_INSTALL_MANIFEST_FILES "${data}/icons/hicolor/${relative}")
+endforeach()
+
+# The desktop's search: the bus starts the service of the program folder, which
+# GNOME Shell's search and KRunner ask.
+# The bus reads Exec as a shell would, without expanding anything: quoted, with
+# '"', '`', '$' and '\' taking a backslash.
+set(search_provider "${prefix}/${KVX_INSTALL_FOLDER}/kvx-search-provider")
+string(REPLACE "\\" "\\\\" search_provider "${search_provider}")
+string(REPLACE "\"" "\\\"" search_provider "${search_provider}")
+string(REPLACE "`" "\\`" search_provider "${search_provider}")
+string(REPLACE "$" "\\$" search_provider "${search_provider}")
+set(KVX_SEARCH_PROVIDER "\"${search_provider}\"")
+foreach(pair IN ITEMS
+        "${KVX_APP_ID}.SearchProvider.service.in|dbus-1/services/${KVX_APP_ID}.SearchProvider.service"
+        "${KVX_APP_ID}.search-provider.ini|gnome-shell/search-providers/${KVX_APP_ID}.search-provider.ini"
+        "${KVX_APP_ID}.krunner.desktop.in|krunner/dbusplugins/${KVX_APP_ID}.desktop")
+    string(REPLACE "|" ";" pair "${pair}")
+    list(GET pair 0 source)
+    list(GET pair 1 target)
+    message(STATUS "Installing: ${data}/${target}")
+    file(READ "${KVX_SEARCH_SOURCES}/${source}" text)
+    string(CONFIGURE "${text}" text @ONLY)
+    file(WRITE "${data}/${target}" "${text}")
+    list(APPEND CMAKE_INSTALL_MANIFEST_FILES "${data}/${target}")
+endforeach()
+
+# The rubrics' pictures as themed icons, which the search's results name
+# ("<id>-len"); a result falls back to the program's icon without them.
+foreach(code IN ITEMS CNY LEN ARE VOL MAS SPD TMP PSN TME ANG NRJ PWR RAD FCE RSD CPR VSY LUX
+                      MAG TQE DEB CON CUS)
+    string(TOLOWER "${code}" lower)
+    set(rubric_icon "${data}/icons/hicolor/scalable/apps/${KVX_APP_ID}-${lower}.svg")
+    file(COPY_FILE "${KVX_RUBRIC_PICTURES}/${code}.svg" "${rubric_icon}")
+    list(APPEND CMAKE_INSTALL_MANIFEST_FILES "${rubric_icon}")
 endforeach()

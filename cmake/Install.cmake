@@ -15,6 +15,13 @@
 #   <data>/applications/<id>.desktop         the menu entry
 #   <data>/metainfo/<id>.metainfo.xml        what software centres show
 #   <data>/icons/hicolor/scalable/apps/<id>.svg, <n>x<n>/apps/<id>.png   the icon
+#   <data>/dbus-1/services/<id>.SearchProvider.service   starts kvx-search-provider,
+#                                    of the program folder, at the first search
+#   <data>/gnome-shell/search-providers/<id>.search-provider.ini   GNOME Shell's
+#                                    search (read from system data folders only)
+#   <data>/krunner/dbusplugins/<id>.desktop   KRunner's
+#   <data>/icons/hicolor/scalable/apps/<id>-<rubric>.svg   the rubrics' pictures,
+#                                    which the search's results show
 #
 # <id> is KVX_APP_ID (ProgramIdentity.cmake). The prefix is ~/.local unless
 # CMAKE_INSTALL_PREFIX (or --prefix) says otherwise. <data> is the user's XDG data
@@ -63,7 +70,7 @@ kvx_collect_language_modules("${PROJECT_SOURCE_DIR}/languages" KVX_LANGUAGE_MODU
 get_property(KVX_INSTALLED_DEFINITIONS GLOBAL PROPERTY KVX_DEFINITIONS_FILES)
 get_property(KVX_INSTALLED_SYMBOLS GLOBAL PROPERTY KVX_SYMBOLS_FILE)
 
-install(TARGETS kvx_program kvx RUNTIME DESTINATION "${KVX_INSTALL_FOLDER}")
+install(TARGETS kvx_program kvx kvx_search_provider RUNTIME DESTINATION "${KVX_INSTALL_FOLDER}")
 configure_file("${PROJECT_SOURCE_DIR}/src/cli/kvx.1.in" "${CMAKE_BINARY_DIR}/man/kvx.1" @ONLY)
 set(KVX_PROGRAM_FOLDER "${CMAKE_INSTALL_PREFIX}/${KVX_INSTALL_FOLDER}")
 configure_file("${PROJECT_SOURCE_DIR}/data/kvx-divaderar.1.in"
@@ -104,5 +111,8 @@ set(KVX_ICON_SIZES \"${KVX_ICON_SIZES}\")
 set(KVX_DESKTOP_SOURCE \"${PROJECT_SOURCE_DIR}/data/${KVX_APP_ID}.desktop.in\")
 set(KVX_METAINFO \"${CMAKE_BINARY_DIR}/data/${KVX_APP_ID}.metainfo.xml\")
 set(KVX_COMPLETION_SOURCE \"${PROJECT_SOURCE_DIR}/src/cli/kvx.bash-completion\")
+set(KVX_SEARCH_SOURCES \"${PROJECT_SOURCE_DIR}/data\")
+set(KVX_RUBRIC_PICTURES \"${PROJECT_SOURCE_DIR}/src/resources/pictures\")
+set(PROJECT_VERSION \"${PROJECT_VERSION}\")
 include(\"${CMAKE_CURRENT_LIST_DIR}/FinishInstall.cmake\")
 ")

@@ -29,8 +29,9 @@ rates are updated from the net, by hand or automatically, and units of your
 own can be defined from the existing ones.
 .
 The package holds the window program kvx-divaderar, in English, French,
-German, Spanish, Italian, Dutch and Portuguese, and the command-line converter
-kvx, which uses the same catalogue and settings.")
+German, Spanish, Italian, Dutch and Portuguese, the command-line converter
+kvx, which uses the same catalogue and settings, and a search service that
+answers conversions typed into GNOME Shell's search and KRunner.")
 # Install.cmake's last step writes the desktop entry with the program's path:
 # staged through DESTDIR, the prefix stays /usr and the entry names the
 # installed program, not the staging folder.
@@ -46,5 +47,8 @@ set(CPACK_DEBIAN_PACKAGE_PRIORITY "optional")
 # Depends from the libraries that the program, kvx and the modules link
 # (dpkg-shlibdeps, from dpkg-dev).
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
+# The search service copies a result on Wayland through wl-copy; without it, it
+# takes XWayland's clipboard.
+set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "wl-clipboard")
 set(CPACK_DEBIAN_PACKAGE_CONTROL_STRICT_PERMISSION ON)
 include(CPack)

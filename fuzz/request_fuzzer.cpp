@@ -2,15 +2,20 @@
 // a request ("12 ft in m", "5 ft 3 in cm", "1:30:00 min", "170 cm ft+in", "1 fl oz
 // mL", "−5 ft m", "1,234.5 m cm", "2 1/2 kgs lb"), over a
 // catalogue of a few units with symbols, and checks that whatever is read names
-// units of the catalogue, of one rubric, and that a compound result splits.
+// units of the catalogue, of one rubric, and that a compound result splits. The
+// desktop's search reads the same text: its answers and the requests it lists
+// for a quantity without a target must each convert on their own, within the
+// length an answer may have.
 #include "catalogue/DefinitionsParser.h"
 #include "catalogue/UnitCatalogue.h"
 #include "catalogue/UnitSymbols.h"
 #include "conversion/Arithmetic.h"
 #include "conversion/CompoundQuantity.h"
 #include "platform/Text.h"
+#include "search/SearchAnswers.h"
 #include "session/NumberReader.h"
 #include "session/Request.h"
+#include "session/RequestAnswer.h"
 #include "session/UnitFinder.h"
 
 #include <algorithm>
@@ -73,6 +78,20 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         Require(IsUnitOf(catalogue, request->from) && IsUnitOf(catalogue, request->to));
         Require(request->from.rubric == request->to.rubric);
     }
+
+    // The desktop's search.
+    const kvx::RubricFormat searchFormat = [size](const kvx::Rubric&) {
+        return kvx::ResultFormat{static_cast<kvx::ResultNotation>(size % 3),
+                                 static_cast<int>(size % 11)};
+    };
+    if (const auto answer = kvx::AnswerRequest(catalogue, searchFormat, text)) {
+        Require(IsUnitOf(catalogue, answer->from) && answer->from.rubric == answer->to.rubric);
+        Require(kvx::AnswerLine(catalogue, *answer).size() <= kvx::kLongestAnswer);
+    }
+    const auto listed = kvx::FindSearchRequests(catalogue, searchFormat, text, true, 5);
+    Require(listed.requests.size() <= 5);
+    for (const std::u16string& request : listed.requests)
+        Require(kvx::AnswerRequest(catalogue, searchFormat, request).has_value());
 
     // The number reader: what it reads it reads within the text, and an entry it
     // accepts the evaluator reads without an unknown character.

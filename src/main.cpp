@@ -1,4 +1,5 @@
 #include "app/CDivaderarApp.h"
+#include "app/WindowRequests.h"
 #include "currencies/AutomaticUpdate.h"
 #include "platform/ProgramInfo.h"
 #include "toolkit/DesktopHandlers.h"
@@ -26,7 +27,12 @@ int main(int argc, char** argv) {
     kvx::InstallDesktopHandlers();
 
     // QApplication has taken its own options out of argv by now.
-    kvx::CDivaderarApp divaderar(kvx::CommandLineOf(argc, argv));
+    const std::u16string arguments = kvx::CommandLineOf(argc, argv);
+    // A request goes to the window already running in the session, if any.
+    if (const auto request = kvx::ConvertRequestOf(arguments);
+        request && kvx::HandRequestToRunningWindow(QString::fromStdU16String(*request)))
+        return 0;
+    kvx::CDivaderarApp divaderar(arguments);
     divaderar.InitInstance();
     return divaderar.ExitStatus();
 }

@@ -2,6 +2,7 @@
 
 #include "app/CDivaderarApp.h"
 #include "app/UnitFindField.h"
+#include "app/WindowRequests.h"
 #include "conversion/CConvertDlg.h"
 #include "currencies/CurrencyRates.h"
 #include "demo/UiDriver.h"
@@ -23,6 +24,7 @@
 #include "toolkit/TemplateRegistry.h"
 
 #include <QApplication>
+#include <QClipboard>
 #include <QEnterEvent>
 #include <QGuiApplication>
 #include <QKeyEvent>
@@ -794,9 +796,8 @@ TEST_F(FindFieldTest, AWholeRequestOpensTheScreenConvertedAndOneAcrossRubricsOnl
             PressKey(Qt::Key_Return);
         },
         {[&](Dialog& screen) { shown = Read(screen); }});
-    // Both units as the screen shows them, the rubric once.
-    EXPECT_EQ(requestRows,
-              std::vector<std::u16string>{u"12 Foot (ft) \u2192 Metre (m) \u2014 Length"});
+    // The result with both units' symbols, the rubric once.
+    EXPECT_EQ(requestRows, std::vector<std::u16string>{u"12 ft \u2192 3.6576 m \u2014 Length"});
     EXPECT_EQ(shown.entry, u"12");
     EXPECT_EQ(shown.from, u"Foot (ft)");
     EXPECT_EQ(shown.to, u"Metre (m)");
@@ -840,6 +841,96 @@ TEST_F(FindFieldTest, AQuantityOfSeveralPartsOpensTheScreenSummedInItsFirstParts
     });
     EXPECT_EQ(rows,
               std::vector<std::u16string>{u"ft (Length) and kg (Mass) are of different rubrics."});
+}
+
+// Ctrl+C copies the typed request's result, unless part of the text is chosen.
+TEST_F(FindFieldTest, CtrlCCopiesTheRequestsResultOrTheChosenText) {
+    CRubricsDlg grid(app_);
+    QString result, chosen, nothing;
+    Run(grid, [&] {
+        Type(u"12 ft in m");
+        PressKey(Qt::Key_C, Qt::ControlModifier);
+        result = QGuiApplication::clipboard()->text();
+        grid.FindField()->Line().setSelection(0, 2);
+        PressKey(Qt::Key_C, Qt::ControlModifier);
+        chosen = QGuiApplication::clipboard()->text();
+        // A text that is no request leaves the clipboard alone.
+        grid.FindField()->Line().setText("furl");
+        PressKey(Qt::Key_C, Qt::ControlModifier);
+        nothing = QGuiApplication::clipboard()->text();
+    });
+    EXPECT_EQ(result, "3.6576");
+    EXPECT_EQ(chosen, "12");
+    EXPECT_EQ(nothing, "12");
+}
+
+// `--convert TEXT` opens the conversion screen on the request once the window
+// runs, as the find field's Enter does.
+TEST_F(FindFieldTest, TheCommandLinesRequestOpensTheConversionScreen) {
+    CDivaderarApp app(u"--convert 5 ft 3 in in m",
+                      StartupPaths{program_.native() + "/", folder_ / "user.sqlite",
+                                   folder_ / "local-machine.sqlite"});
+    CRubricsDlg grid(app);
+    Shown shown;
+    // The screen opens over the grid before or after the grid's own turn.
+    const auto readTop = [&](Dialog&) {
+        Dialog& top = *DeviceScreen::Instance().Dialogs().back();
+        if (dynamic_cast<CConvertDlg*>(&top))
+            shown = Read(top);
+    };
+    {
+        ModalScript script;
+        script.Then(readTop);
+        script.Then(readTop);
+        grid.DoModal();
+    }
+    EXPECT_EQ(shown.entry, u"5.25");
+    EXPECT_EQ(shown.from, u"Foot (ft)");
+    EXPECT_EQ(shown.to, u"Metre (m)");
+    EXPECT_EQ(shown.result, u"1.6002");
+
+    const auto requestOf = [](std::u16string_view line) {
+        return ConvertRequestOf(line).value_or(u"(none)");
+    };
+    EXPECT_EQ(requestOf(u"--convert 12 ft in m"), u"12 ft in m");
+    EXPECT_EQ(requestOf(u"--convert=12 ft"), u"12 ft");
+    EXPECT_EQ(requestOf(u"--convert"), u"");
+    EXPECT_EQ(requestOf(u"--converter 12"), u"(none)");
+    EXPECT_EQ(requestOf(u"AppRunUpdateConnect"), u"(none)");
+}
+
+// A request handed to the running window leaves an open conversion screen, as
+// Escape does, for its own; one that is no conversion stays in the field with the
+// field's message.
+TEST_F(FindFieldTest, ARequestTakesThePlaceOfAnOpenScreenAndABadOneStaysInTheField) {
+    CRubricsDlg grid(app_);
+    Shown first, second;
+    std::vector<std::u16string> rows;
+    bool fieldOpen = false;
+    Run(grid,
+        [&] {
+            Type(u"1 kg in kg");
+            PressKey(Qt::Key_Return);
+            // The request follows once the first screen's loop has ended.
+            for (int i = 0; i < 10 && second.entry.empty(); ++i)
+                QCoreApplication::processEvents();
+            grid.OpenRequest("12 ft in kg");
+            rows = Rows(*grid.FindField());
+            fieldOpen = grid.FindField()->IsOpen();
+        },
+        {[&](Dialog& screen) {
+             first = Read(screen);
+             grid.OpenRequest("5 ft 3 in in m");
+         },
+         [&](Dialog& screen) { second = Read(screen); }});
+    EXPECT_EQ(first.result, u"1");
+    // The screen left for the request kept its choices, as Escape keeps them.
+    EXPECT_EQ(app_.Settings().Read(stored::FromUnit(u"MAS")), u"Kilogram");
+    EXPECT_EQ(second.entry, u"5.25");
+    EXPECT_EQ(second.result, u"1.6002");
+    EXPECT_EQ(rows,
+              std::vector<std::u16string>{u"ft (Length) and kg (Mass) are of different rubrics."});
+    EXPECT_TRUE(fieldOpen);
 }
 
 // More matches than rows: the list shows as many as its height holds, not fewer

@@ -115,6 +115,23 @@ TEST(Install, LaysOutAWritableProgramFolderWithEveryLanguageAndTheFirstStartMark
     EXPECT_FALSE(std::filesystem::exists(std::getenv("XDG_DATA_HOME") +
                                          ("/applications/" + kAppId + ".desktop")));
 
+    // The desktop's search: the bus starts the service of this program folder.
+    EXPECT_EQ(
+        DesktopEntryLine(share / "dbus-1/services" / (kAppId + ".SearchProvider.service"), "Exec"),
+        "\"" + root.Path().string() +
+            "/my \\\"apps\\\" \\$HOME \\`x\\` 100%/lib/kvx-divaderar/kvx-search-provider\"");
+    EXPECT_EQ(::access((folder / "kvx-search-provider").c_str(), X_OK), 0);
+    EXPECT_EQ(
+        DesktopEntryLine(share / "gnome-shell/search-providers" / (kAppId + ".search-provider.ini"),
+                         "BusName"),
+        kAppId + ".SearchProvider");
+    // The results show their rubric's picture by its themed name.
+    EXPECT_TRUE(
+        std::filesystem::exists(share / "icons/hicolor/scalable/apps" / (kAppId + "-len.svg")));
+    EXPECT_EQ(DesktopEntryLine(share / "krunner/dbusplugins" / (kAppId + ".desktop"),
+                               "X-Plasma-DBusRunner-Service"),
+              kAppId + ".SearchProvider");
+
     // The metainfo names the entry it describes.
     std::ifstream metainfo(share / "metainfo" / (kAppId + ".metainfo.xml"));
     const std::string xml((std::istreambuf_iterator<char>(metainfo)),

@@ -2,6 +2,7 @@
 
 #include "app/CDivaderarApp.h"
 #include "app/UnitFindField.h"
+#include "app/WindowRequests.h"
 #include "conversion/CConvertDlg.h"
 #include "currencies/AutomaticUpdate.h"
 #include "currencies/CCurrenciesUpdateDlg.h"
@@ -19,6 +20,7 @@
 #include "platform/Files.h"
 #include "platform/MessageBox.h"
 #include "platform/ProgramInfo.h"
+#include "session/RequestAnswer.h"
 #include "settings/ServerAddress.h"
 #include "toolkit/Cursors.h"
 #include "toolkit/DeviceScreen.h"
@@ -29,6 +31,7 @@
 
 #include <QKeyEvent>
 #include <QKeySequence>
+#include <QTimer>
 #include <algorithm>
 #include <cmath>
 #include <functional>
@@ -146,6 +149,15 @@ bool CRubricsDlg::OnInitDialog() {
         rubricButtons_[static_cast<size_t>(i)].Attach(kFirstRubricButton + i, *this);
     order_ = LoadRubricOrder(app_.Settings());
     FillPage();
+    // Later starts of the program with a request hand it to this window.
+    requests_ =
+        std::make_unique<WindowRequests>([this](const QString& request) { OpenRequest(request); });
+    requests_->Listen();
+    // The start's own request, once the window runs.
+    if (const auto request = ConvertRequestOf(app_.CommandLine())) {
+        const QString text = QString::fromStdU16String(*request);
+        QTimer::singleShot(0, this, [this, text] { OpenRequest(text); });
+    }
     return true;
 }
 
@@ -223,12 +235,36 @@ bool CRubricsDlg::MoveFocusVertically(bool down) {
 void CRubricsDlg::OpenFind(const QString& text) {
     if (!find_)
         find_ = std::make_unique<UnitFindField>(
-            *this, session_.Catalogue(), [this](int rubricIndex, const ConversionPreset& preset) {
+            *this, session_, [this](int rubricIndex, const ConversionPreset& preset) {
                 OpenPresetConversion(rubricIndex, preset);
             });
     // The conversion screen's decimal key: what the language's keypad types.
     const std::u16string decimalKey = Language().GetText(kDecimalKeyText);
     find_->Open(text, Language().GetText(kAcrossRubricsText), decimalKey == u"," ? u',' : u'.');
+}
+
+void CRubricsDlg::OpenRequest(const QString& request) {
+    DeviceScreen& screen = DeviceScreen::Instance();
+    screen.raise();
+    screen.activateWindow();
+    const std::vector<Dialog*>& open = screen.Dialogs();
+    if (!open.empty() && open.back() != this) {
+        auto* convert = dynamic_cast<CConvertDlg*>(open.back());
+        if (!convert || open.size() > 2 || open.front() != this)
+            return;
+        // Leaving the screen as Escape does, which keeps its notation, precision
+        // and units; the request follows once its loop has ended.
+        convert->SendCommand(kIdCancel);
+        QTimer::singleShot(0, this, [this, request] {
+            const std::vector<Dialog*>& now = DeviceScreen::Instance().Dialogs();
+            if (!now.empty() && now.back() == this)
+                OpenRequest(request);
+        });
+        return;
+    }
+    // The field's reader is bounded, but a request this long is no request.
+    OpenFind(request.left(static_cast<qsizetype>(kLongestRequest)));
+    find_->Activate();
 }
 
 void CRubricsDlg::OnFind() {

@@ -28,6 +28,7 @@ namespace kvx {
 class CDivaderarApp;
 class Menu;
 class UnitFindField;
+class WindowRequests;
 struct ConversionPreset;
 
 // How far the grid's buttons move apart on a screen longer than the 3:4 shape
@@ -132,6 +133,12 @@ public:
     void OpenFind(const QString& text);
     // Null until the field first opens.
     UnitFindField* FindField() const { return find_.get(); }
+    // A request from the command line or from another start of the program: the
+    // window comes to the front and opens it as the find field's Enter does; a
+    // request the field cannot convert stays in the field with its message. A
+    // conversion screen that is open is left first; any other dialog keeps the
+    // window until it is closed, and the request is dropped.
+    void OpenRequest(const QString& request);
     // Runs the conversion screen of the rubric with the preset shown.
     void OpenPresetConversion(int rubricIndex, const ConversionPreset& preset);
 
@@ -168,6 +175,7 @@ private:
     bool customUnitsTold_ = false;
     QIcon icon_;
     std::unique_ptr<UnitFindField> find_;
+    std::unique_ptr<WindowRequests> requests_;
 };
 
 } // namespace kvx

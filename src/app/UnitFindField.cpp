@@ -2,9 +2,12 @@
 
 #include "catalogue/ShownUnitName.h"
 #include "catalogue/UnitCatalogue.h"
+#include "session/RequestAnswer.h"
 #include "toolkit/QtText.h"
 
+#include <QClipboard>
 #include <QFontMetrics>
+#include <QGuiApplication>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QListWidget>
@@ -27,9 +30,9 @@ std::u16string RowText(const UnitCatalogue& catalogue, UnitRef unit) {
 
 } // namespace
 
-UnitFindField::UnitFindField(QWidget& parent, const UnitCatalogue& catalogue, Opener open)
-    : QWidget(&parent), catalogue_(catalogue), open_(std::move(open)), line_(new QLineEdit(this)),
-      list_(new QListWidget(this)) {
+UnitFindField::UnitFindField(QWidget& parent, const ConversionSession& session, Opener open)
+    : QWidget(&parent), session_(session), catalogue_(session.Catalogue()), open_(std::move(open)),
+      line_(new QLineEdit(this)), list_(new QListWidget(this)) {
     setAutoFillBackground(true);
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(kMargin, kMargin, kMargin, kMargin);
@@ -113,12 +116,15 @@ void UnitFindField::Refresh() {
         return;
     }
     if (const auto* whole = std::get_if<ConversionRequest>(&request)) {
-        // The request's own row, what Enter converts: both units as the screen will
-        // show them, then their rubric once.
+        // The request's own row, what Enter converts: its result with both units'
+        // symbols, then the rubric once; without a result, both units as the
+        // screen will show them.
         const Rubric& rubric = catalogue_[whole->from.rubric];
-        const std::u16string shown = whole->entry + u" " + ShownUnitName(rubric, whole->from.unit) +
-                                     u" \u2192 " + ShownUnitName(rubric, whole->to.unit) +
-                                     u" \u2014 " + rubric.name;
+        const auto answer = AnswerRequest(session_, text);
+        const std::u16string shown =
+            answer ? AnswerLine(catalogue_, *answer)
+                   : whole->entry + u" " + ShownUnitName(rubric, whole->from.unit) + u" \u2192 " +
+                         ShownUnitName(rubric, whole->to.unit) + u" \u2014 " + rubric.name;
         auto* row = new QListWidgetItem(ToQString(shown), list_);
         row->setData(kRubricRole, -1);
         list_->setCurrentRow(0);
@@ -162,10 +168,21 @@ void UnitFindField::Activate() {
     open_(rubric, preset);
 }
 
+bool UnitFindField::CopyResult() const {
+    const auto answer = AnswerRequest(session_, ToU16String(line_->text()));
+    if (!answer)
+        return false;
+    QGuiApplication::clipboard()->setText(ToQString(answer->value));
+    return true;
+}
+
 bool UnitFindField::eventFilter(QObject* watched, QEvent* event) {
     if (watched != line_ || event->type() != QEvent::KeyPress)
         return QWidget::eventFilter(watched, event);
     const auto* key = static_cast<QKeyEvent*>(event);
+    // Copy takes the result unless part of the typed text is chosen to be copied.
+    if (key->matches(QKeySequence::Copy) && !line_->hasSelectedText() && CopyResult())
+        return true;
     const int count = list_->count();
     switch (key->key()) {
     case Qt::Key_Down:

@@ -4,10 +4,12 @@
 // units of every rubric that the text finds ("Foot (ft) — Length"). The arrows
 // move in the list, Enter or a click opens the conversion screen of the unit's
 // rubric with the unit as the source, Escape closes the field. A whole request
-// ("12 ft in m") opens the screen with the entry and both units chosen; one
-// across two rubrics shows why in the list instead.
+// ("12 ft in m") shows its result in its row and opens the screen with the entry
+// and both units chosen; Ctrl+C copies the result. One across two rubrics shows
+// why in the list instead.
 
 #include "conversion/CConvertDlg.h"
+#include "session/ConversionSession.h"
 #include "session/UnitFinder.h"
 
 #include <QWidget>
@@ -27,7 +29,7 @@ public:
     using Opener = std::function<void(int rubricIndex, const ConversionPreset& preset)>;
 
     // `mismatchText` is the language's text for a request across two rubrics.
-    UnitFindField(QWidget& parent, const UnitCatalogue& catalogue, Opener open);
+    UnitFindField(QWidget& parent, const ConversionSession& session, Opener open);
 
     // Shows the field with that text, over the whole of the parent. The entry of
     // a quantity is written with `decimalSign`, the key of the language's keypad.
@@ -49,7 +51,10 @@ protected:
 private:
     void Refresh();
     int RowsThatFit() const;
+    // The result of the typed request to the clipboard; false when there is none.
+    bool CopyResult() const;
 
+    const ConversionSession& session_;
     const UnitCatalogue& catalogue_;
     // Indexed at each opening: the catalogue may have been rebuilt since.
     std::optional<UnitNames> names_;

@@ -1,0 +1,74 @@
+#include "session/RequestAnswer.h"
+
+#include "catalogue/ShownUnitName.h"
+#include "conversion/Arithmetic.h"
+#include "session/UnitFinder.h"
+
+#include <cmath>
+#include <variant>
+
+namespace kvx {
+
+namespace {
+
+constexpr std::u16string_view kArrow = u" \u2192 ";
+constexpr std::u16string_view kDash = u" \u2014 ";
+
+} // namespace
+
+std::optional<ReadRequest> ReadWholeRequest(const UnitCatalogue& catalogue,
+                                            std::u16string_view text) {
+    const RequestOutcome outcome = ParseRequest(catalogue, text, {});
+    const auto* whole = std::get_if<ConversionRequest>(&outcome);
+    if (!whole)
+        return std::nullopt;
+    return ReadRequest{whole->entry, whole->from, whole->to};
+}
+
+std::optional<RequestAnswer> AnswerRequest(const UnitCatalogue& catalogue,
+                                           const RubricFormat& format, std::u16string_view text) {
+    if (text.size() > kLongestRequest)
+        return std::nullopt;
+    const auto request = ReadWholeRequest(catalogue, text);
+    if (!request)
+        return std::nullopt;
+    const Rubric& rubric = catalogue[request->from.rubric];
+    const std::optional<double> value = ConvertEntry(
+        request->entry, rubric.UnitAt(request->from.unit), rubric.UnitAt(request->to.unit));
+    // An overflow or a division by zero is no answer that anyone could use.
+    if (!value || !std::isfinite(*value))
+        return std::nullopt;
+    const ResultFormat written = format(rubric);
+    RequestAnswer answer{request->entry, request->from, request->to,
+                         FormatResult(*value, written.notation, written.precision)};
+    if (DescribeRequest(catalogue, answer).size() > kLongestAnswer ||
+        AnswerLine(catalogue, answer).size() > kLongestAnswer)
+        return std::nullopt;
+    return answer;
+}
+
+std::u16string SymbolOrName(const UnitCatalogue& catalogue, UnitRef unit) {
+    const Rubric& rubric = catalogue[unit.rubric];
+    const auto symbols = rubric.SymbolsAt(unit.unit);
+    if (!symbols.empty())
+        return symbols.front();
+    return std::u16string(rubric.UnitAt(unit.unit).Name());
+}
+
+std::u16string ValueWithSymbol(const UnitCatalogue& catalogue, const RequestAnswer& answer) {
+    return answer.value + u" " + SymbolOrName(catalogue, answer.to);
+}
+
+std::u16string DescribeRequest(const UnitCatalogue& catalogue, const RequestAnswer& answer) {
+    const Rubric& rubric = catalogue[answer.from.rubric];
+    return answer.entry + u" " + ShownUnitName(rubric, answer.from.unit) + std::u16string(kArrow) +
+           ShownUnitName(rubric, answer.to.unit) + std::u16string(kDash) + rubric.name;
+}
+
+std::u16string AnswerLine(const UnitCatalogue& catalogue, const RequestAnswer& answer) {
+    return answer.entry + u" " + SymbolOrName(catalogue, answer.from) + std::u16string(kArrow) +
+           ValueWithSymbol(catalogue, answer) + std::u16string(kDash) +
+           catalogue[answer.from.rubric].name;
+}
+
+} // namespace kvx
