@@ -84,14 +84,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         return kvx::ResultFormat{static_cast<kvx::ResultNotation>(size % 3),
                                  static_cast<int>(size % 11)};
     };
-    if (const auto answer = kvx::AnswerRequest(catalogue, searchFormat, text)) {
+    if (const auto answer = kvx::AnswerRequest(names, searchFormat, text)) {
         Require(IsUnitOf(catalogue, answer->from) && answer->from.rubric == answer->to.rubric);
         Require(kvx::AnswerLine(catalogue, *answer).size() <= kvx::kLongestAnswer);
     }
-    const auto listed = kvx::FindSearchRequests(catalogue, searchFormat, text, true, 5);
+    const auto listed = kvx::FindSearchRequests(names, searchFormat, text, true, 5);
     Require(listed.requests.size() <= 5);
     for (const std::u16string& request : listed.requests)
-        Require(kvx::AnswerRequest(catalogue, searchFormat, request).has_value());
+        Require(kvx::AnswerRequest(names, searchFormat, request).has_value());
 
     // The number reader: what it reads it reads within the text, and an entry it
     // accepts the evaluator reads without an unknown character.

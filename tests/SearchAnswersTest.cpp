@@ -48,8 +48,10 @@ protected:
         EXPECT_EQ(session_.Rebuild(), std::nullopt);
     }
 
+    UnitNames Names() const { return UnitNames(session_.Catalogue()); }
+
     std::optional<std::u16string> Line(std::u16string_view text) const {
-        const auto answer = AnswerRequest(session_, text);
+        const auto answer = AnswerRequest(session_, Names(), text);
         if (!answer)
             return std::nullopt;
         return AnswerLine(session_.Catalogue(), *answer);
@@ -91,14 +93,15 @@ TEST_F(SearchAnswersTest, ARequestIsAnsweredInTheRubricsStoredFormatAndNoRequest
         EXPECT_EQ(Line(c.text), c.line) << ToUtf8(c.text);
 
     settings_.Write(stored::Precision(u"LEN"), 3);
-    EXPECT_EQ(AnswerRequest(session_, u"12 ft in m")->value, u"3.66");
-    EXPECT_EQ(DescribeRequest(session_.Catalogue(), *AnswerRequest(session_, u"12 ft in m")),
-              u"12 Foot (ft) \u2192 Metre (m) \u2014 Length");
+    EXPECT_EQ(AnswerRequest(session_, Names(), u"12 ft in m")->value, u"3.66");
+    EXPECT_EQ(
+        DescribeRequest(session_.Catalogue(), *AnswerRequest(session_, Names(), u"12 ft in m")),
+        u"12 Foot (ft) \u2192 Metre (m) \u2014 Length");
 }
 
 TEST_F(SearchAnswersTest, AQuantityWithoutATargetStandsForItsRubricsCommonTargetsButItsOwnUnit) {
     const auto listed = [&](std::u16string_view text) {
-        return FindSearchRequests(session_.Catalogue(), StoredFormats(session_), text, true, 5);
+        return FindSearchRequests(Names(), StoredFormats(session_), text, true, 5);
     };
     const SearchRequests celsius = listed(u"20 °C");
     EXPECT_FALSE(celsius.whole);
@@ -106,8 +109,7 @@ TEST_F(SearchAnswersTest, AQuantityWithoutATargetStandsForItsRubricsCommonTarget
     EXPECT_EQ(listed(u"5 ft 3 in").requests,
               (std::vector<std::u16string>{u"5 ft 3 in m", u"5 ft 3 in cm", u"5 ft 3 in in"}));
     EXPECT_EQ(
-        FindSearchRequests(session_.Catalogue(), StoredFormats(session_), u"5 ft 3 in", true, 2)
-            .requests.size(),
+        FindSearchRequests(Names(), StoredFormats(session_), u"5 ft 3 in", true, 2).requests.size(),
         2u);
 
     const SearchRequests whole = listed(u"12 ft in m");
@@ -115,8 +117,7 @@ TEST_F(SearchAnswersTest, AQuantityWithoutATargetStandsForItsRubricsCommonTarget
     EXPECT_EQ(whole.requests, std::vector<std::u16string>{u"12 ft in m"});
     // GNOME Shell's search lists no targets of its own.
     EXPECT_TRUE(
-        FindSearchRequests(session_.Catalogue(), StoredFormats(session_), u"20 °C", false, 5)
-            .requests.empty());
+        FindSearchRequests(Names(), StoredFormats(session_), u"20 °C", false, 5).requests.empty());
     for (const std::u16string_view nothing : {u"12", u"°C", u"ft 12", u"", u"12 zz"})
         EXPECT_TRUE(listed(nothing).requests.empty()) << ToUtf8(nothing);
 }
@@ -133,7 +134,8 @@ TEST(SearchSessionTest, FollowsTheSettingsStoreWithoutEverCreatingIt) {
     SearchSession search(program.native() + "/", store);
     const auto value = [&] {
         const ConversionSession* session = search.Current();
-        const auto answer = session ? AnswerRequest(*session, u"12 Foot Metre") : std::nullopt;
+        const auto answer =
+            session ? AnswerRequest(*session, search.Names(), u"12 Foot Metre") : std::nullopt;
         return answer ? answer->value : u"(none)";
     };
     EXPECT_EQ(value(), u"3.6576");

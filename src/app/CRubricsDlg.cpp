@@ -263,7 +263,7 @@ void CRubricsDlg::OpenRequest(const QString& request) {
         return;
     }
     // The field's reader is bounded, but a request this long is no request.
-    OpenFind(request.left(static_cast<qsizetype>(kLongestRequest)));
+    OpenFind(request.left(static_cast<qsizetype>(kLongestSearchRequest)));
     find_->Activate();
 }
 

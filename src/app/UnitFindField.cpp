@@ -120,7 +120,7 @@ void UnitFindField::Refresh() {
         // symbols, then the rubric once; without a result, both units as the
         // screen will show them.
         const Rubric& rubric = catalogue_[whole->from.rubric];
-        const auto answer = AnswerRequest(session_, text);
+        const auto answer = AnswerRequest(session_, *names_, text);
         const std::u16string shown =
             answer ? AnswerLine(catalogue_, *answer)
                    : whole->entry + u" " + ShownUnitName(rubric, whole->from.unit) + u" \u2192 " +
@@ -169,7 +169,9 @@ void UnitFindField::Activate() {
 }
 
 bool UnitFindField::CopyResult() const {
-    const auto answer = AnswerRequest(session_, ToU16String(line_->text()));
+    if (!names_)
+        return false;
+    const auto answer = AnswerRequest(session_, *names_, ToU16String(line_->text()));
     if (!answer)
         return false;
     QGuiApplication::clipboard()->setText(ToQString(answer->value));

@@ -1,6 +1,7 @@
 #include "search/SearchAnswers.h"
 
 #include "platform/Text.h"
+#include "session/NumberReader.h"
 #include "session/Request.h"
 
 #include <array>
@@ -34,19 +35,18 @@ constexpr std::array<Targets, 15> kCommonTargets = {{
 
 // The quantity read against its own last unit ("20 °C °C", "5 ft 3 in in"):
 // the rubric and the unit of a quantity typed without a target.
-std::optional<ReadRequest> ReadQuantityAlone(const UnitCatalogue& catalogue,
-                                             std::u16string_view text) {
+std::optional<ReadRequest> ReadQuantityAlone(const UnitNames& names, std::u16string_view text) {
     const std::vector<std::u16string_view> words = SplitWords(text);
     if (words.size() < 2)
         return std::nullopt;
     const std::u16string_view last = words.back();
     // The last word must be a unit, not the number of "ft 12".
-    if (LeadingNumberLength(ToUtf8(last)) > 0)
+    if (ReadLeadingNumber(last).length > 0)
         return std::nullopt;
     std::u16string alone(text);
     alone += u" ";
     alone += last;
-    return ReadWholeRequest(catalogue, alone);
+    return ReadWholeRequest(names, alone);
 }
 
 } // namespace
@@ -65,26 +65,27 @@ std::vector<std::u16string_view> CommonTargets(std::u16string_view rubricCode) {
     return {};
 }
 
-SearchRequests FindSearchRequests(const UnitCatalogue& catalogue, const RubricFormat& format,
+SearchRequests FindSearchRequests(const UnitNames& names, const RubricFormat& format,
                                   std::u16string_view text, bool withCommonTargets, size_t most) {
     SearchRequests found;
-    if (most == 0 || text.size() > kLongestRequest)
+    if (most == 0 || text.size() > kLongestSearchRequest)
         return found;
-    if (AnswerRequest(catalogue, format, text)) {
+    if (AnswerRequest(names, format, text)) {
         found.requests.emplace_back(text);
         found.whole = true;
         return found;
     }
     if (!withCommonTargets)
         return found;
-    const auto quantity = ReadQuantityAlone(catalogue, text);
+    const auto quantity = ReadQuantityAlone(names, text);
     if (!quantity)
         return found;
-    for (const std::u16string_view target : CommonTargets(catalogue[quantity->from.rubric].code)) {
+    for (const std::u16string_view target :
+         CommonTargets(names.Catalogue()[quantity->from.rubric].code)) {
         if (found.requests.size() == most)
             break;
         std::u16string request = std::u16string(text) + u" " + std::u16string(target);
-        const auto answer = AnswerRequest(catalogue, format, request);
+        const auto answer = AnswerRequest(names, format, request);
         // The quantity's own unit is no target of it.
         if (!answer || answer->to == quantity->from || answer->to.rubric != quantity->from.rubric)
             continue;

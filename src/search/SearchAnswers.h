@@ -25,7 +25,7 @@ struct SearchRequests {
 
 // At most `most` requests; none for a bare number or a text that is no request.
 // `withCommonTargets` lists the common targets of a quantity without one.
-SearchRequests FindSearchRequests(const UnitCatalogue& catalogue, const RubricFormat& format,
+SearchRequests FindSearchRequests(const UnitNames& names, const RubricFormat& format,
                                   std::u16string_view text, bool withCommonTargets, size_t most);
 
 // The main symbols of the units that people convert a rubric's quantities to

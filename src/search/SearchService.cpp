@@ -117,7 +117,7 @@ QStringList SearchService::ResultSet(const QStringList& terms) {
     const std::u16string text = JoinedTerms(terms).toStdU16String();
     QStringList ids;
     for (const std::u16string& request :
-         FindSearchRequests(session->Catalogue(), StoredFormats(*session), text, false, 1).requests)
+         FindSearchRequests(session_.Names(), StoredFormats(*session), text, false, 1).requests)
         ids.push_back(FromText(request));
     return ids;
 }
@@ -130,7 +130,7 @@ QList<QVariantMap> SearchService::ResultMetas(const QStringList& ids) {
         return metas;
     const UnitCatalogue& catalogue = session->Catalogue();
     for (const QString& id : ids) {
-        const auto answer = AnswerRequest(*session, id.toStdU16String());
+        const auto answer = AnswerRequest(*session, session_.Names(), id.toStdU16String());
         if (!answer)
             continue;
         QVariantMap meta;
@@ -148,7 +148,7 @@ QList<QVariantMap> SearchService::ResultMetas(const QStringList& ids) {
 void SearchService::LaunchSearch(const QStringList& terms) {
     Touch();
     const QString request = JoinedTerms(terms);
-    if (request.size() <= static_cast<qsizetype>(kLongestRequest))
+    if (request.size() <= static_cast<qsizetype>(kLongestSearchRequest))
         effects_.open(request);
 }
 
@@ -159,11 +159,12 @@ QList<RunnerMatch> SearchService::Match(const QString& query) {
     if (!session)
         return matches;
     const UnitCatalogue& catalogue = session->Catalogue();
-    const SearchRequests found = FindSearchRequests(
-        catalogue, StoredFormats(*session), query.toStdU16String(), true, kMostRunnerMatches);
+    const SearchRequests found =
+        FindSearchRequests(session_.Names(), StoredFormats(*session), query.toStdU16String(), true,
+                           kMostRunnerMatches);
     double relevance = found.whole ? 1.0 : 0.8;
     for (const std::u16string& request : found.requests) {
-        const auto answer = AnswerRequest(*session, request);
+        const auto answer = AnswerRequest(*session, session_.Names(), request);
         if (!answer)
             continue;
         QVariantMap properties;
@@ -192,7 +193,7 @@ void SearchService::Run(const QString& matchId, const QString& actionId) {
     const ConversionSession* session = session_.Current();
     if (!session)
         return;
-    const auto answer = AnswerRequest(*session, matchId.toStdU16String());
+    const auto answer = AnswerRequest(*session, session_.Names(), matchId.toStdU16String());
     if (!answer)
         return;
     if (actionId == QLatin1String(kOpenWindowAction)) {

@@ -24,6 +24,7 @@ struct SearchSession::Built {
     Registry hive;
     SettingsStore settings;
     std::unique_ptr<ConversionSession> session;
+    std::optional<UnitNames> names;
 };
 
 SearchSession::SearchSession(std::filesystem::path programFolder, std::filesystem::path hiveFile)
@@ -67,6 +68,7 @@ std::unique_ptr<SearchSession::Built> SearchSession::Build() const {
         std::make_unique<ConversionSession>(built->settings, std::move(text), programFolder_);
     if (built->session->Rebuild())
         return nullptr;
+    built->names.emplace(built->session->Catalogue());
     return built;
 }
 
@@ -79,6 +81,10 @@ const ConversionSession* SearchSession::Current() {
         built_ = Build();
     }
     return built_ ? built_->session.get() : nullptr;
+}
+
+const UnitNames& SearchSession::Names() const {
+    return *built_->names;
 }
 
 } // namespace kvx

@@ -8,6 +8,7 @@
 
 #include "platform/Registry.h"
 #include "session/ConversionSession.h"
+#include "session/UnitNames.h"
 #include "settings/SettingsStore.h"
 
 #include <filesystem>
@@ -27,6 +28,8 @@ public:
     // The session, built at the first call and again after the store changed;
     // null when the program's language or definitions cannot be read.
     const ConversionSession* Current();
+    // The lookup of the session's units; only while Current() has a session.
+    const UnitNames& Names() const;
 
 private:
     struct Built;

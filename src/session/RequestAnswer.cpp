@@ -16,20 +16,20 @@ constexpr std::u16string_view kDash = u" \u2014 ";
 
 } // namespace
 
-std::optional<ReadRequest> ReadWholeRequest(const UnitCatalogue& catalogue,
-                                            std::u16string_view text) {
-    const RequestOutcome outcome = ParseRequest(catalogue, text, {});
+std::optional<ReadRequest> ReadWholeRequest(const UnitNames& names, std::u16string_view text) {
+    const RequestOutcome outcome = ParseRequest(names, text, {});
     const auto* whole = std::get_if<ConversionRequest>(&outcome);
     if (!whole)
         return std::nullopt;
     return ReadRequest{whole->entry, whole->from, whole->to};
 }
 
-std::optional<RequestAnswer> AnswerRequest(const UnitCatalogue& catalogue,
-                                           const RubricFormat& format, std::u16string_view text) {
-    if (text.size() > kLongestRequest)
+std::optional<RequestAnswer> AnswerRequest(const UnitNames& names, const RubricFormat& format,
+                                           std::u16string_view text) {
+    if (text.size() > kLongestSearchRequest)
         return std::nullopt;
-    const auto request = ReadWholeRequest(catalogue, text);
+    const UnitCatalogue& catalogue = names.Catalogue();
+    const auto request = ReadWholeRequest(names, text);
     if (!request)
         return std::nullopt;
     const Rubric& rubric = catalogue[request->from.rubric];

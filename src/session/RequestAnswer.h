@@ -19,7 +19,7 @@ namespace kvx {
 
 // Longer requests are not read at all, and longer answers are not shown: what
 // the desktop's search sends is whatever anyone typed.
-inline constexpr size_t kLongestRequest = 256;
+inline constexpr size_t kLongestSearchRequest = 256;
 inline constexpr size_t kLongestAnswer = 256;
 
 struct RequestAnswer {
@@ -39,17 +39,16 @@ struct ReadRequest {
     UnitRef from;
     UnitRef to;
 };
-std::optional<ReadRequest> ReadWholeRequest(const UnitCatalogue& catalogue,
-                                            std::u16string_view text);
+std::optional<ReadRequest> ReadWholeRequest(const UnitNames& names, std::u16string_view text);
 
 // How the results of a rubric are written.
 using RubricFormat = std::function<ResultFormat(const Rubric& rubric)>;
 
 // The request converted. Nothing when it is no request, longer than
-// kLongestRequest, has no finite result, or when an answer's line would be
+// kLongestSearchRequest, has no finite result, or when an answer's line would be
 // longer than kLongestAnswer.
-std::optional<RequestAnswer> AnswerRequest(const UnitCatalogue& catalogue,
-                                           const RubricFormat& format, std::u16string_view text);
+std::optional<RequestAnswer> AnswerRequest(const UnitNames& names, const RubricFormat& format,
+                                           std::u16string_view text);
 
 // The notation and precision that the user chose for each rubric.
 inline RubricFormat StoredFormats(const ConversionSession& session) {
@@ -58,10 +57,11 @@ inline RubricFormat StoredFormats(const ConversionSession& session) {
     };
 }
 
-// The request converted with the session's catalogue and the stored formats.
-inline std::optional<RequestAnswer> AnswerRequest(const ConversionSession& session,
-                                                  std::u16string_view text) {
-    return AnswerRequest(session.Catalogue(), StoredFormats(session), text);
+// The request converted with the session's catalogue, looked up by `names` of
+// that catalogue, and the stored formats.
+inline std::optional<RequestAnswer>
+AnswerRequest(const ConversionSession& session, const UnitNames& names, std::u16string_view text) {
+    return AnswerRequest(names, StoredFormats(session), text);
 }
 
 // A unit's main symbol, or its name when it has none: "m", "Furlong".
