@@ -93,15 +93,17 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     for (const std::u16string& request : listed.requests)
         Require(kvx::AnswerRequest(names, searchFormat, request).has_value());
 
-    // The number reader: what it reads it reads within the text, and an entry it
-    // accepts the evaluator reads without an unknown character.
+    // The number reader: what it reads it reads within the text; a character that
+    // it finds outside the formula language is one the evaluator refuses too.
     const kvx::NumberReading number = kvx::ReadLeadingNumber(text);
     Require(number.length <= text.size());
     const kvx::NumberReading amount = kvx::ReadAmount(text);
     Require(amount.length <= text.size());
-    if (kvx::CheckEntry(text).Usable())
-        Require(!std::isnan(kvx::EvaluateExpression(text)) ||
-                text.find(u'/') != std::u16string::npos);
+    const kvx::EntryCheck entry = kvx::CheckEntry(text);
+    if (entry.problem == kvx::NumberProblem::UnknownCharacter && entry.at < text.size() &&
+        std::u16string_view(u"0123456789.,eE+-*/ \t\u00A0\u2007\u2009\u202F\u2212")
+                .find(text[entry.at]) == std::u16string_view::npos)
+        Require(std::isnan(kvx::EvaluateExpression(text)));
 
     // kvx's plain form, over the UTF-8 words as its stream holds them.
     const std::string utf8 = kvx::ToUtf8(text);

@@ -377,6 +377,10 @@ TEST_F(CliTest, AStreamConvertsEveryLineInOrderAndReportsABadOneByItsNumber) {
     const Outcome clean = Run({"-p", "3"}, "1 Foot Metre\n2 Foot Metre\n");
     EXPECT_EQ(clean.status, 0);
     EXPECT_EQ(clean.out, "0.305\n0.61\n");
+
+    // The blanks of other keyboards part the fields as a space does.
+    const Outcome blanks = Run({"-p", "3"}, "1\u00A0Foot\u2009Metre\n1\u202F\u2007Foot Metre\n");
+    EXPECT_EQ(blanks.out, "0.305\n0.305\n") << blanks.err;
 }
 
 TEST_F(CliTest, JsonCarriesTheValueTheUnitsTheRubricAndTheText) {

@@ -22,6 +22,21 @@ bool IsSpace(char ch) {
     return ch == ' ' || ch == '\t' || ch == '\r' || ch == '\v' || ch == '\f';
 }
 
+// The bytes of the blank at `at`: an ASCII one, or the no-break space (C2 A0),
+// figure space (E2 80 87), thin space (E2 80 89) or narrow no-break space (E2 80
+// AF) that other keyboards and pasted text put between words; 0 for none.
+size_t BlankBytes(std::string_view line, size_t at) {
+    if (IsSpace(line[at]))
+        return 1;
+    const std::string_view rest = line.substr(at);
+    if (rest.starts_with("\xC2\xA0"))
+        return 2;
+    if (rest.starts_with("\xE2\x80\x87") || rest.starts_with("\xE2\x80\x89") ||
+        rest.starts_with("\xE2\x80\xAF"))
+        return 3;
+    return 0;
+}
+
 std::string_view Trimmed(std::string_view text) {
     while (!text.empty() && IsSpace(text.front()))
         text.remove_prefix(1);
@@ -171,8 +186,8 @@ void SplitLineFields(std::string_view line, std::vector<std::string_view>& field
     }
     size_t at = 0;
     while (at < line.size()) {
-        while (at < line.size() && IsSpace(line[at]))
-            ++at;
+        while (at < line.size() && BlankBytes(line, at) > 0)
+            at += BlankBytes(line, at);
         if (at == line.size())
             break;
         const char quote = line[at];
@@ -185,7 +200,7 @@ void SplitLineFields(std::string_view line, std::vector<std::string_view>& field
             }
         }
         const size_t start = at;
-        while (at < line.size() && !IsSpace(line[at]))
+        while (at < line.size() && BlankBytes(line, at) == 0)
             ++at;
         fields.push_back(line.substr(start, at - start));
     }
