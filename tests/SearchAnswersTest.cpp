@@ -79,6 +79,9 @@ TEST_F(SearchAnswersTest, ARequestIsAnsweredInTheRubricsStoredFormatAndNoRequest
     const Case cases[] = {
         {u"12 ft in m", u"12 ft \u2192 3.6576 m \u2014 Length"},
         {u"5 ft 3 in cm", u"5.25 ft \u2192 160.02 cm \u2014 Length"},
+        // A target of several parts is answered in its parts.
+        {u"170 cm ft+in", u"170 cm \u2192 5 ft 6.9291339 in \u2014 Length"},
+        {u"170 cm in+ft", std::nullopt},
         {u"12", std::nullopt},
         {u"hello world", std::nullopt},
         {u"12 ft in kg", std::nullopt},

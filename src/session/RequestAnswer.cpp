@@ -2,6 +2,8 @@
 
 #include "catalogue/ShownUnitName.h"
 #include "conversion/Arithmetic.h"
+#include "conversion/CompoundQuantity.h"
+#include "session/Request.h"
 #include "session/UnitFinder.h"
 
 #include <cmath>
@@ -33,14 +35,35 @@ std::optional<RequestAnswer> AnswerRequest(const UnitNames& names, const RubricF
     if (!request)
         return std::nullopt;
     const Rubric& rubric = catalogue[request->from.rubric];
-    const std::optional<double> value = ConvertEntry(
-        request->entry, rubric.UnitAt(request->from.unit), rubric.UnitAt(request->to.unit));
+    // A target of several parts ("ft+in") is answered in its parts, converted to
+    // the smallest one.
+    const std::vector<std::u16string_view> words = SplitWords(text);
+    std::optional<std::vector<CompoundPart>> parts;
+    UnitRef to = request->to;
+    if (!words.empty() && IsCompoundTarget(words.back())) {
+        parts = CompoundPartsFor(rubric, words.back());
+        if (!parts)
+            return std::nullopt;
+        to.unit = static_cast<int>(parts->back().unit - rubric.units.data());
+    }
+    const std::optional<double> value =
+        ConvertEntry(request->entry, rubric.UnitAt(request->from.unit), rubric.UnitAt(to.unit));
     // An overflow or a division by zero is no answer that anyone could use.
     if (!value || !std::isfinite(*value))
         return std::nullopt;
     const ResultFormat written = format(rubric);
-    RequestAnswer answer{request->entry, request->from, request->to,
+    RequestAnswer answer{request->entry, request->from, to,
                          FormatResult(*value, written.notation, written.precision)};
+    if (parts) {
+        const auto split =
+            SplitCompound(*value, *parts, CompoundFormat{written.notation, written.precision, 0});
+        if (!split)
+            return std::nullopt;
+        answer.value = split->text;
+        while (!answer.value.empty() && answer.value.back() == u' ')
+            answer.value.pop_back();
+        answer.inParts = true;
+    }
     if (DescribeRequest(catalogue, answer).size() > kLongestAnswer ||
         AnswerLine(catalogue, answer).size() > kLongestAnswer)
         return std::nullopt;
@@ -56,6 +79,8 @@ std::u16string SymbolOrName(const UnitCatalogue& catalogue, UnitRef unit) {
 }
 
 std::u16string ValueWithSymbol(const UnitCatalogue& catalogue, const RequestAnswer& answer) {
+    if (answer.inParts)
+        return answer.value;
     return answer.value + u" " + SymbolOrName(catalogue, answer.to);
 }
 

@@ -27,8 +27,10 @@ struct RequestAnswer {
     std::u16string entry;
     UnitRef from;
     UnitRef to;
-    // The result in the rubric's stored notation and precision ("160.02").
+    // The result in the rubric's stored notation and precision ("160.02"), or in
+    // the parts of a target of several, with their symbols ("5 ft 6.93 in").
     std::u16string value;
+    bool inParts = false;
 };
 
 // The entry and the two units of a whole request, or nothing when the text is no
@@ -66,7 +68,7 @@ AnswerRequest(const ConversionSession& session, const UnitNames& names, std::u16
 
 // A unit's main symbol, or its name when it has none: "m", "Furlong".
 std::u16string SymbolOrName(const UnitCatalogue& catalogue, UnitRef unit);
-// "3.6576 m".
+// "3.6576 m", or the value alone when it is in parts.
 std::u16string ValueWithSymbol(const UnitCatalogue& catalogue, const RequestAnswer& answer);
 // "12 Foot (ft) → Metre (m) — Length": the request as the program reads it.
 std::u16string DescribeRequest(const UnitCatalogue& catalogue, const RequestAnswer& answer);
