@@ -102,7 +102,7 @@ TEST(RecentConversionsTest, ARepeatedPairMovesToTheTopAndTheOldestGoBeyondTheBou
     EXPECT_EQ(recent.Rows().back().entry, std::u16string(1, u'A' + 10));
 }
 
-TEST(FavouritePairsTest, TogglesKeepTheOrderOfMarkingAndRowsMoveOnePlace) {
+TEST(FavouritePairsTest, TogglesKeepTheOrderOfMarkingAndRowsMoveToAnotherPlace) {
     const ConversionPair a{u"TMP", u"p:2:x", u"p:1:y"}, b{u"LEN", u"p:1:x", u"p:0:$"},
         c{u"CNY", u"c:USD", u"c:EUR"};
     FavouritePairs favourites;
@@ -114,14 +114,18 @@ TEST(FavouritePairsTest, TogglesKeepTheOrderOfMarkingAndRowsMoveOnePlace) {
     EXPECT_TRUE(favourites.Toggle(b));
     EXPECT_EQ(favourites.Rows(), (std::vector{a, c, b}));
 
-    EXPECT_TRUE(favourites.Move(2, -1));
+    EXPECT_TRUE(favourites.Move(2, 1));
     EXPECT_EQ(favourites.Rows(), (std::vector{a, b, c}));
-    EXPECT_TRUE(favourites.Move(0, +1));
+    EXPECT_TRUE(favourites.Move(0, 1));
     EXPECT_EQ(favourites.Rows(), (std::vector{b, a, c}));
-    // Nothing moves past either end or from a place that is not there.
-    EXPECT_FALSE(favourites.Move(0, -1));
-    EXPECT_FALSE(favourites.Move(2, +1));
-    EXPECT_FALSE(favourites.Move(7, -1));
+    // Past a row in between, as past a favourite that is not listed.
+    EXPECT_TRUE(favourites.Move(2, 0));
+    EXPECT_EQ(favourites.Rows(), (std::vector{c, b, a}));
+    EXPECT_TRUE(favourites.Move(0, 2));
+    EXPECT_EQ(favourites.Rows(), (std::vector{b, a, c}));
+    EXPECT_FALSE(favourites.Move(0, 0));
+    EXPECT_FALSE(favourites.Move(0, 3));
+    EXPECT_FALSE(favourites.Move(7, 1));
     EXPECT_EQ(favourites.Rows(), (std::vector{b, a, c}));
 }
 

@@ -13,6 +13,7 @@
 #include "dialogs/CCheckVersionDlg.h"
 #include "dialogs/COptionsDlg.h"
 #include "dialogs/CSortRubDlg.h"
+#include "history/ConversionMemory.h"
 #include "language/CreateMenuBar.h"
 #include "language/LanguageModule.h"
 #include "language/LocaliseWindow.h"
@@ -25,8 +26,10 @@
 #include "toolkit/DialogLayout.h"
 #include "toolkit/Menu.h"
 #include "toolkit/Picture.h"
+#include "toolkit/QtText.h"
 #include "toolkit/TemplateRegistry.h"
 
+#include <QDate>
 #include <QKeyEvent>
 #include <QKeySequence>
 #include <algorithm>
@@ -226,7 +229,42 @@ void CRubricsDlg::OpenFind(const QString& text) {
             *this, session_.Catalogue(), [this](int rubricIndex, const ConversionPreset& preset) {
                 OpenPresetConversion(rubricIndex, preset);
             });
+    find_->SetRememberedRows({
+        [this] { return Memory().ListRows(session_.Catalogue()); },
+        [this](const RememberedRow& row) { Memory().Remove(row); },
+        [this](const RememberedRow& row, const RememberedRow& to) {
+            Memory().MoveFavourite(row.place, to.place);
+        },
+        Language().GetText(kFavouriteText),
+    });
     find_->Open(text, Language().GetText(kAcrossRubricsText));
+}
+
+ConversionMemory& CRubricsDlg::Memory() {
+    if (!memory_)
+        memory_ = std::make_unique<ConversionMemory>(app_.Settings());
+    return *memory_;
+}
+
+void CRubricsDlg::OnClearHistory() {
+    Memory().ClearRecent();
+}
+
+void CRubricsDlg::OnKeepHistory() {
+    Memory().SetKept(!Memory().IsKept());
+}
+
+void CRubricsDlg::RememberConversions(CConvertDlg& convert, int rubricIndex) {
+    const Rubric& rubric = session_.Catalogue()[rubricIndex];
+    convert.SetMemoryHooks({
+        [this, &rubric](int from, int to) { return Memory().IsFavourite(rubric, from, to); },
+        [this, &rubric](int from, int to) { return Memory().ToggleFavourite(rubric, from, to); },
+        [this, &rubric](const ShownConversion& shown) {
+            const QString day = QDate::currentDate().toString(Qt::ISODate);
+            Memory().Record(rubric, shown.from, shown.to, shown.entry, shown.result,
+                            ToU16String(day));
+        },
+    });
 }
 
 void CRubricsDlg::OnFind() {
@@ -247,6 +285,8 @@ bool CRubricsDlg::HandleEvent(const Event& event) {
         OnCommand(kCustomUnits, &CRubricsDlg::OnEditCustomUnits),
         OnCommand(kCheckVersion, &CRubricsDlg::OnCheckVersion),
         OnCommand(kFind, &CRubricsDlg::OnFind),
+        OnCommand(kClearHistory, &CRubricsDlg::OnClearHistory),
+        OnCommand(kKeepHistory, &CRubricsDlg::OnKeepHistory),
         OnMessage(kApplyRatesMessage, &CRubricsDlg::OnApplyRatesMessage),
         OnMenuPopup(&CRubricsDlg::OnPopupOpening),
     };
@@ -394,12 +434,14 @@ void CRubricsDlg::ApplyGridLayout(int screenWidth, int screenHeight) {
 void CRubricsDlg::OpenConversion(int rubricIndex) {
     CConvertDlg convert(session_.Catalogue()[rubricIndex], app_.Settings());
     ShowRatesBehindCurrencies(convert, rubricIndex, app_.Settings(), [this] { OnUpdateRates(); });
+    RememberConversions(convert, rubricIndex);
     convert.DoModal();
 }
 
 void CRubricsDlg::OpenPresetConversion(int rubricIndex, const ConversionPreset& preset) {
     CConvertDlg convert(session_.Catalogue()[rubricIndex], app_.Settings());
     ShowRatesBehindCurrencies(convert, rubricIndex, app_.Settings(), [this] { OnUpdateRates(); });
+    RememberConversions(convert, rubricIndex);
     convert.SetPreset(preset);
     convert.DoModal();
 }
@@ -420,8 +462,10 @@ void CRubricsDlg::OnApplyRatesMessage() {
 }
 
 void CRubricsDlg::OnPopupOpening(const Event& event) {
-    if (event.popup)
-        FillRubricMenu(*event.popup);
+    if (!event.popup)
+        return;
+    FillRubricMenu(*event.popup);
+    event.popup->CheckCommand(kKeepHistory, Memory().IsKept());
 }
 
 void CRubricsDlg::OnHelp() {

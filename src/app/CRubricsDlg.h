@@ -26,7 +26,9 @@
 namespace kvx {
 
 class CDivaderarApp;
+class ConversionMemory;
 class Menu;
+class CConvertDlg;
 class UnitFindField;
 struct ConversionPreset;
 
@@ -72,6 +74,8 @@ public:
     static constexpr uint16_t kSortRubrics = 40002;
     static constexpr uint16_t kCustomUnits = 40003;
     static constexpr uint16_t kFind = 40004;
+    static constexpr uint16_t kClearHistory = 40005;
+    static constexpr uint16_t kKeepHistory = 40006;
 
     // Posted by the end of a catalogue build: apply the stored rates.
     static constexpr int kApplyRatesMessage = 1024;
@@ -81,6 +85,7 @@ public:
     static constexpr uint16_t kAcrossRubricsText = 5016;
     static constexpr uint16_t kCustomUnitsNotUtf16Text = 5021;
     static constexpr uint16_t kCustomUnitsCutText = 5022;
+    static constexpr uint16_t kFavouriteText = 209;
 
     explicit CRubricsDlg(CDivaderarApp& app);
     ~CRubricsDlg() override;
@@ -133,6 +138,9 @@ public:
     UnitFindField* FindField() const { return find_.get(); }
     // Runs the conversion screen of the rubric with the preset shown.
     void OpenPresetConversion(int rubricIndex, const ConversionPreset& preset);
+    // The recent conversions and favourite pairs, read from the store at the
+    // first use.
+    ConversionMemory& Memory();
 
 protected:
     // Runs the conversion screen of the rubric with that index.
@@ -152,6 +160,10 @@ private:
     void OnEditCustomUnits();
     void OnCheckVersion();
     void OnFind();
+    void OnClearHistory();
+    void OnKeepHistory();
+    // The screen of the rubric told how to mark favourites and record what it shows.
+    void RememberConversions(CConvertDlg& convert, int rubricIndex);
     // A custom units file that was cut or not UTF-16 at this build, told at the
     // first build that finds it so.
     void TellCustomUnitsReadOnce();
@@ -167,6 +179,7 @@ private:
     bool customUnitsTold_ = false;
     QIcon icon_;
     std::unique_ptr<UnitFindField> find_;
+    std::unique_ptr<ConversionMemory> memory_;
 };
 
 } // namespace kvx

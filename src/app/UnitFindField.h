@@ -6,13 +6,19 @@
 // rubric with the unit as the source, Escape closes the field. A whole request
 // ("12 ft in m") opens the screen with the entry and both units chosen; one
 // across two rubrics shows why in the list instead.
+//
+// Opened empty, the list holds what the user converts often: the favourite pairs,
+// then the recent conversions. Enter opens a row's pair (with its entry), Delete
+// removes the row, Alt+Up and Alt+Down move a favourite.
 
 #include "conversion/CConvertDlg.h"
+#include "history/ConversionMemory.h"
 #include "session/UnitFinder.h"
 
 #include <QWidget>
 #include <functional>
 #include <string>
+#include <vector>
 
 class QLineEdit;
 class QListWidget;
@@ -20,6 +26,17 @@ class QListWidget;
 namespace kvx {
 
 class UnitCatalogue;
+
+// The rows of the empty field and what the keys do to them.
+struct RememberedRows {
+    std::function<std::vector<RememberedRow>()> list;
+    std::function<void(const RememberedRow&)> remove;
+    // A favourite moved to the place of the one listed above or below it (a
+    // favourite whose units are hidden is not listed and keeps its place).
+    std::function<void(const RememberedRow& row, const RememberedRow& to)> move;
+    // What a screen reader hears before a favourite's row.
+    std::u16string favouriteName;
+};
 
 class UnitFindField : public QWidget {
 public:
@@ -34,6 +51,7 @@ public:
     bool IsOpen() const { return isVisible(); }
     // Runs what Enter does.
     void Activate();
+    void SetRememberedRows(RememberedRows rows) { rememberedRows_ = std::move(rows); }
 
     QLineEdit& Line() const { return *line_; }
     QListWidget& List() const { return *list_; }
@@ -47,12 +65,19 @@ protected:
 private:
     void Refresh();
     int RowsThatFit() const;
+    void ListRemembered();
+    // Delete, Alt+Up and Alt+Down on a row of the empty field; false for any
+    // other key.
+    bool EditRemembered(const QKeyEvent& key);
+    const RememberedRow* CurrentRemembered() const;
 
     const UnitCatalogue& catalogue_;
     Opener open_;
     std::u16string mismatchText_;
     QLineEdit* line_;
     QListWidget* list_;
+    RememberedRows rememberedRows_;
+    std::vector<RememberedRow> remembered_;
 };
 
 } // namespace kvx

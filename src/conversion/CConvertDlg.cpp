@@ -20,6 +20,7 @@
 #include "toolkit/StaticControl.h"
 #include "toolkit/TemplateRegistry.h"
 
+#include <QAbstractButton>
 #include <QApplication>
 #include <QColor>
 #include <QElapsedTimer>
@@ -146,6 +147,11 @@ CConvertDlg::CConvertDlg(Rubric& rubric, SettingsStore& settings)
     for (int id : {kBackspaceKey, kClearKey, kSwapKey})
         if (QWidget* key = Control(id))
             key->setFocusPolicy(Qt::NoFocus);
+    // The star takes the focus from Tab only: a click leaves the entry its caret.
+    if (auto* star = dynamic_cast<QAbstractButton*>(Control(kFavouriteStar))) {
+        star->setCheckable(true);
+        star->setFocusPolicy(Qt::TabFocus);
+    }
 }
 
 bool CConvertDlg::OnInitDialog() {
@@ -189,6 +195,9 @@ bool CConvertDlg::OnInitDialog() {
     // The first layout came before the stored sub-rubric was read.
     SetTitle();
     Recompute();
+    // A whole request opened from elsewhere counts as a conversion made.
+    if (preset_ && !preset_->entry.empty() && preset_->from >= 0 && preset_->to >= 0)
+        RecordShownConversion();
     if (QWidget* field = Control(kEntry))
         field->setFocus();
     return true;
@@ -204,6 +213,13 @@ void CConvertDlg::NameControls() {
         result->SetReadOnlyValue(ToQString(texts.GetText(kResultName)));
     if (auto* compound = ControlAs<StaticControl>(kCompoundLine))
         compound->SetReadOnlyValue(ToQString(texts.GetText(kCompoundLineName)));
+    if (QWidget* star = Control(kFavouriteStar)) {
+        const QString name = ToQString(texts.GetText(kFavouriteName));
+        star->setAccessibleName(name);
+        star->setToolTip(name + QStringLiteral(" (") +
+                         QKeySequence(Qt::CTRL | Qt::Key_D).toString(QKeySequence::NativeText) +
+                         QStringLiteral(")"));
+    }
     // Each list is named by the label before it, as a reader sees them.
     for (const auto& [label, list] : {std::pair{kFromLabel, kFromList}, {kToLabel, kToList}}) {
         QWidget* field = Control(list);
@@ -220,6 +236,7 @@ void CConvertDlg::OnOK() {
 }
 
 void CConvertDlg::OnCancel() {
+    RecordShownConversion();
     SaveSettings();
     Dialog::OnCancel();
 }
@@ -238,6 +255,7 @@ bool CConvertDlg::HandleEvent(const Event& event) {
         OnCommand(kClearKey, &CConvertDlg::OnClear),
         OnCommand(kSwapKey, &CConvertDlg::OnSwap),
         OnTap(kRatesLine, &CConvertDlg::OnRatesLineTap),
+        OnCommand(kFavouriteStar, &CConvertDlg::OnFavouriteStar),
         OnCommand(kPaste, &CConvertDlg::OnPaste),
         OnCommand(kCopy, &CConvertDlg::OnCopy),
         OnCommandRange(kFirstNotation, kLastNotation, &CConvertDlg::OnNotation),
@@ -298,6 +316,42 @@ void CConvertDlg::Recompute() {
     // The lines beneath go where the result left room.
     ShowCompoundLine(result ? entry : std::u16string_view(), source, targetPosition);
     ShowRatesLine(source, target);
+    ShowFavouriteStar();
+}
+
+void CConvertDlg::ShowFavouriteStar() {
+    auto* star = dynamic_cast<QAbstractButton*>(Control(kFavouriteStar));
+    if (!star)
+        return;
+    if (!memory_.isFavourite || !memory_.toggleFavourite) {
+        star->hide();
+        return;
+    }
+    const std::optional<int> from = SelectedPosition(FromList());
+    const std::optional<int> to = SelectedPosition(ToList());
+    const bool marked = from && to && memory_.isFavourite(*from, *to);
+    star->setEnabled(from && to);
+    star->setChecked(marked);
+    star->setText(marked ? QStringLiteral("\u2605") : QStringLiteral("\u2606"));
+    star->show();
+}
+
+void CConvertDlg::OnFavouriteStar() {
+    const std::optional<int> from = SelectedPosition(FromList());
+    const std::optional<int> to = SelectedPosition(ToList());
+    if (from && to && memory_.toggleFavourite)
+        memory_.toggleFavourite(*from, *to);
+    ShowFavouriteStar();
+}
+
+void CConvertDlg::RecordShownConversion() {
+    const std::optional<int> from = SelectedPosition(FromList());
+    const std::optional<int> to = SelectedPosition(ToList());
+    const std::u16string result = ControlText(kResult).value_or(u"");
+    const std::u16string entry = GetEntry().Text16();
+    if (!memory_.record || !from || !to || entry.empty() || result.empty())
+        return;
+    memory_.record(ShownConversion{*from, *to, entry, result});
 }
 
 void CConvertDlg::ShowCompoundLine(std::u16string_view entry, const UnitDef* source,
@@ -429,6 +483,11 @@ void CConvertDlg::ShowResult(std::u16string_view text) {
 }
 
 bool CConvertDlg::PreTranslateKey(const QKeyEvent& key) {
+    if (key.key() == Qt::Key_D && key.modifiers() == Qt::ControlModifier &&
+        memory_.toggleFavourite) {
+        OnFavouriteStar();
+        return true;
+    }
     if (key.matches(QKeySequence::Copy)) {
         const auto* field = dynamic_cast<const QLineEdit*>(Control(kEntry));
         // The key reaches the control with the window's focus.

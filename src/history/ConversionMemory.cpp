@@ -153,8 +153,8 @@ bool ConversionMemory::ToggleFavourite(const Rubric& rubric, int from, int to) {
     return IsFavourite(rubric, from, to);
 }
 
-bool ConversionMemory::MoveFavourite(size_t place, int step) {
-    return favourites_.Move(place, step) && StoreFavourites();
+bool ConversionMemory::MoveFavourite(size_t place, size_t to) {
+    return favourites_.Move(place, to) && StoreFavourites();
 }
 
 bool ConversionMemory::Remove(const RememberedRow& row) {

@@ -62,7 +62,7 @@ public:
     bool IsFavourite(const Rubric& rubric, int from, int to) const;
     // Whether the pair is a favourite now.
     bool ToggleFavourite(const Rubric& rubric, int from, int to);
-    bool MoveFavourite(size_t place, int step);
+    bool MoveFavourite(size_t place, size_t to);
 
     bool Remove(const RememberedRow& row);
 

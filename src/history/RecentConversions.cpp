@@ -58,12 +58,16 @@ bool FavouritePairs::Toggle(const ConversionPair& pair) {
     return true;
 }
 
-bool FavouritePairs::Move(size_t place, int step) {
-    if (place >= rows_.size() || (step < 0 && place == 0) ||
-        (step > 0 && place + 1 >= rows_.size()) || step == 0)
+bool FavouritePairs::Move(size_t place, size_t to) {
+    if (place >= rows_.size() || to >= rows_.size() || place == to)
         return false;
-    const size_t other = step < 0 ? place - 1 : place + 1;
-    std::swap(rows_[place], rows_[other]);
+    const auto at = [this](size_t index) {
+        return rows_.begin() + static_cast<std::ptrdiff_t>(index);
+    };
+    if (place < to)
+        std::rotate(at(place), at(place + 1), at(to + 1));
+    else
+        std::rotate(at(to), at(place), at(place + 1));
     return true;
 }
 

@@ -44,8 +44,9 @@ public:
     // Marks the pair, at the end, or unmarks it. Whether it is marked now; a new
     // pair beyond the bound is not marked.
     bool Toggle(const ConversionPair& pair);
-    // The row one place up (step -1) or down (+1); false at either end.
-    bool Move(size_t place, int step);
+    // The row taken out and put in at the place `to`, the rows between moving
+    // up or down by one; false for a place that is not there.
+    bool Move(size_t place, size_t to);
     bool Remove(size_t place);
 
     const std::vector<ConversionPair>& Rows() const { return rows_; }
