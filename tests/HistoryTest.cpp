@@ -243,6 +243,32 @@ TEST_F(ConversionMemoryTest, TurningTheHistoryOffClearsItAndRecordsNothing) {
     EXPECT_TRUE(StoredRows(stored::kHistory).empty());
 }
 
+// Written by a thread of their own, the rows reach the store in the order of the
+// changes: a history turned off stays empty whatever was recorded just before.
+TEST_F(ConversionMemoryTest, WrittenInBackgroundTheChangesReachTheStoreInTheirOrder) {
+    {
+        ConversionMemory memory(settings_);
+        memory.WriteInBackground();
+        for (const int from : {0, 1, 2})
+            memory.Record(english_[kTemperature], from, 1, u"72", u"1", u"2026-12-13");
+        memory.ToggleFavourite(english_[kLength], 1, 0);
+        memory.Flush();
+        EXPECT_EQ(StoredRows(stored::kHistory).size(), 3u);
+        EXPECT_EQ(StoredRows(stored::kFavourites).size(), 1u);
+
+        memory.Record(english_[kLength], 1, 0, u"12", u"3.6576", u"2026-12-13");
+        memory.SetKept(false);
+        memory.Flush();
+        EXPECT_TRUE(StoredRows(stored::kHistory).empty());
+        memory.SetKept(true);
+        memory.Record(english_[kLength], 0, 1, u"1", u"3.28", u"2026-12-13");
+        memory.ToggleFavourite(english_[kLength], 1, 0);
+    }
+    // What is still to be written when the memory goes is written.
+    EXPECT_EQ(StoredRows(stored::kHistory).size(), 1u);
+    EXPECT_TRUE(StoredRows(stored::kFavourites).empty());
+}
+
 TEST_F(ConversionMemoryTest, DamagedAndForeignRowsAreSkippedAndTheNextWriteKeepsFifty) {
     const std::u16string good = u"1\tTMP\tp:2:$-273.15*1.8+32\tp:1:$-273.15\t";
     settings_.WriteString(stored::kHistory, u"Row0", u"\xFFFD\xFFFD garbage");

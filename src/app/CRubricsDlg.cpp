@@ -241,8 +241,10 @@ void CRubricsDlg::OpenFind(const QString& text) {
 }
 
 ConversionMemory& CRubricsDlg::Memory() {
-    if (!memory_)
+    if (!memory_) {
         memory_ = std::make_unique<ConversionMemory>(app_.Settings());
+        memory_->WriteInBackground();
+    }
     return *memory_;
 }
 

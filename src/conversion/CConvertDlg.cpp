@@ -29,6 +29,7 @@
 #include <QKeyEvent>
 #include <QKeySequence>
 #include <QLineEdit>
+#include <QPalette>
 #include <algorithm>
 #include <limits>
 #include <string>
@@ -52,6 +53,8 @@ const QColor kTitleColour(0, 160, 0);
 const QColor kResultColour(192, 0, 0);
 const QColor kWarningColour(200, 90, 0);
 constexpr int kSmallestLinePercent = 70;
+const QColor kStarColour(230, 170, 0);
+constexpr int kStarPercent = 65;
 // The parts are a reading aid beside the result, which keeps the precision
 // chosen: two decimals of the last part, and inches in sixteenths as rulers
 // show them.
@@ -333,6 +336,16 @@ void CConvertDlg::ShowFavouriteStar() {
     star->setEnabled(from && to);
     star->setChecked(marked);
     star->setText(marked ? QStringLiteral("\u2605") : QStringLiteral("\u2606"));
+    // The star as large as its button leaves room for, a marked one in gold
+    // where gold reads on the theme's button, else the nearest colour that does.
+    QFont font = DialogFont();
+    font.setPixelSize(std::max(1, star->height() * kStarPercent / 100));
+    star->setFont(font);
+    QPalette colours = star->palette();
+    colours.setColor(QPalette::ButtonText,
+                     marked ? ReadableColour(kStarColour, colours.color(QPalette::Button))
+                            : QApplication::palette().color(QPalette::ButtonText));
+    star->setPalette(colours);
     star->show();
 }
 

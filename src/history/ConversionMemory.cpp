@@ -1,5 +1,6 @@
 #include "history/ConversionMemory.h"
 
+#include "history/RowWriter.h"
 #include "history/UnitKeys.h"
 #include "settings/SettingsStore.h"
 #include "settings/StoredNames.h"
@@ -56,22 +57,32 @@ std::vector<Row> ReadRows(const SettingsStore& settings, std::u16string_view sec
     return rows;
 }
 
-template <typename Row, typename Format>
-bool WriteRows(SettingsStore& settings, std::u16string_view section, const std::vector<Row>& rows,
-               Format format) {
+std::vector<std::u16string> RowTexts(const RecentConversions& recent) {
+    std::vector<std::u16string> texts;
+    for (const RecentConversion& row : recent.Rows())
+        if (auto text = FormatConversionRow(row))
+            texts.push_back(std::move(*text));
+    return texts;
+}
+
+std::vector<std::u16string> RowTexts(const FavouritePairs& favourites) {
+    std::vector<std::u16string> texts;
+    for (const ConversionPair& pair : favourites.Rows())
+        texts.push_back(FormatPairRow(pair));
+    return texts;
+}
+
+bool WriteRows(SettingsStore& settings, std::u16string_view section,
+               const std::vector<std::u16string>& rows) {
     const std::u16string key = settings.Root() + u"\\" + std::u16string(section);
     return settings.WriteInOneTransaction([&] {
         if (!settings.RemoveSection(key))
             return false;
-        int place = 0;
-        for (const Row& row : rows) {
-            const std::optional<std::u16string> text = format(row);
-            if (!text)
-                continue;
-            if (!settings.WriteString(section, stored::Numbered(stored::kRowPrefix, place), *text))
+        for (size_t place = 0; place < rows.size(); ++place)
+            if (!settings.WriteString(section,
+                                      stored::Numbered(stored::kRowPrefix, static_cast<int>(place)),
+                                      rows[place]))
                 return false;
-            ++place;
-        }
         return true;
     });
 }
@@ -91,15 +102,11 @@ FavouritePairs ReadFavouritePairs(const SettingsStore& settings) {
 }
 
 bool WriteRecentConversions(SettingsStore& settings, const RecentConversions& recent) {
-    return WriteRows(settings, stored::kHistory, recent.Rows(),
-                     [](const RecentConversion& row) { return FormatConversionRow(row); });
+    return WriteRows(settings, stored::kHistory, RowTexts(recent));
 }
 
 bool WriteFavouritePairs(SettingsStore& settings, const FavouritePairs& favourites) {
-    return WriteRows(settings, stored::kFavourites, favourites.Rows(),
-                     [](const ConversionPair& pair) -> std::optional<std::u16string> {
-                         return FormatPairRow(pair);
-                     });
+    return WriteRows(settings, stored::kFavourites, RowTexts(favourites));
 }
 
 ConversionPair PairOf(const Rubric& rubric, int from, int to) {
@@ -110,7 +117,21 @@ ConversionMemory::ConversionMemory(SettingsStore& settings)
     : settings_(settings), kept_(settings.Read(stored::KeepHistory()) != 0),
       recent_(ReadRecentConversions(settings)), favourites_(ReadFavouritePairs(settings)) {}
 
+ConversionMemory::~ConversionMemory() = default;
+
+void ConversionMemory::WriteInBackground() {
+    if (!writer_)
+        writer_ = std::make_unique<RowWriter>(settings_.StoreFile(), settings_.Root() + u"\\");
+}
+
+void ConversionMemory::Flush() {
+    if (writer_)
+        writer_->Flush();
+}
+
 bool ConversionMemory::SetKept(bool keep) {
+    // The rows still to be written would come after the history was cleared.
+    Flush();
     const bool written = settings_.WriteInOneTransaction([&] {
         if (!settings_.Write(stored::KeepHistory(), keep ? 1 : 0))
             return false;
@@ -188,6 +209,10 @@ std::vector<RememberedRow> ConversionMemory::ListRows(const UnitCatalogue& catal
 }
 
 bool ConversionMemory::StoreRecent() {
+    if (writer_) {
+        writer_->Write(std::u16string(stored::kHistory), RowTexts(recent_));
+        return true;
+    }
     if (WriteRecentConversions(settings_, recent_))
         return true;
     recent_ = ReadRecentConversions(settings_);
@@ -195,6 +220,10 @@ bool ConversionMemory::StoreRecent() {
 }
 
 bool ConversionMemory::StoreFavourites() {
+    if (writer_) {
+        writer_->Write(std::u16string(stored::kFavourites), RowTexts(favourites_));
+        return true;
+    }
     if (WriteFavouritePairs(settings_, favourites_))
         return true;
     favourites_ = ReadFavouritePairs(settings_);

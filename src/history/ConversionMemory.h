@@ -7,16 +7,22 @@
 // so that what is shown is what is stored. Rows whose units the catalogue no
 // longer shows (a hidden unit, a custom unit removed) stay stored but are not
 // listed, and come back when their units do.
+//
+// The window hands the writes to a thread of its own (WriteInBackground), since
+// a commit waits for the disk; the lists in memory are then what counts, and a
+// write that the store refuses is told on standard error only.
 
 #include "catalogue/UnitCatalogue.h"
 #include "history/RecentConversions.h"
 
 #include <cstddef>
+#include <memory>
 #include <string>
 #include <vector>
 
 namespace kvx {
 
+class RowWriter;
 class SettingsStore;
 
 // A row of the list that the empty find field shows, its units found.
@@ -47,6 +53,16 @@ ConversionPair PairOf(const Rubric& rubric, int from, int to);
 class ConversionMemory {
 public:
     explicit ConversionMemory(SettingsStore& settings);
+    // Writes what is still to be written.
+    ~ConversionMemory();
+    ConversionMemory(const ConversionMemory&) = delete;
+    ConversionMemory& operator=(const ConversionMemory&) = delete;
+
+    // From now on the rows are written by a thread of their own, through a
+    // connection of its own to the store's file.
+    void WriteInBackground();
+    // Returns once every change so far is in the store.
+    void Flush();
 
     bool IsKept() const { return kept_; }
     // Turned off, the recent conversions are cleared and none is recorded; the
@@ -78,6 +94,7 @@ private:
     bool StoreFavourites();
 
     SettingsStore& settings_;
+    std::unique_ptr<RowWriter> writer_;
     bool kept_ = true;
     RecentConversions recent_;
     FavouritePairs favourites_;
