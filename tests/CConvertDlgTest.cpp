@@ -18,6 +18,7 @@
 #include "toolkit/QtText.h"
 #include "toolkit/StaticControl.h"
 
+#include <QAbstractButton>
 #include <QAccessible>
 #include <QApplication>
 #include <QClipboard>
@@ -32,6 +33,7 @@
 #include <gtest/gtest.h>
 #include <initializer_list>
 #include <map>
+#include <set>
 #include <string>
 #include <thread>
 #include <tuple>
@@ -647,7 +649,7 @@ TEST_F(ConvertDlgTest, TurningTheScreenKeepsTheConversionAndRelaysTheKeypad) {
                 labels += Text(screen, id);
             EXPECT_EQ(labels, u"123-456.7890+*/e");
             const std::vector<int> ids = screen.ControlIds();
-            EXPECT_EQ(ids.size(), 28u);
+            EXPECT_EQ(ids.size(), 29u);
             // The two lines beneath the result share their place: one of them at most
             // is shown.
             const auto sharePlace = [](int a, int b) {
@@ -919,6 +921,133 @@ TEST_F(ConvertDlgTest, TheResultInPartsFollowsTheTargetUnitPeopleReadSo) {
             // Gone with the result.
             screen.SendCommand(Dlg::kClearKey);
             EXPECT_FALSE(line->isVisible());
+        });
+    }
+}
+
+// The screen told to remember conversions, with what it tells recorded.
+class RememberingConvertDlgTest : public ConvertDlgTest {
+protected:
+    void RunRemembering(Rubric& rubric, const std::function<void(Dlg&)>& act) {
+        Dlg screen(rubric, settings);
+        screen.SetMemoryHooks({
+            [this](int from, int to) {
+                return favourites.contains({from, to});
+            },
+            [this](int from, int to) {
+                if (favourites.erase({from, to}) == 0)
+                    favourites.insert({from, to});
+                return favourites.contains({from, to});
+            },
+            [this](const ShownConversion& shown) { recorded.push_back(shown); },
+        });
+        ModalScript script;
+        script.Then([&](Dialog&) { act(screen); });
+        screen.DoModal();
+        EXPECT_EQ(script.Unscripted(), 0);
+    }
+
+    std::set<std::pair<int, int>> favourites;
+    std::vector<ShownConversion> recorded;
+};
+
+TEST_F(RememberingConvertDlgTest, LeavingWithAResultShownRecordsItWhicheverWayTheScreenIsLeft) {
+    const struct Case {
+        const char* what;
+        std::u16string_view keys;
+        std::function<void(Dlg&)> leave;
+        bool recorded;
+    } cases[] = {
+        {"OK", u"12", [](Dlg& screen) { screen.SendCommand(kIdOk); }, true},
+        {"Escape", u"12",
+         [](Dlg& screen) {
+             screen.Control(Dlg::kEntry)->setFocus();
+             PressKey(Qt::Key_Escape);
+         },
+         true},
+        {"back", u"12", [](Dlg& screen) { screen.SendCommand(kIdCancel); }, true},
+        {"no entry", u"", [](Dlg& screen) { screen.SendCommand(kIdOk); }, false},
+        {"entry cleared", u"12",
+         [](Dlg& screen) {
+             TapControl(screen, Dlg::kClearKey);
+             screen.SendCommand(kIdOk);
+         },
+         false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        recorded.clear();
+        Rubric rubric = LengthFixture();
+        bool ended = false;
+        RunRemembering(rubric, [&](Dlg& screen) {
+            Pick(screen, Dlg::kFromList, u"Foot");
+            Pick(screen, Dlg::kToList, u"metre");
+            Tap(screen, c.keys);
+            c.leave(screen);
+            ended = screen.HasEnded();
+        });
+        EXPECT_TRUE(ended);
+        ASSERT_EQ(recorded.size(), c.recorded ? 1u : 0u);
+        if (!c.recorded)
+            continue;
+        EXPECT_EQ((std::pair{recorded[0].from, recorded[0].to}), (std::pair{4, 0}));
+        EXPECT_EQ(recorded[0].entry, u"12");
+        EXPECT_EQ(recorded[0].result, u"3.6576");
+    }
+}
+
+// The star lies where no control is in each layout and moves none of them; it
+// marks the pair shown, by a click or Ctrl+D, and says so to a screen reader.
+TEST_F(RememberingConvertDlgTest, TheStarMarksThePairShownAndMovesNoControlInAnyLayout) {
+    const QSize layouts[] = {{480, 640}, {640, 480}, {480, 480}};
+    std::map<int, std::vector<QRect>> plain;
+    for (const QSize& size : layouts) {
+        ResizeScreen(size.width(), size.height());
+        Rubric rubric = LengthFixture();
+        Run(rubric, [&](Dlg& screen) {
+            EXPECT_TRUE(screen.Control(Dlg::kFavouriteStar)->isHidden());
+            for (const int id : screen.ControlIds())
+                plain[size.width() * 10000 + size.height()].push_back(
+                    screen.Control(id)->geometry());
+        });
+    }
+    for (const QSize& size : layouts) {
+        SCOPED_TRACE(testing::Message() << size.width() << "x" << size.height());
+        ResizeScreen(size.width(), size.height());
+        favourites = {{4, 0}};
+        settings.DeleteValue(kSection, u"LEN.From");
+        settings.DeleteValue(kSection, u"LEN.To");
+        Rubric rubric = LengthFixture();
+        RunRemembering(rubric, [&](Dlg& screen) {
+            std::vector<QRect> places;
+            for (const int id : screen.ControlIds())
+                places.push_back(screen.Control(id)->geometry());
+            EXPECT_EQ(places, plain[size.width() * 10000 + size.height()]);
+
+            auto* star = dynamic_cast<QAbstractButton*>(screen.Control(Dlg::kFavouriteStar));
+            ASSERT_NE(star, nullptr);
+            EXPECT_FALSE(star->isEnabled()) << "no pair chosen yet";
+            Pick(screen, Dlg::kFromList, u"Foot");
+            Pick(screen, Dlg::kToList, u"metre");
+            EXPECT_TRUE(star->isVisible());
+            EXPECT_TRUE(star->isChecked());
+            QAccessibleInterface* read = QAccessible::queryAccessibleInterface(star);
+            EXPECT_EQ(read->text(QAccessible::Name), QStringLiteral("Favourite"));
+            EXPECT_TRUE(read->state().checkable);
+            EXPECT_TRUE(read->state().checked);
+
+            TapControl(screen, Dlg::kFavouriteStar);
+            EXPECT_FALSE(star->isChecked());
+            EXPECT_TRUE(favourites.empty());
+            // The reverse pair is another pair.
+            TapControl(screen, Dlg::kSwapKey);
+            screen.Control(Dlg::kEntry)->setFocus();
+            PressKey(Qt::Key_D, Qt::ControlModifier);
+            EXPECT_TRUE(star->isChecked());
+            EXPECT_EQ(favourites, (std::set<std::pair<int, int>>{{0, 4}}));
+            TapControl(screen, Dlg::kSwapKey);
+            EXPECT_FALSE(star->isChecked());
+            EXPECT_EQ(screen.focusWidget(), screen.Control(Dlg::kEntry));
         });
     }
 }

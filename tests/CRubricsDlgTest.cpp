@@ -8,8 +8,10 @@
 #include "demo/UiDriver.h"
 #include "dialogs/CAboutDlg.h"
 #include "fixtures/ui/GuiTestEnvironment.h"
+#include "history/ConversionMemory.h"
 #include "platform/Text.h"
 #include "settings/RubricOrder.h"
+#include "settings/StoredNames.h"
 #include "support/FileBytes.h"
 #include "support/Recorders.h"
 #include "support/TempFolder.h"
@@ -1008,6 +1010,93 @@ TEST_F(FindFieldTest, CtrlFAndTheMenuOpenTheFieldArrowsMoveAndEscapeClosesItOnly
     EXPECT_TRUE(openedByMenu);
     EXPECT_EQ(rowAfterArrows, 0);
     EXPECT_EQ(shown.from, u"Foot (ft)");
+}
+
+// The empty field: the favourites in their order, then the conversions made,
+// newest first, each read whole by a screen reader. Alt+Up and Alt+Down move a
+// favourite, Delete removes a row, and Enter reopens one with its entry, converted
+// again with the rates of today.
+TEST_F(FindFieldTest, TheEmptyFieldListsFavouritesThenRecentConversionsWhichReopenConverted) {
+    CRubricsDlg grid(app_);
+    std::vector<std::u16string> rows, moved, removed;
+    QString spoken;
+    int rowAfterMove = -1;
+    Shown reopened;
+    Run(grid,
+        [&] {
+            const Rubric& currencies = grid.Catalogue()[kCurrencyRubric];
+            const Rubric& length = grid.Catalogue()[1];
+            grid.Memory().Record(currencies, 1, 0, u"100", u"1", u"2026-01-02");
+            grid.Memory().ToggleFavourite(length, 3, 1);
+            grid.Memory().ToggleFavourite(length, 0, 2);
+            // A request opened and left counts as a conversion.
+            Type(u"12 ft in m");
+            PressKey(Qt::Key_Return);
+            PressKey(Qt::Key_F, Qt::ControlModifier);
+            const UnitFindField& find = *grid.FindField();
+            rows = Rows(find);
+            spoken = find.List().item(0)->data(Qt::AccessibleTextRole).toString();
+            PressKey(Qt::Key_Down, Qt::AltModifier);
+            moved = Rows(find);
+            rowAfterMove = find.List().currentRow();
+            PressKey(Qt::Key_Down);
+            PressKey(Qt::Key_Delete);
+            removed = Rows(find);
+            PressKey(Qt::Key_Return);
+        },
+        {[](Dialog&) {}, [&](Dialog& screen) { reopened = Read(screen); }});
+    const std::u16string inches = u"\u2605 in \u2192 ft \u2014 Length";
+    const std::u16string furlongs = u"\u2605 m \u2192 fur \u2014 Length";
+    const std::u16string feet = u"12 ft \u2192 3.6576 m \u2014 Length";
+    const std::u16string dollars =
+        u"100 USD \u2192 1 EUR \u2014 " + grid.Catalogue()[kCurrencyRubric].name;
+    EXPECT_EQ(rows, (std::vector{inches, furlongs, feet, dollars}));
+    EXPECT_EQ(spoken, QStringLiteral("Favourite: in \u2192 ft \u2014 Length"));
+    EXPECT_EQ(moved, (std::vector{furlongs, inches, feet, dollars}));
+    EXPECT_EQ(rowAfterMove, 1);
+    EXPECT_EQ(removed, (std::vector{furlongs, inches, dollars}));
+    EXPECT_EQ(reopened.entry, u"100");
+    EXPECT_EQ(reopened.result, u"110");
+    // Reopened, the dollars are the newest conversion again.
+    EXPECT_EQ(grid.Memory().Recent().Rows().front().entry, u"100");
+}
+
+TEST_F(FindFieldTest, TheMenuClearsTheHistoryAndItsSwitchTurnedOffClearsItAndRecordsNothing) {
+    CRubricsDlg grid(app_);
+    const auto keepsHistory = [] {
+        MenuPopupPanel* panel = OpenMenuPopup(0);
+        const MenuItem* item = nullptr;
+        for (int i = 0; panel && i < panel->GetMenu().ItemCount(); ++i)
+            if (panel->GetMenu().CommandAt(i) == CRubricsDlg::kKeepHistory)
+                item = panel->GetMenu().ItemAt(i);
+        DeviceScreen::Instance().GetMenuBarWidget().CloseMenus();
+        return item && item->checked;
+    };
+    bool checkedAtFirst = false, checkedWhenOff = true;
+    size_t afterClear = 1, whenOff = 1, favourites = 0;
+    Run(grid,
+        [&] {
+            const Rubric& length = grid.Catalogue()[1];
+            checkedAtFirst = keepsHistory();
+            grid.Memory().Record(length, 1, 0, u"12", u"3.6576", u"2026-12-13");
+            grid.Memory().ToggleFavourite(length, 1, 0);
+            grid.SendCommand(CRubricsDlg::kClearHistory);
+            afterClear = grid.Memory().Recent().Rows().size();
+            grid.Memory().Record(length, 1, 0, u"12", u"3.6576", u"2026-12-13");
+            grid.SendCommand(CRubricsDlg::kKeepHistory);
+            checkedWhenOff = keepsHistory();
+            Type(u"12 ft in m");
+            PressKey(Qt::Key_Return);
+            whenOff = grid.Memory().Recent().Rows().size();
+            favourites = grid.Memory().Favourites().Rows().size();
+        },
+        {[](Dialog&) {}});
+    EXPECT_TRUE(checkedAtFirst);
+    EXPECT_EQ(afterClear, 0u);
+    EXPECT_FALSE(checkedWhenOff);
+    EXPECT_EQ(whenOff, 0u);
+    EXPECT_EQ(favourites, 1u);
+    EXPECT_EQ(app_.Settings().Read(stored::KeepHistory()), 0);
 }
 
 // The program from its start: the language, the grid as the main window, and

@@ -322,6 +322,39 @@ TEST_F(CliTest, HiddenUnitsAnswerOnlyToTheirWholeName) {
     EXPECT_EQ(Run({"--list", "LEN"}).out, "Metre\nFoot\nÅngström\n");
 }
 
+// The favourite pairs of the window, one a line in their order, each unit named
+// so that kvx takes it back; a damaged row and a pair with a hidden unit are left out.
+TEST_F(CliTest, FavouritesListThePairsOfTheWindowAsKvxTakesThemBack) {
+    ChooseEnglish();
+    const std::u16string rows[] = {
+        u"1\tTMP\tp:1:$*1.8+32\tp:0:$",
+        u"not a row",
+        u"1\tCNY\tc:USD\tc:EUR",
+        u"1\tLEN\tp:2:$/1000\tp:0:$",
+        u"1\tMAS\tp:1:$/0.45359237\tp:0:$",
+    };
+    for (int place = 0; place < static_cast<int>(std::size(rows)); ++place)
+        Settings().WriteString(u"Favourites", u"Row" + FromUtf8(std::to_string(place)),
+                               rows[place]);
+    Settings().WriteInt(u"NonAffichage\\LEN", u"Count", 1);
+    Settings().WriteString(u"NonAffichage\\LEN", u"Item0", u"Kilometre");
+
+    const Outcome listed = Run({"--favourites"});
+    EXPECT_EQ(listed.status, 0);
+    EXPECT_EQ(listed.out, "TMP:Degree Fahrenheit\tTMP:Degree Celsius\n"
+                          "CNY:US dollar\tCNY:Euro\n"
+                          "MAS:Pound\tMAS:Kilogram\n");
+    std::istringstream lines(listed.out);
+    std::string line;
+    std::vector<std::string> results;
+    while (std::getline(lines, line)) {
+        const size_t tab = line.find('\t');
+        results.push_back(Run({"10", line.substr(0, tab), line.substr(tab + 1)}).out);
+    }
+    EXPECT_EQ(results, (std::vector<std::string>{"-12.222222\n", "9\n", "4.5359237\n"}));
+    EXPECT_EQ(Run({"--favourites", "--names"}).status, 2);
+}
+
 TEST_F(CliTest, BadEntriesAndUsageErrorsHaveTheirOwnStatuses) {
     ChooseEnglish();
     struct Case {

@@ -293,7 +293,7 @@ TEST_P(ShippedLanguageModule, CarriesTheMenusTheScreensExpect) {
     ASSERT_TRUE(grid);
     ASSERT_EQ(grid->size(), 3u);
     EXPECT_THAT(CommandsOf((*grid)[0]),
-                ElementsAre(2, 40004, 32773, 40002, 40003, 32776, 57670, 32772));
+                ElementsAre(2, 40004, 40005, 40006, 32773, 40002, 40003, 32776, 57670, 32772));
     EXPECT_THAT(CommandsOf((*grid)[1]), ElementsAre(32787, 32820));
     EXPECT_THAT(CommandsOf((*grid)[2]), ElementsAre(32816));
 

@@ -20,10 +20,10 @@ namespace {
 // Folders under src/ and their layer, from the bottom up. "" is src/ itself
 // (the program's main).
 const std::map<std::string, int> kLayers{
-    {"platform", 0}, {"resources", 1}, {"catalogue", 1},  {"toolkit", 2},
-    {"settings", 2}, {"language", 3},  {"conversion", 4}, {"currencies", 4},
-    {"custom", 4},   {"dialogs", 4},   {"session", 5},    {"cli", 6},
-    {"app", 6},      {"search", 6},    {"demo", 7},       {"", 7},
+    {"platform", 0}, {"resources", 1}, {"catalogue", 1},  {"toolkit", 2},    {"settings", 2},
+    {"language", 3}, {"history", 3},   {"conversion", 4}, {"currencies", 4}, {"custom", 4},
+    {"dialogs", 4},  {"session", 5},   {"cli", 6},        {"app", 6},        {"search", 6},
+    {"demo", 7},     {"", 7},
 };
 
 struct Violation {

@@ -145,6 +145,9 @@ TEST_F(SettingsStoreTest, EveryTypedValueReadsItsDefaultThenWhatWasWritten) {
         u"SortedRubrics|SortRub#3",
         u"NonAffichage\\LEN|Count",
         u"NonAffichage\\LEN|Item0",
+        u"Settings|KeepHistory",
+        u"History|Row0",
+        u"Favourites|Row0",
     };
     EXPECT_EQ(places, expected);
 }

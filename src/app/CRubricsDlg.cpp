@@ -14,6 +14,7 @@
 #include "dialogs/CCheckVersionDlg.h"
 #include "dialogs/COptionsDlg.h"
 #include "dialogs/CSortRubDlg.h"
+#include "history/ConversionMemory.h"
 #include "language/CreateMenuBar.h"
 #include "language/LanguageModule.h"
 #include "language/LocaliseWindow.h"
@@ -27,8 +28,10 @@
 #include "toolkit/DialogLayout.h"
 #include "toolkit/Menu.h"
 #include "toolkit/Picture.h"
+#include "toolkit/QtText.h"
 #include "toolkit/TemplateRegistry.h"
 
+#include <QDate>
 #include <QKeyEvent>
 #include <QKeySequence>
 #include <QTimer>
@@ -238,6 +241,14 @@ void CRubricsDlg::OpenFind(const QString& text) {
             *this, session_, [this](int rubricIndex, const ConversionPreset& preset) {
                 OpenPresetConversion(rubricIndex, preset);
             });
+    find_->SetRememberedRows({
+        [this] { return Memory().ListRows(session_.Catalogue()); },
+        [this](const RememberedRow& row) { Memory().Remove(row); },
+        [this](const RememberedRow& row, const RememberedRow& to) {
+            Memory().MoveFavourite(row.place, to.place);
+        },
+        Language().GetText(kFavouriteText),
+    });
     // The conversion screen's decimal key: what the language's keypad types.
     const std::u16string decimalKey = Language().GetText(kDecimalKeyText);
     find_->Open(text, Language().GetText(kAcrossRubricsText), decimalKey == u"," ? u',' : u'.');
@@ -267,6 +278,35 @@ void CRubricsDlg::OpenRequest(const QString& request) {
     find_->Activate();
 }
 
+ConversionMemory& CRubricsDlg::Memory() {
+    if (!memory_) {
+        memory_ = std::make_unique<ConversionMemory>(app_.Settings());
+        memory_->WriteInBackground();
+    }
+    return *memory_;
+}
+
+void CRubricsDlg::OnClearHistory() {
+    Memory().ClearRecent();
+}
+
+void CRubricsDlg::OnKeepHistory() {
+    Memory().SetKept(!Memory().IsKept());
+}
+
+void CRubricsDlg::RememberConversions(CConvertDlg& convert, int rubricIndex) {
+    const Rubric& rubric = session_.Catalogue()[rubricIndex];
+    convert.SetMemoryHooks({
+        [this, &rubric](int from, int to) { return Memory().IsFavourite(rubric, from, to); },
+        [this, &rubric](int from, int to) { return Memory().ToggleFavourite(rubric, from, to); },
+        [this, &rubric](const ShownConversion& shown) {
+            const QString day = QDate::currentDate().toString(Qt::ISODate);
+            Memory().Record(rubric, shown.from, shown.to, shown.entry, shown.result,
+                            ToU16String(day));
+        },
+    });
+}
+
 void CRubricsDlg::OnFind() {
     OpenFind({});
 }
@@ -285,6 +325,8 @@ bool CRubricsDlg::HandleEvent(const Event& event) {
         OnCommand(kCustomUnits, &CRubricsDlg::OnEditCustomUnits),
         OnCommand(kCheckVersion, &CRubricsDlg::OnCheckVersion),
         OnCommand(kFind, &CRubricsDlg::OnFind),
+        OnCommand(kClearHistory, &CRubricsDlg::OnClearHistory),
+        OnCommand(kKeepHistory, &CRubricsDlg::OnKeepHistory),
         OnMessage(kApplyRatesMessage, &CRubricsDlg::OnApplyRatesMessage),
         OnMenuPopup(&CRubricsDlg::OnPopupOpening),
     };
@@ -432,12 +474,14 @@ void CRubricsDlg::ApplyGridLayout(int screenWidth, int screenHeight) {
 void CRubricsDlg::OpenConversion(int rubricIndex) {
     CConvertDlg convert(session_.Catalogue()[rubricIndex], app_.Settings());
     ShowRatesBehindCurrencies(convert, rubricIndex, app_.Settings(), [this] { OnUpdateRates(); });
+    RememberConversions(convert, rubricIndex);
     convert.DoModal();
 }
 
 void CRubricsDlg::OpenPresetConversion(int rubricIndex, const ConversionPreset& preset) {
     CConvertDlg convert(session_.Catalogue()[rubricIndex], app_.Settings());
     ShowRatesBehindCurrencies(convert, rubricIndex, app_.Settings(), [this] { OnUpdateRates(); });
+    RememberConversions(convert, rubricIndex);
     convert.SetPreset(preset);
     convert.DoModal();
 }
@@ -458,8 +502,10 @@ void CRubricsDlg::OnApplyRatesMessage() {
 }
 
 void CRubricsDlg::OnPopupOpening(const Event& event) {
-    if (event.popup)
-        FillRubricMenu(*event.popup);
+    if (!event.popup)
+        return;
+    FillRubricMenu(*event.popup);
+    event.popup->CheckCommand(kKeepHistory, Memory().IsKept());
 }
 
 void CRubricsDlg::OnHelp() {

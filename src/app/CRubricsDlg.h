@@ -26,7 +26,9 @@
 namespace kvx {
 
 class CDivaderarApp;
+class ConversionMemory;
 class Menu;
+class CConvertDlg;
 class UnitFindField;
 class WindowRequests;
 struct ConversionPreset;
@@ -73,6 +75,8 @@ public:
     static constexpr uint16_t kSortRubrics = 40002;
     static constexpr uint16_t kCustomUnits = 40003;
     static constexpr uint16_t kFind = 40004;
+    static constexpr uint16_t kClearHistory = 40005;
+    static constexpr uint16_t kKeepHistory = 40006;
 
     // Posted by the end of a catalogue build: apply the stored rates.
     static constexpr int kApplyRatesMessage = 1024;
@@ -83,6 +87,7 @@ public:
     static constexpr uint16_t kDecimalKeyText = 204;
     static constexpr uint16_t kCustomUnitsNotUtf16Text = 5021;
     static constexpr uint16_t kCustomUnitsCutText = 5022;
+    static constexpr uint16_t kFavouriteText = 209;
 
     explicit CRubricsDlg(CDivaderarApp& app);
     ~CRubricsDlg() override;
@@ -141,6 +146,9 @@ public:
     void OpenRequest(const QString& request);
     // Runs the conversion screen of the rubric with the preset shown.
     void OpenPresetConversion(int rubricIndex, const ConversionPreset& preset);
+    // The recent conversions and favourite pairs, read from the store at the
+    // first use.
+    ConversionMemory& Memory();
 
 protected:
     // Runs the conversion screen of the rubric with that index.
@@ -160,6 +168,10 @@ private:
     void OnEditCustomUnits();
     void OnCheckVersion();
     void OnFind();
+    void OnClearHistory();
+    void OnKeepHistory();
+    // The screen of the rubric told how to mark favourites and record what it shows.
+    void RememberConversions(CConvertDlg& convert, int rubricIndex);
     // A custom units file that was cut or not UTF-16 at this build, told at the
     // first build that finds it so.
     void TellCustomUnitsReadOnce();
@@ -176,6 +188,7 @@ private:
     QIcon icon_;
     std::unique_ptr<UnitFindField> find_;
     std::unique_ptr<WindowRequests> requests_;
+    std::unique_ptr<ConversionMemory> memory_;
 };
 
 } // namespace kvx

@@ -21,11 +21,35 @@ namespace {
 
 constexpr int kRubricRole = Qt::UserRole;
 constexpr int kPositionRole = Qt::UserRole + 1;
+constexpr int kRememberedRole = Qt::UserRole + 2;
 constexpr int kMargin = 6;
 
 std::u16string RowText(const UnitCatalogue& catalogue, UnitRef unit) {
     const Rubric& rubric = catalogue[unit.rubric];
     return ShownUnitName(rubric, unit.unit) + u" \u2014 " + rubric.name;
+}
+
+// A unit as a conversion is written: its main symbol, a currency's code, or its
+// name where it has neither.
+std::u16string WrittenUnit(const Rubric& rubric, int position) {
+    const auto symbols = rubric.SymbolsAt(position);
+    if (!symbols.empty())
+        return symbols.front();
+    const UnitDef& unit = rubric.UnitAt(position);
+    if (rubric.code == RubricCode[kCurrencyRubric] && !unit.Extra().empty())
+        return std::u16string(unit.Extra());
+    return std::u16string(unit.Name());
+}
+
+// "72 °F → 22.222222 °C — Temperature", or a favourite's "°F → °C — Temperature".
+std::u16string RememberedText(const UnitCatalogue& catalogue, const RememberedRow& row) {
+    const Rubric& rubric = catalogue[row.rubric];
+    const auto side = [&](const std::u16string& number, int unit) {
+        return number.empty() ? WrittenUnit(rubric, unit)
+                              : number + u" " + WrittenUnit(rubric, unit);
+    };
+    return side(row.entry, row.from) + u" \u2192 " + side(row.result, row.to) + u" \u2014 " +
+           rubric.name;
 }
 
 } // namespace
@@ -103,7 +127,12 @@ int UnitFindField::RowsThatFit() const {
 
 void UnitFindField::Refresh() {
     list_->clear();
+    remembered_.clear();
     const std::u16string text = ToU16String(line_->text());
+    if (text.empty()) {
+        ListRemembered();
+        return;
+    }
     const RequestOutcome request =
         (names_ ? ParseRequest(*names_, text, mismatchText_, decimalSign_)
                 : RequestOutcome(NoRequest{}));
@@ -146,8 +175,75 @@ void UnitFindField::Refresh() {
         list_->setCurrentRow(0);
 }
 
+void UnitFindField::ListRemembered() {
+    list_->setWordWrap(false);
+    if (!rememberedRows_.list)
+        return;
+    remembered_ = rememberedRows_.list();
+    const QString favourite = ToQString(rememberedRows_.favouriteName);
+    for (size_t index = 0; index < remembered_.size(); ++index) {
+        const RememberedRow& row = remembered_[index];
+        const QString text = ToQString(RememberedText(catalogue_, row));
+        const bool marked = row.kind == RememberedRow::Kind::Favourite;
+        auto* item = new QListWidgetItem(marked ? QStringLiteral("\u2605 ") + text : text, list_);
+        item->setData(kRubricRole, -1);
+        item->setData(kRememberedRole, static_cast<int>(index));
+        // Read whole, whatever the row's width cuts from it, and a favourite
+        // said as one rather than as a star.
+        item->setData(Qt::AccessibleTextRole,
+                      marked ? favourite + QStringLiteral(": ") + text : text);
+    }
+    if (list_->count() > 0)
+        list_->setCurrentRow(0);
+}
+
+const RememberedRow* UnitFindField::CurrentRemembered() const {
+    const QListWidgetItem* item = list_->currentItem();
+    if (!item || !line_->text().isEmpty())
+        return nullptr;
+    const QVariant index = item->data(kRememberedRole);
+    if (!index.isValid() || index.toInt() < 0 ||
+        static_cast<size_t>(index.toInt()) >= remembered_.size())
+        return nullptr;
+    return &remembered_[static_cast<size_t>(index.toInt())];
+}
+
+bool UnitFindField::EditRemembered(const QKeyEvent& key) {
+    const bool remove = key.key() == Qt::Key_Delete && key.modifiers() == Qt::NoModifier;
+    const bool move = (key.key() == Qt::Key_Up || key.key() == Qt::Key_Down) &&
+                      key.modifiers() == Qt::AltModifier;
+    const RememberedRow* current = CurrentRemembered();
+    if ((!remove && !move) || !current)
+        return false;
+    const RememberedRow row = *current;
+    int next = list_->currentRow();
+    const int step = key.key() == Qt::Key_Up ? -1 : 1;
+    const bool neighbourListed = next + step >= 0 && next + step < list_->count();
+    if (remove && rememberedRows_.remove) {
+        rememberedRows_.remove(row);
+    } else if (move && rememberedRows_.move && neighbourListed &&
+               row.kind == RememberedRow::Kind::Favourite) {
+        const RememberedRow& neighbour = remembered_[static_cast<size_t>(next + step)];
+        if (neighbour.kind == RememberedRow::Kind::Favourite) {
+            rememberedRows_.move(row, neighbour);
+            next += step;
+        }
+    }
+    Refresh();
+    if (list_->count() > 0)
+        list_->setCurrentRow(std::clamp(next, 0, list_->count() - 1));
+    return true;
+}
+
 void UnitFindField::Activate() {
     const std::u16string text = ToU16String(line_->text());
+    if (const RememberedRow* row = CurrentRemembered()) {
+        const int rubric = row->rubric;
+        const ConversionPreset preset{row->entry, row->from, row->to};
+        Close();
+        open_(rubric, preset);
+        return;
+    }
     const RequestOutcome request =
         (names_ ? ParseRequest(*names_, text, mismatchText_, decimalSign_)
                 : RequestOutcome(NoRequest{}));
@@ -182,6 +278,8 @@ bool UnitFindField::eventFilter(QObject* watched, QEvent* event) {
     if (watched != line_ || event->type() != QEvent::KeyPress)
         return QWidget::eventFilter(watched, event);
     const auto* key = static_cast<QKeyEvent*>(event);
+    if (EditRemembered(*key))
+        return true;
     // Copy takes the result unless part of the typed text is chosen to be copied.
     if (key->matches(QKeySequence::Copy) && !line_->hasSelectedText() && CopyResult())
         return true;

@@ -7,8 +7,13 @@
 // ("12 ft in m") shows its result in its row and opens the screen with the entry
 // and both units chosen; Ctrl+C copies the result. One across two rubrics shows
 // why in the list instead.
+//
+// Opened empty, the list holds what the user converts often: the favourite pairs,
+// then the recent conversions. Enter opens a row's pair (with its entry), Delete
+// removes the row, Alt+Up and Alt+Down move a favourite.
 
 #include "conversion/CConvertDlg.h"
+#include "history/ConversionMemory.h"
 #include "session/ConversionSession.h"
 #include "session/UnitFinder.h"
 
@@ -16,6 +21,7 @@
 #include <functional>
 #include <optional>
 #include <string>
+#include <vector>
 
 class QLineEdit;
 class QListWidget;
@@ -23,6 +29,17 @@ class QListWidget;
 namespace kvx {
 
 class UnitCatalogue;
+
+// The rows of the empty field and what the keys do to them.
+struct RememberedRows {
+    std::function<std::vector<RememberedRow>()> list;
+    std::function<void(const RememberedRow&)> remove;
+    // A favourite moved to the place of the one listed above or below it (a
+    // favourite whose units are hidden is not listed and keeps its place).
+    std::function<void(const RememberedRow& row, const RememberedRow& to)> move;
+    // What a screen reader hears before a favourite's row.
+    std::u16string favouriteName;
+};
 
 class UnitFindField : public QWidget {
 public:
@@ -38,6 +55,7 @@ public:
     bool IsOpen() const { return isVisible(); }
     // Runs what Enter does.
     void Activate();
+    void SetRememberedRows(RememberedRows rows) { rememberedRows_ = std::move(rows); }
 
     QLineEdit& Line() const { return *line_; }
     QListWidget& List() const { return *list_; }
@@ -53,6 +71,11 @@ private:
     int RowsThatFit() const;
     // The result of the typed request to the clipboard; false when there is none.
     bool CopyResult() const;
+    void ListRemembered();
+    // Delete, Alt+Up and Alt+Down on a row of the empty field; false for any
+    // other key.
+    bool EditRemembered(const QKeyEvent& key);
+    const RememberedRow* CurrentRemembered() const;
 
     const ConversionSession& session_;
     const UnitCatalogue& catalogue_;
@@ -63,6 +86,8 @@ private:
     char16_t decimalSign_ = u'.';
     QLineEdit* line_;
     QListWidget* list_;
+    RememberedRows rememberedRows_;
+    std::vector<RememberedRow> remembered_;
 };
 
 } // namespace kvx

@@ -133,6 +133,8 @@ std::optional<Options> ParseOptions(int argc, const char* const* argv, std::stri
             options.listRubric = std::string(word.substr(7));
         } else if (word == "--names") {
             setAction(Options::Action::Names);
+        } else if (word == "--favourites") {
+            setAction(Options::Action::Favourites);
         } else if (word == "--update-rates") {
             setAction(Options::Action::UpdateRates);
         } else if (word == "--help" || word == "-h") {
@@ -145,7 +147,7 @@ std::optional<Options> ParseOptions(int argc, const char* const* argv, std::stri
         }
     }
     if (actions > 1) {
-        error = "--list, --names, --update-rates, --help and --version go alone";
+        error = "--list, --names, --favourites, --update-rates, --help and --version go alone";
         return std::nullopt;
     }
     for (const std::string& operand : options.operands) {
@@ -191,6 +193,7 @@ std::string UsageText() {
        kvx [-n g|e|f] [-p 0..10] [--fraction N] [-u] [--json] < LINES
        kvx --list [RUBRIC]
        kvx --names
+       kvx --favourites
        kvx --update-rates
        kvx --help | --version
 
@@ -220,6 +223,8 @@ of several parts writes the result in them: ft+in, h+min+s, °+′+″, st+lb, l
       --json             one JSON object per result
       --list [RUBRIC]    the rubrics (code, name, units), or the units of one
       --names            every unit name and symbol, for completion
+      --favourites       the favourite pairs of the conversion screen, one a line:
+                         RUBRIC:FROM<TAB>RUBRIC:TO
       --update-rates     update the currency rates from the Internet
   -h, --help             this text
   -V, --version          the version

@@ -9,7 +9,7 @@
 namespace kvx {
 
 struct Options {
-    enum class Action { Convert, List, Names, UpdateRates, Help, Version };
+    enum class Action { Convert, List, Names, Favourites, UpdateRates, Help, Version };
     Action action = Action::Convert;
     FormatChoice format;
     bool json = false;

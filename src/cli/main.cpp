@@ -6,6 +6,8 @@
 #include "cli/LineStream.h"
 #include "cli/Options.h"
 #include "currencies/RatesUpdate.h"
+#include "history/ConversionMemory.h"
+#include "history/UnitKeys.h"
 #include "language/LanguageModule.h"
 #include "platform/Files.h"
 #include "platform/MessageBox.h"
@@ -243,6 +245,29 @@ int Names(ConversionSession& session) {
     return kExitSuccess;
 }
 
+// The favourite pairs that the catalogue still shows, in the user's order, each
+// unit as "RUBRIC:Name" so that it names one unit whatever other rubrics hold:
+// a script hands them back to kvx as they are.
+int Favourites(ConversionSession& session) {
+    const UnitCatalogue& catalogue = session.Catalogue();
+    const FavouritePairs favourites = ReadFavouritePairs(session.Settings());
+    std::string out;
+    for (const ConversionPair& pair : favourites.Rows()) {
+        const auto index = catalogue.IndexOf(pair.rubric);
+        if (!index)
+            continue;
+        const Rubric& rubric = catalogue[*index];
+        const auto from = FindUnitByKey(rubric, pair.from);
+        const auto to = FindUnitByKey(rubric, pair.to);
+        if (!from || !to)
+            continue;
+        out += ToUtf8(rubric.code) + ":" + ForTerminal(rubric.UnitAt(*from).Name()) + "\t" +
+               ToUtf8(rubric.code) + ":" + ForTerminal(rubric.UnitAt(*to).Name()) + "\n";
+    }
+    Print(out);
+    return kExitSuccess;
+}
+
 // A person reading a result at a terminal hears once of a rate more than a week
 // old; a script reading JSON or a stream has the rates' days in what it reads.
 void WarnOfAnOldRate(const Converter& converter, const Conversion& result) {
@@ -317,6 +342,8 @@ int Run(int argc, const char* const* argv) {
         return List(session, converter.Names(), options->listRubric);
     if (options->action == Options::Action::Names)
         return Names(session);
+    if (options->action == Options::Action::Favourites)
+        return Favourites(session);
     if (stream)
         return ConvertLines(STDIN_FILENO, STDOUT_FILENO, converter, options->json,
                             options->unitSuffix);

@@ -20,6 +20,7 @@
 #include "toolkit/StaticControl.h"
 #include "toolkit/TemplateRegistry.h"
 
+#include <QAbstractButton>
 #include <QApplication>
 #include <QColor>
 #include <QElapsedTimer>
@@ -28,6 +29,7 @@
 #include <QKeyEvent>
 #include <QKeySequence>
 #include <QLineEdit>
+#include <QPalette>
 #include <algorithm>
 #include <limits>
 #include <string>
@@ -51,6 +53,8 @@ const QColor kTitleColour(0, 160, 0);
 const QColor kResultColour(192, 0, 0);
 const QColor kWarningColour(200, 90, 0);
 constexpr int kSmallestLinePercent = 70;
+const QColor kStarColour(230, 170, 0);
+constexpr int kStarPercent = 65;
 // The parts are a reading aid beside the result, which keeps the precision
 // chosen: two decimals of the last part, and inches in sixteenths as rulers
 // show them.
@@ -146,6 +150,11 @@ CConvertDlg::CConvertDlg(Rubric& rubric, SettingsStore& settings)
     for (int id : {kBackspaceKey, kClearKey, kSwapKey})
         if (QWidget* key = Control(id))
             key->setFocusPolicy(Qt::NoFocus);
+    // The star takes the focus from Tab only: a click leaves the entry its caret.
+    if (auto* star = dynamic_cast<QAbstractButton*>(Control(kFavouriteStar))) {
+        star->setCheckable(true);
+        star->setFocusPolicy(Qt::TabFocus);
+    }
 }
 
 bool CConvertDlg::OnInitDialog() {
@@ -189,6 +198,9 @@ bool CConvertDlg::OnInitDialog() {
     // The first layout came before the stored sub-rubric was read.
     SetTitle();
     Recompute();
+    // A whole request opened from elsewhere counts as a conversion made.
+    if (preset_ && !preset_->entry.empty() && preset_->from >= 0 && preset_->to >= 0)
+        RecordShownConversion();
     if (QWidget* field = Control(kEntry))
         field->setFocus();
     return true;
@@ -204,6 +216,13 @@ void CConvertDlg::NameControls() {
         result->SetReadOnlyValue(ToQString(texts.GetText(kResultName)));
     if (auto* compound = ControlAs<StaticControl>(kCompoundLine))
         compound->SetReadOnlyValue(ToQString(texts.GetText(kCompoundLineName)));
+    if (QWidget* star = Control(kFavouriteStar)) {
+        const QString name = ToQString(texts.GetText(kFavouriteName));
+        star->setAccessibleName(name);
+        star->setToolTip(name + QStringLiteral(" (") +
+                         QKeySequence(Qt::CTRL | Qt::Key_D).toString(QKeySequence::NativeText) +
+                         QStringLiteral(")"));
+    }
     // Each list is named by the label before it, as a reader sees them.
     for (const auto& [label, list] : {std::pair{kFromLabel, kFromList}, {kToLabel, kToList}}) {
         QWidget* field = Control(list);
@@ -220,6 +239,7 @@ void CConvertDlg::OnOK() {
 }
 
 void CConvertDlg::OnCancel() {
+    RecordShownConversion();
     SaveSettings();
     Dialog::OnCancel();
 }
@@ -238,6 +258,7 @@ bool CConvertDlg::HandleEvent(const Event& event) {
         OnCommand(kClearKey, &CConvertDlg::OnClear),
         OnCommand(kSwapKey, &CConvertDlg::OnSwap),
         OnTap(kRatesLine, &CConvertDlg::OnRatesLineTap),
+        OnCommand(kFavouriteStar, &CConvertDlg::OnFavouriteStar),
         OnCommand(kPaste, &CConvertDlg::OnPaste),
         OnCommand(kCopy, &CConvertDlg::OnCopy),
         OnCommandRange(kFirstNotation, kLastNotation, &CConvertDlg::OnNotation),
@@ -298,6 +319,52 @@ void CConvertDlg::Recompute() {
     // The lines beneath go where the result left room.
     ShowCompoundLine(result ? entry : std::u16string_view(), source, targetPosition);
     ShowRatesLine(source, target);
+    ShowFavouriteStar();
+}
+
+void CConvertDlg::ShowFavouriteStar() {
+    auto* star = dynamic_cast<QAbstractButton*>(Control(kFavouriteStar));
+    if (!star)
+        return;
+    if (!memory_.isFavourite || !memory_.toggleFavourite) {
+        star->hide();
+        return;
+    }
+    const std::optional<int> from = SelectedPosition(FromList());
+    const std::optional<int> to = SelectedPosition(ToList());
+    const bool marked = from && to && memory_.isFavourite(*from, *to);
+    star->setEnabled(from && to);
+    star->setChecked(marked);
+    star->setText(marked ? QStringLiteral("\u2605") : QStringLiteral("\u2606"));
+    // The star as large as its button leaves room for, a marked one in gold
+    // where gold reads on the theme's button, else the nearest colour that does.
+    QFont font = DialogFont();
+    font.setPixelSize(std::max(1, star->height() * kStarPercent / 100));
+    star->setFont(font);
+    QPalette colours = star->palette();
+    colours.setColor(QPalette::ButtonText,
+                     marked ? ReadableColour(kStarColour, colours.color(QPalette::Button))
+                            : QApplication::palette().color(QPalette::ButtonText));
+    star->setPalette(colours);
+    star->show();
+}
+
+void CConvertDlg::OnFavouriteStar() {
+    const std::optional<int> from = SelectedPosition(FromList());
+    const std::optional<int> to = SelectedPosition(ToList());
+    if (from && to && memory_.toggleFavourite)
+        memory_.toggleFavourite(*from, *to);
+    ShowFavouriteStar();
+}
+
+void CConvertDlg::RecordShownConversion() {
+    const std::optional<int> from = SelectedPosition(FromList());
+    const std::optional<int> to = SelectedPosition(ToList());
+    const std::u16string result = ControlText(kResult).value_or(u"");
+    const std::u16string entry = GetEntry().Text16();
+    if (!memory_.record || !from || !to || entry.empty() || result.empty())
+        return;
+    memory_.record(ShownConversion{*from, *to, entry, result});
 }
 
 void CConvertDlg::ShowCompoundLine(std::u16string_view entry, const UnitDef* source,
@@ -429,6 +496,11 @@ void CConvertDlg::ShowResult(std::u16string_view text) {
 }
 
 bool CConvertDlg::PreTranslateKey(const QKeyEvent& key) {
+    if (key.key() == Qt::Key_D && key.modifiers() == Qt::ControlModifier &&
+        memory_.toggleFavourite) {
+        OnFavouriteStar();
+        return true;
+    }
     if (key.matches(QKeySequence::Copy)) {
         const auto* field = dynamic_cast<const QLineEdit*>(Control(kEntry));
         // The key reaches the control with the window's focus.

@@ -55,6 +55,25 @@ struct ResultNote {
 using ResultNoteSource =
     std::function<std::optional<ResultNote>(const UnitDef& from, const UnitDef& to)>;
 
+// A conversion the screen showed as it was left: the units by their positions in
+// the rubric, the entry and the result as shown.
+struct ShownConversion {
+    int from = 0;
+    int to = 0;
+    std::u16string entry;
+    std::u16string result;
+};
+
+// What the opener remembers of the user's conversions. `isFavourite` and
+// `toggleFavourite` (which answers whether the pair is a favourite now) take the
+// units' positions; `record` hears of the conversion shown when the screen is
+// left with a result.
+struct ConversionMemoryHooks {
+    std::function<bool(int from, int to)> isFavourite;
+    std::function<bool(int from, int to)> toggleFavourite;
+    std::function<void(const ShownConversion&)> record;
+};
+
 class CConvertDlg : public Dialog, public ConvertIds {
 public:
     // Menu bars and commands.
@@ -78,6 +97,7 @@ public:
     static constexpr uint16_t kClearToolTipText = 207;
     static constexpr uint16_t kSwapToolTipText = 208;
     static constexpr uint16_t kCompoundLineName = 5037;
+    static constexpr uint16_t kFavouriteName = 209;
 
     CConvertDlg(Rubric& rubric, SettingsStore& settings);
     // Before DoModal.
@@ -90,6 +110,10 @@ public:
         describeRates_ = std::move(describe);
         onRatesLineTap_ = std::move(onTap);
     }
+
+    // Before DoModal: shows the favourite star, which Ctrl+D toggles too, and
+    // records the conversion when the screen is left.
+    void SetMemoryHooks(ConversionMemoryHooks hooks) { memory_ = std::move(hooks); }
 
     bool OnInitDialog() override;
     void OnOK() override;
@@ -139,6 +163,11 @@ private:
     void ShowCompoundLine(std::u16string_view entry, const UnitDef* source,
                           std::optional<int> target);
     void OnRatesLineTap();
+    // The star shown where the opener remembers favourites, marked when the pair
+    // shown is one, and usable once both units are chosen.
+    void ShowFavouriteStar();
+    void OnFavouriteStar();
+    void RecordShownConversion();
     const UnitDef* SelectedUnit(const DropDownList& list) const;
     // The selected unit's position in the rubric.
     std::optional<int> SelectedPosition(const DropDownList& list) const;
@@ -168,6 +197,7 @@ private:
     std::optional<ConversionPreset> preset_;
     ResultNoteSource describeRates_;
     std::function<void()> onRatesLineTap_;
+    ConversionMemoryHooks memory_;
     // What the rates line says of the units it was last asked for.
     struct DescribedRates {
         const UnitDef* from = nullptr;

@@ -8,15 +8,17 @@ namespace {
 
 using K = ControlKind;
 
-// Conversion screen. The same 28 controls in the three layouts: the fixed
+// Conversion screen. The same 29 controls in the three layouts: the fixed
 // controls have a rectangle per layout, the 16 keys form a grid of adjacent
 // square keys from the keypad's origin. The two lines beneath the result share
 // one place, where they take the room left between the result and the controls
 // below it: the compound form and the rates never come together, as no currency
 // is written in parts.
+// The favourite star lies in room that no other control takes, near the result,
+// so that the controls keep their places in every layout.
 struct ConvertPlaces {
     ControlTemplate title, entry, result, fromLabel, fromList, toLabel, toList, clear, backspace,
-        swap;
+        swap, star;
     int16_t keypadX, keypadY, keySize;
     int16_t lineX, lineY, lineWidth, lineHeight;
 };
@@ -24,6 +26,11 @@ struct ConvertPlaces {
 constexpr ControlTemplate ResultLine(const ConvertPlaces& places, uint16_t id, uint32_t style) {
     return ControlTemplate{id,           K::Static,    style | StyleHidden, u"",
                            places.lineX, places.lineY, places.lineWidth,    places.lineHeight};
+}
+
+constexpr ControlTemplate Star(int16_t x, int16_t y, int16_t size) {
+    return ControlTemplate{
+        ConvertIds::kFavouriteStar, K::PushButton, StyleHidden, u"", x, y, size, size};
 }
 
 constexpr ControlTemplate Key(const ConvertPlaces& places, uint16_t id, const char16_t* text,
@@ -38,7 +45,7 @@ constexpr ControlTemplate Key(const ConvertPlaces& places, uint16_t id, const ch
                            places.keySize};
 }
 
-constexpr std::array<ControlTemplate, 28> ConvertControls(const ConvertPlaces& p) {
+constexpr std::array<ControlTemplate, 29> ConvertControls(const ConvertPlaces& p) {
     return {
         p.title,
         p.entry,
@@ -68,6 +75,7 @@ constexpr std::array<ControlTemplate, 28> ConvertControls(const ConvertPlaces& p
         p.swap,
         ResultLine(p, ConvertIds::kCompoundLine, StyleNone),
         ResultLine(p, ConvertIds::kRatesLine, StyleNotify),
+        p.star,
     };
 }
 
@@ -85,7 +93,7 @@ constexpr auto kConvertPortrait = ConvertControls(ConvertPlaces{
     ControlTemplate{ConvertIds::kClearKey, K::OwnerDrawButton, StyleNone, u"GOMME", 4, 19, 18, 18},
     ControlTemplate{ConvertIds::kBackspaceKey, K::PushButton, StyleNone, u"<<", 139, 20, 16, 16},
     ControlTemplate{ConvertIds::kSwapKey, K::OwnerDrawButton, StyleNone, u"REVERT", 35, 67, 21, 20},
-    96, 39, 16, 2, 52, 92, 14});
+    Star(12, 70, 16), 96, 39, 16, 2, 52, 92, 14});
 
 constexpr auto kConvertLandscape = ConvertControls(ConvertPlaces{
     ControlTemplate{ConvertIds::kTitle, K::Static, StyleCentre, u"", 0, 0, 131, 16},
@@ -100,7 +108,7 @@ constexpr auto kConvertLandscape = ConvertControls(ConvertPlaces{
     ControlTemplate{ConvertIds::kBackspaceKey, K::PushButton, StyleNone, u"<<", 104, 19, 16, 16},
     ControlTemplate{ConvertIds::kSwapKey, K::OwnerDrawButton, StyleNone, u"REVERT", 124, 25, 21,
                     20},
-    150, 2, 16, 2, 49, 99, 10});
+    Star(126, 48, 16), 150, 2, 16, 2, 49, 99, 10});
 
 constexpr auto kConvertSquare = ConvertControls(ConvertPlaces{
     ControlTemplate{ConvertIds::kTitle, K::Static, StyleCentre, u"", 1, 1, 97, 8},
@@ -113,7 +121,7 @@ constexpr auto kConvertSquare = ConvertControls(ConvertPlaces{
     ControlTemplate{ConvertIds::kClearKey, K::OwnerDrawButton, StyleNone, u"GOMME", 44, 27, 14, 14},
     ControlTemplate{ConvertIds::kBackspaceKey, K::PushButton, StyleNone, u"<<", 86, 27, 14, 14},
     ControlTemplate{ConvertIds::kSwapKey, K::OwnerDrawButton, StyleNone, u"REVERT", 2, 27, 21, 20},
-    104, 2, 14, 2, 60, 157, 5});
+    Star(88, 42, 10), 104, 2, 14, 2, 60, 157, 5});
 
 constexpr std::array kTemplates{
     DialogTemplate{ConvertIds::kPortraitTemplate, 160, 165, u"200", kDialogFont, kDialogFontPoints,

@@ -34,6 +34,8 @@ struct ConvertIds {
         // units people write that way, and the rates behind a currency result.
         kCompoundLine = 1055,
         kRatesLine = 1056,
+        // Marks the pair of units shown as a favourite, or unmarks it.
+        kFavouriteStar = 1057,
     };
 };
 

@@ -3,8 +3,9 @@
 // With --screenshot, the screen is drawn into PNG files at each of the given sizes
 // instead, and the program ends.
 //
-//   kvx_screens_demo picker|grid|find|convert|feet|height|weight|lists|currency-fresh|
-//                    currency-stale|currency-built-in|message [--module <file>]
+//   kvx_screens_demo picker|grid|find|history|convert|feet|favourite|height|weight|lists|
+//                    currency-fresh|currency-stale|currency-built-in|message
+//                    [--module <file>]
 //                    [--size <w>x<h>]
 //                    [--screenshot <prefix> <w>x<h>...]
 //
@@ -14,6 +15,11 @@
 //          mouse resting on it
 // find     the rubric grid with its find field open on "me", or on the text of
 //          the environment's KVX_DEMO_FIND
+// history  the rubric grid with its find field opened empty: two favourite pairs,
+//          then three recent conversions
+// favourite
+//          the length rubric converting 12 feet into metres, opened from the grid
+//          with its pair marked as a favourite, the star beside the result
 // convert  the length rubric converting −1e45 / 7 metres in fixed notation with
 //          precision 10, a result wider than its control
 // feet     the length rubric converting 12 feet into metres, as the metainfo's
@@ -38,6 +44,7 @@
 #include "demo/DemoSupport.h"
 #include "demo/UiDriver.h"
 #include "dialogs/CAboutDlg.h"
+#include "history/ConversionMemory.h"
 #include "language/CLangueDlg.h"
 #include "platform/MessageBox.h"
 #include "platform/Text.h"
@@ -62,8 +69,9 @@
 namespace {
 
 constexpr const char* kProgram = "kvx_screens_demo";
-constexpr const char* kArguments = "picker|grid|find|convert|feet|height|weight|lists|"
-                                   "currency-fresh|currency-stale|currency-built-in|message";
+constexpr const char* kArguments = "picker|grid|find|history|convert|feet|favourite|height|"
+                                   "weight|lists|currency-fresh|currency-stale|"
+                                   "currency-built-in|message";
 
 // The conversions shown by name: the rubric, the units by their symbols (so that
 // each language stores its own names), the entry.
@@ -91,6 +99,43 @@ void StoreEcbRates(kvx::SettingsStore& settings, int daysAgo) {
     settings.Write(kvx::stored::CurrencyRate(u"GBP"), u"1.1412");
     settings.Write(kvx::stored::RatesDate(), kvx::ToU16String(day.toString(Qt::ISODate)));
     settings.Write(kvx::stored::RatesSource(), u"ECB");
+}
+
+// The unit of a rubric by its symbol, or a currency by its code.
+int UnitOf(const kvx::Rubric& rubric, std::u16string_view symbol) {
+    if (const auto position = rubric.FindSymbol(symbol))
+        return *position;
+    for (int unit = 0; unit < rubric.UnitCount(); ++unit)
+        if (rubric.UnitAt(unit).Extra() == symbol)
+            return unit;
+    return 0;
+}
+
+// What a user who converts the same few things remembers: feet to metres and
+// cups to millilitres as favourites, and three conversions of the day.
+void RememberSomeConversions(kvx::CRubricsDlg& grid) {
+    const kvx::UnitCatalogue& catalogue = grid.Catalogue();
+    kvx::ConversionMemory& memory = grid.Memory();
+    const auto rubric = [&](std::u16string_view code) -> const kvx::Rubric& {
+        return catalogue[kvx::FindRubricIndex(code).value_or(0)];
+    };
+    const auto favourite = [&](std::u16string_view code, std::u16string_view from,
+                               std::u16string_view to) {
+        const kvx::Rubric& units = rubric(code);
+        if (!memory.IsFavourite(units, UnitOf(units, from), UnitOf(units, to)))
+            memory.ToggleFavourite(units, UnitOf(units, from), UnitOf(units, to));
+    };
+    const auto record = [&](std::u16string_view code, std::u16string_view from,
+                            std::u16string_view to, std::u16string entry, std::u16string result) {
+        const kvx::Rubric& units = rubric(code);
+        memory.Record(units, UnitOf(units, from), UnitOf(units, to), std::move(entry),
+                      std::move(result), u"2026-12-13");
+    };
+    favourite(u"LEN", u"ft", u"m");
+    favourite(u"VOL", u"cup", u"ml");
+    record(u"MAS", u"kg", u"lb", u"72", u"158.73283");
+    record(u"CNY", u"USD", u"EUR", u"100", u"85.23");
+    record(u"TMP", u"°F", u"°C", u"72", u"22.222222");
 }
 
 // The tip of a mouse resting on the button, shown at once.
@@ -204,6 +249,23 @@ int main(int argc, char** argv) {
         kvx::ScreenshotNextDialog(kProgram, options,
                                   [&grid, typed](kvx::Dialog&) { grid.OpenFind(typed); });
         grid.DoModal();
+    } else if (which == "history") {
+        kvx::CRubricsDlg grid(app);
+        grid.BuildCatalogue();
+        RememberSomeConversions(grid);
+        kvx::ScreenshotNextDialog(kProgram, options, [&grid](kvx::Dialog&) { grid.OpenFind({}); });
+        // Shown for a person or a screen reader, the field opens once the grid runs.
+        if (options.shots.empty())
+            QTimer::singleShot(0, &grid, [&grid] { grid.OpenFind({}); });
+        grid.DoModal();
+    } else if (which == "favourite") {
+        kvx::CRubricsDlg grid(app);
+        grid.BuildCatalogue();
+        RememberSomeConversions(grid);
+        const auto length = kvx::FindRubricIndex(u"LEN").value_or(0);
+        const kvx::Rubric& units = grid.Catalogue()[length];
+        kvx::ScreenshotNextDialog(kProgram, options);
+        grid.OpenPresetConversion(length, {u"12", UnitOf(units, u"ft"), UnitOf(units, u"m")});
     } else if (const ConversionShown* conversion = FindConversionShown(which)) {
         // "lists" shows the open list of the rubric that the environment names.
         const char* asked = std::getenv("KVX_DEMO_RUBRIC");

@@ -4,6 +4,7 @@
 #include "settings/StoredNames.h"
 
 #include <cstdint>
+#include <filesystem>
 #include <functional>
 #include <optional>
 #include <string>
@@ -23,6 +24,8 @@ public:
                            std::u16string_view company = stored::kCompany);
 
     const std::u16string& Root() const { return root_; }
+    // The file of the store, for a connection of another thread.
+    const std::filesystem::path& StoreFile() const { return hive_.DatabaseFile(); }
     void SetRegistryKey(std::u16string_view company);
 
     std::u16string ReadString(std::u16string_view section, std::u16string_view name,

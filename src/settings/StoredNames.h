@@ -26,6 +26,9 @@ inline constexpr std::u16string_view kSortedRubrics = u"SortedRubrics";
 // took it from.
 inline constexpr std::u16string_view kCurrencyDates = u"CurrencyDates";
 inline constexpr std::u16string_view kCurrencySources = u"CurrencySources";
+// The recent conversions and the favourite pairs, one row a value.
+inline constexpr std::u16string_view kHistory = u"History";
+inline constexpr std::u16string_view kFavourites = u"Favourites";
 // Followed by a rubric's code: that rubric's hidden units.
 inline constexpr std::u16string_view kHiddenUnitsPrefix = u"NonAffichage\\";
 
@@ -47,6 +50,7 @@ inline constexpr std::u16string_view kWindowMaximised = u"WindowMaximised";
 // The maker's web server, as "https://host[:port]"; empty or absent: the address
 // of the build, if any, else the European Central Bank's rates.
 inline constexpr std::u16string_view kServerAddress = u"ServerAddress";
+inline constexpr std::u16string_view kKeepHistory = u"KeepHistory";
 // The conversion screen's choices, each after a rubric's code; ".From" and ".To"
 // are followed by "." and the sub-rubric in rubrics that have sub-rubrics.
 inline constexpr std::u16string_view kFromSuffix = u".From";
@@ -57,6 +61,8 @@ inline constexpr std::u16string_view kSubRubricSuffix = u".CurrentSousRubric";
 
 // Values of "SortedRubrics": followed by a position 0 to 22.
 inline constexpr std::u16string_view kSortRubPrefix = u"SortRub#";
+// Values of "History" and "Favourites": followed by the row's place, 0 first.
+inline constexpr std::u16string_view kRowPrefix = u"Row";
 // Values of a hidden-units section: the count, and the names "Item0", "Item1", ...
 inline constexpr std::u16string_view kHiddenCount = u"Count";
 inline constexpr std::u16string_view kHiddenItemPrefix = u"Item";
@@ -136,6 +142,11 @@ inline Value<std::u16string> ServerAddress() {
     return {std::u16string(kSettings), std::u16string(kServerAddress), {}};
 }
 
+// Whether conversions are kept in "History": 1 (yes) or 0.
+inline Value<int32_t> KeepHistory() {
+    return {std::u16string(kSettings), std::u16string(kKeepHistory), 1};
+}
+
 // The conversion screen's choices of one rubric (by its code). The units are
 // stored per sub-rubric where the rubric has sub-rubrics; empty: the first unit.
 inline std::u16string UnitChoiceName(std::u16string_view code, std::u16string_view suffix,
@@ -189,6 +200,15 @@ inline Value<int32_t> RubricAtPosition(int position) {
     return {std::u16string(kSortedRubrics), Numbered(kSortRubPrefix, position), position};
 }
 
+// One row of the recent conversions, newest first, or of the favourite pairs in
+// the user's order, as history/HistoryRows.h writes it; empty: no row.
+inline Value<std::u16string> HistoryRow(int place) {
+    return {std::u16string(kHistory), Numbered(kRowPrefix, place), {}};
+}
+inline Value<std::u16string> FavouriteRow(int place) {
+    return {std::u16string(kFavourites), Numbered(kRowPrefix, place), {}};
+}
+
 // A rubric's hidden units: their count and each unit's name.
 inline std::u16string HiddenUnitsSection(std::u16string_view code) {
     return std::u16string(kHiddenUnitsPrefix) + std::u16string(code);
@@ -229,6 +249,9 @@ template <typename Visitor> void ForEachStoredValue(Visitor&& visit) {
     visit(RubricAtPosition(3));
     visit(HiddenUnitCount(u"LEN"));
     visit(HiddenUnit(u"LEN", 0));
+    visit(KeepHistory());
+    visit(HistoryRow(0));
+    visit(FavouriteRow(0));
 }
 
 } // namespace kvx::stored

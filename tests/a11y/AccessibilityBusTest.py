@@ -278,6 +278,40 @@ def check_result_lines(program):
             raise Failure(f"the rates line {link.name!r} cannot be pressed: {names!r}")
 
 
+def check_favourites(program):
+    # A two-state button: Qt 6.4's bridge has no toggle-button role and sends a
+    # checkable button out as a check box, which readers say with its state.
+    with Demo(program, "favourite") as demo:
+        def star():
+            return next((n for n in descendants(demo.frame()) if n.name == "Favourite"
+                         and role(n) in ("toggle button", "check box") and showing(n)), None)
+
+        try:
+            found = wait_for("a two-state button named 'Favourite'", star)
+        except Failure:
+            named = [n for n in descendants(demo.frame()) if n.name == "Favourite"]
+            raise Failure("no two-state button named 'Favourite'; so named: " + describe(named))
+        if not found.getState().contains(pyatspi.STATE_CHECKED):
+            raise Failure("the star of a favourite pair does not read as marked")
+        found.queryAction().doAction(0)
+        wait_for("the star to read as not marked once pressed",
+                 lambda: not found.getState().contains(pyatspi.STATE_CHECKED))
+
+    with Demo(program, "history") as demo:
+        def rows():
+            items = [n for n in descendants(demo.frame()) if role(n) == "list item"]
+            return items if len(items) >= 5 else None
+
+        names = [row.name for row in wait_for("the rows of the empty find field", rows)]
+        wanted = ["Favourite: ft \u2192 m \u2014 Length",
+                  "72 \u00b0F \u2192 22.222222 \u00b0C \u2014 Temperature"]
+        for name in wanted:
+            if name not in names:
+                raise Failure(f"no row reads {name!r}: {names!r}")
+        if names.index(wanted[0]) > names.index(wanted[1]):
+            raise Failure(f"the favourites do not come first: {names!r}")
+
+
 def bus_is_reachable():
     try:
         desktop = pyatspi.Registry.getDesktop(0)
@@ -296,7 +330,8 @@ def main():
         return SKIP
     program = sys.argv[1]
     failures = 0
-    for check in (check_grid, check_picker, check_convert, check_result_lines):
+    for check in (check_grid, check_picker, check_convert, check_result_lines,
+                  check_favourites):
         try:
             check(program)
             print(f"[  OK  ] {check.__name__}")
