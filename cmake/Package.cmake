@@ -46,5 +46,10 @@ set(CPACK_DEBIAN_PACKAGE_PRIORITY "optional")
 # Depends from the libraries that the program, kvx and the modules link
 # (dpkg-shlibdeps, from dpkg-dev).
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
+# ICU and expat are loaded with dlopen by the texts and the rates update that
+# need them (platform/Text.cpp, currencies/RatesUpdate.cpp), which
+# dpkg-shlibdeps cannot see.
+string(REGEX MATCH "^[0-9]+" kvx_icu_major "${ICU_VERSION}")
+set(CPACK_DEBIAN_PACKAGE_DEPENDS "libicu${kvx_icu_major}, libexpat1")
 set(CPACK_DEBIAN_PACKAGE_CONTROL_STRICT_PERMISSION ON)
 include(CPack)
