@@ -341,8 +341,20 @@ std::optional<std::u16string> DecomposeWithIcu(std::u16string_view text) {
 std::u16string FoldUnicodeCase(std::u16string_view text) {
     if (text.empty())
         return {};
-    // Most names are plain ASCII, whose full folding is the ASCII one, and the
-    // rest of the shipped names use a few dozen characters folded at build time.
+    // Most names are plain ASCII, whose full folding is the ASCII one, folded in
+    // place; the rest of the shipped names use a few dozen characters folded at
+    // build time.
+    {
+        std::u16string folded(text);
+        bool ascii = true;
+        for (char16_t& ch : folded) {
+            ascii = ascii && ch < 0x80;
+            if (ch >= u'A' && ch <= u'Z')
+                ch = static_cast<char16_t>(ch - u'A' + u'a');
+        }
+        if (ascii)
+            return folded;
+    }
     if (auto folded = FoldWithShippedTable(text, false))
         return std::move(*folded);
     return FoldWithIcu(text);
