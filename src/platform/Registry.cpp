@@ -380,7 +380,16 @@ struct Registry::Database {
         }
         sqlite3_extended_result_codes(db, 1);
         sqlite3_busy_handler(db, &Database::WaitWhileBusy, this);
+        // All reads in one transaction: one look at the WAL and its locks instead
+        // of one per value, and one consistent view of the store besides.
+        Execute(db, "BEGIN");
         return true;
+    }
+
+    // A reader's write first ends the transaction of its reads.
+    void EndReadingSnapshot() {
+        if (forReading && db != nullptr && !sqlite3_get_autocommit(db))
+            Execute(db, "COMMIT");
     }
 
     std::filesystem::path UnusedAsideName() const {
@@ -451,6 +460,7 @@ struct Registry::Database {
         bool reached = false;
         const int rc = Run([&](sqlite3* connection) {
             reached = true;
+            EndReadingSnapshot();
             int result = Execute(connection, "BEGIN IMMEDIATE");
             if (result != SQLITE_OK)
                 return result;
@@ -496,6 +506,7 @@ struct Registry::Database {
         failedWriteResult = SQLITE_OK;
         const int rc = Run([&](sqlite3* connection) {
             reached = true;
+            EndReadingSnapshot();
             int result = Execute(connection, "BEGIN IMMEDIATE");
             if (result != SQLITE_OK)
                 return result;
