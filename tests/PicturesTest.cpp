@@ -163,14 +163,15 @@ TEST_F(PicturesTest, ProgramDrawsEachPictureAsQtSvgDoesAtListedAndOtherSizes) {
         renderer.setAspectRatioMode(Qt::IgnoreAspectRatio);
         for (const QString& field : fields.mid(1)) {
             SCOPED_TRACE(name.toStdString() + " " + field.toStdString());
-            EXPECT_TRUE(QFile::exists(QStringLiteral(":/kvx/pictures/%1/%2.png").arg(name, field)));
+            EXPECT_TRUE(
+                QFile::exists(QStringLiteral(":/kvx/pictures/%1/%2.argb").arg(name, field)));
             const QStringList wh = field.split(QLatin1Char('x'));
             const QSize size(wh.value(0).toInt(), wh.value(1).toInt());
             EXPECT_TRUE(picture->Render(size) == Render(renderer, size));
             ++listed;
         }
         SCOPED_TRACE(name.toStdString() + " at a size not listed");
-        EXPECT_FALSE(QFile::exists(QStringLiteral(":/kvx/pictures/%1/31x29.png").arg(name)));
+        EXPECT_FALSE(QFile::exists(QStringLiteral(":/kvx/pictures/%1/31x29.argb").arg(name)));
         EXPECT_TRUE(picture->Render(QSize(31, 29)) == Render(renderer, QSize(31, 29)));
     }
     EXPECT_GT(listed, 0);

@@ -7,6 +7,7 @@
 
 #include <QFile>
 #include <QPainter>
+#include <QResource>
 #include <algorithm>
 
 namespace kvx {
@@ -62,12 +63,24 @@ QImage Picture::Render(QSize size) const {
                                     [size](const QImage& image) { return image.size() == size; });
     if (known != rendered_.end())
         return *known;
-    const QString prerendered =
-        vector_ + QStringLiteral("/%1x%2.png").arg(size.width()).arg(size.height());
-    QImage image = QFile::exists(prerendered) ? ReadPng(prerendered) : RenderFromSvg(size);
+    QImage image = RenderedByTheBuild(size);
+    if (image.isNull())
+        image = RenderFromSvg(size);
     if (!image.isNull())
         rendered_.push_back(image);
     return image;
+}
+
+QImage Picture::RenderedByTheBuild(QSize size) const {
+    const QResource pixels(vector_ +
+                           QStringLiteral("/%1x%2.argb").arg(size.width()).arg(size.height()));
+    const qint64 bytes = qint64(size.width()) * size.height() * 4;
+    if (!pixels.isValid() || pixels.compressionAlgorithm() != QResource::NoCompression ||
+        pixels.size() != bytes)
+        return {};
+    // The image reads the program's own pages, which live as long as the program.
+    return QImage(pixels.data(), size.width(), size.height(), size.width() * 4,
+                  QImage::Format_ARGB32_Premultiplied);
 }
 
 QImage Picture::RenderFromSvg(QSize size) const {

@@ -5,10 +5,11 @@
 // it is given, so one picture serves every screen size.
 //
 // A picture drawn from SVG comes as the pixels that the build rendered at the
-// sizes the screens use (":/kvx/pictures/<name>/<w>x<h>.png"); any other size is
-// rendered once by the picture module, which alone links Qt Svg. Image data is
-// always read with its format named: a reader left to guess asks every
-// image-format plugin of the system, and so loads them all.
+// sizes the screens use (":/kvx/pictures/<name>/<w>x<h>.argb", shown as they lie
+// in the program); any other size is rendered once by the picture module, which
+// alone links Qt Svg. A bitmap picture is read as PNG, with its format named: a
+// reader left to guess asks every image-format plugin of the system, and so
+// loads them all.
 
 #include <QImage>
 #include <QRectF>
@@ -31,6 +32,7 @@ public:
     QImage Render(QSize size) const;
 
 private:
+    QImage RenderedByTheBuild(QSize size) const;
     QImage RenderFromSvg(QSize size) const;
 
     QString vector_; // the resource path of the SVG picture; empty for a bitmap

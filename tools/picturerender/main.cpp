@@ -4,7 +4,10 @@
 //   kvx-render-pictures <sizes file> <svg folder> <output folder>
 //
 // The sizes file has one line per picture, "NAME WxH [WxH...]" ('#' begins a
-// comment); each size is written to <output folder>/NAME/WxH.png.
+// comment); each size is written to <output folder>/NAME/WxH.argb: the pixels as
+// QImage::Format_ARGB32_Premultiplied holds them (32-bit words of this machine's
+// byte order, row after row without padding), which the program shows without
+// decoding anything.
 
 #include "toolkit/SvgPictureRenderer.h"
 
@@ -67,8 +70,11 @@ int main(int argc, char** argv) {
             if (image.isNull())
                 return Fail(name + QStringLiteral(".svg is no SVG that Qt Svg draws"));
             const QString file = output + QLatin1Char('/') + name + QLatin1Char('/') + fields[i] +
-                                 QStringLiteral(".png");
-            if (!image.save(file, "PNG"))
+                                 QStringLiteral(".argb");
+            QFile out(file);
+            const auto bytes = static_cast<qint64>(image.sizeInBytes());
+            if (image.bytesPerLine() != image.width() * 4 || !out.open(QIODevice::WriteOnly) ||
+                out.write(reinterpret_cast<const char*>(image.constBits()), bytes) != bytes)
                 return Fail(file + QStringLiteral(" cannot be written"));
         }
     }
