@@ -25,7 +25,7 @@ inner="for round in \$(seq $rounds); do \
 echo \"== round \$round: minimal Qt 6 window\"; \"$watcher\" ${args[*]:-} -- \"$build/bench/kvx_minimal_window\" && \
 echo \"== round \$round: KVX Divaderar\"; \"$watcher\" --language english.so ${args[*]:-} -- \"$build/program/KVX Divaderar\"; \
 done"
-xvfb-run -a -s "-screen 0 1024x768x24" bash -c "$inner" | tee "$home/log"
+xvfb-run -a -s "-screen 0 1024x768x24" bash -c "$inner" | tee "$home/log" || status=$?
 # "median of N runs: mapped after A ms, first frame after F ms, VmRSS R MiB ..."
 awk '
 /^== round/ { program = ($NF == "window") ? "window" : "kvx" }
@@ -47,3 +47,4 @@ END {
     if (n) printf "median of %d rounds: mapped %.2f x the minimal window, first frame %.2f x; VmRSS %.1f MiB (minimal window %.1f MiB)\n",
         n, median(mapRatio, n), median(frameRatio, n), median(kvxRss, n), median(windowRss, n)
 }' "$home/log"
+exit "${status:-0}"
