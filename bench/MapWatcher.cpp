@@ -259,7 +259,7 @@ int main(int argc, char** argv) {
             return 1;
         }
         const bool counted = i >= options->warmup;
-        std::printf("%s %2d: mapped after %7.1f ms, first frame after %7.1f ms, VmRSS %6.1f MB\n",
+        std::printf("%s %2d: mapped after %7.1f ms, first frame after %7.1f ms, VmRSS %6.1f MiB\n",
                     counted ? "run   " : "warmup", counted ? i - options->warmup + 1 : i + 1,
                     run->mapMs, run->frameMs, run->rssKb / 1024.0);
         if (counted) {
@@ -269,7 +269,7 @@ int main(int argc, char** argv) {
         }
     }
     std::printf("median of %d runs: mapped after %.1f ms, first frame after %.1f ms, "
-                "VmRSS %.1f MB (max %.1f MB)\n",
+                "VmRSS %.1f MiB (max %.1f MiB)\n",
                 options->runs, Median(maps), Median(frames), Median(rss),
                 *std::max_element(rss.begin(), rss.end()));
     xcb_disconnect(connection);

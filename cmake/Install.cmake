@@ -90,7 +90,7 @@ install(FILES ${kvx_manual_pages} DESTINATION share/man/man1)
 configure_file("${PROJECT_SOURCE_DIR}/data/${KVX_APP_ID}.metainfo.xml.in"
     "${CMAKE_BINARY_DIR}/data/${KVX_APP_ID}.metainfo.xml" @ONLY)
 install(TARGETS ${KVX_LANGUAGE_MODULES} LIBRARY DESTINATION "${KVX_INSTALL_FOLDER}")
-install(TARGETS kvx_download_module kvx_netinfo_module
+install(TARGETS kvx_download_module kvx_netinfo_module kvx_picture_module
     LIBRARY DESTINATION "${KVX_INSTALL_FOLDER}/modules")
 install(FILES ${KVX_INSTALLED_DEFINITIONS} ${KVX_INSTALLED_SYMBOLS} DESTINATION "${KVX_INSTALL_FOLDER}")
 # Help/ holds whatever help pages the build has put there, possibly none yet.

@@ -50,5 +50,10 @@ set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 # The search service copies a result on Wayland through wl-copy; without it, it
 # takes XWayland's clipboard.
 set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "wl-clipboard")
+# ICU and expat are loaded with dlopen by the texts and the rates update that
+# need them (platform/Text.cpp, currencies/RatesUpdate.cpp), which
+# dpkg-shlibdeps cannot see.
+string(REGEX MATCH "^[0-9]+" kvx_icu_major "${ICU_VERSION}")
+set(CPACK_DEBIAN_PACKAGE_DEPENDS "libicu${kvx_icu_major}, libexpat1")
 set(CPACK_DEBIAN_PACKAGE_CONTROL_STRICT_PERMISSION ON)
 include(CPack)

@@ -1,9 +1,11 @@
 #include "catalogue/UnitCatalogue.h"
+#include "toolkit/Picture.h"
 
 #include <QFile>
 #include <QGuiApplication>
 #include <QImage>
 #include <QPainter>
+#include <QRegularExpression>
 #include <QString>
 #include <QSvgRenderer>
 #include <gtest/gtest.h>
@@ -139,6 +141,45 @@ TEST_F(PicturesTest, SmallProgramIconIsReadWithoutComplaint) {
     EXPECT_EQ(SvgWarnings(), std::vector<std::string>{});
     EXPECT_EQ(UnsupportedPartsOf(QStringLiteral("ICON148")), std::vector<std::string>{});
     EXPECT_GT(OpaqueShare(image), 0.75);
+}
+
+// The screens draw pictures that the build rendered at the sizes listed beside
+// the SVG files, and any other size through the picture module: both must be the
+// very pixels that Qt Svg draws, and each listed size must really be in the
+// program, or the screens would load Qt Svg after all.
+TEST_F(PicturesTest, ProgramDrawsEachPictureAsQtSvgDoesAtListedAndOtherSizes) {
+    QFile sizes(QStringLiteral(KVX_PICTURES_DIR "/rendered-sizes.txt"));
+    ASSERT_TRUE(sizes.open(QIODevice::ReadOnly));
+    int listed = 0;
+    for (QString line : QString::fromUtf8(sizes.readAll()).split(QLatin1Char('\n'))) {
+        line = line.left(line.indexOf(QLatin1Char('#'))).simplified();
+        if (line.isEmpty())
+            continue;
+        const QStringList fields = line.split(QLatin1Char(' '));
+        const QString& name = fields.front();
+        const auto picture = kvx::Picture::Load(name.toStdU16String());
+        ASSERT_TRUE(picture) << name.toStdString();
+        QSvgRenderer renderer(PathOf(name));
+        renderer.setAspectRatioMode(Qt::IgnoreAspectRatio);
+        for (const QString& field : fields.mid(1)) {
+            SCOPED_TRACE(name.toStdString() + " " + field.toStdString());
+            EXPECT_TRUE(
+                QFile::exists(QStringLiteral(":/kvx/pictures/%1/%2.argb").arg(name, field)));
+            const QStringList wh = field.split(QLatin1Char('x'));
+            const QSize size(wh.value(0).toInt(), wh.value(1).toInt());
+            EXPECT_TRUE(picture->Render(size) == Render(renderer, size));
+            ++listed;
+        }
+        SCOPED_TRACE(name.toStdString() + " at a size not listed");
+        EXPECT_FALSE(QFile::exists(QStringLiteral(":/kvx/pictures/%1/31x29.argb").arg(name)));
+        EXPECT_TRUE(picture->Render(QSize(31, 29)) == Render(renderer, QSize(31, 29)));
+    }
+    EXPECT_GT(listed, 0);
+}
+
+TEST_F(PicturesTest, NamesWithoutAPictureGiveNone) {
+    for (const char16_t* name : {u"", u"NOSUCHPICTURE", u"GOMMED", u"../pictures/GOMMEU"})
+        EXPECT_FALSE(kvx::Picture::Load(name)) << QString::fromUtf16(name).toStdString();
 }
 
 } // namespace

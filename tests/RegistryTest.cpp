@@ -430,6 +430,36 @@ TEST(RegistryTest, FolderInPlaceOfTheFileIsNeverMoved) {
     EXPECT_TRUE(SetAsideCopies(file).empty());
 }
 
+// kvx opens the store only to read it: what a running window has written (still
+// in its WAL) is seen, and a missing store stays missing.
+TEST(RegistryTest, ReaderSeesWhatAWriterHoldsAndCreatesNothing) {
+    TempFolder folder;
+    const fs::path file = folder / "settings" / "user.sqlite";
+    {
+        Registry reader(file, Registry::Opening::ForReading);
+        EXPECT_EQ(reader.ReadString(kSettings, u"LanguageDLLName"), std::nullopt);
+    }
+    EXPECT_FALSE(fs::exists(file.parent_path()));
+
+    Registry writer(file);
+    ASSERT_TRUE(writer.WriteString(kSettings, u"LanguageDLLName", u"english.so"));
+    {
+        Registry reader(file, Registry::Opening::ForReading);
+        EXPECT_EQ(reader.ReadString(kSettings, u"languagedllname"), u"english.so");
+        EXPECT_EQ(reader.ReadInt(kSettings, u"Absent"), std::nullopt);
+        EXPECT_TRUE(reader.WriteInt(kSettings, u"Written", 7));
+    }
+    EXPECT_EQ(writer.ReadInt(kSettings, u"Written"), 7);
+}
+
+TEST(RegistryTest, ReaderOfADamagedFileReadsNothing) {
+    TempFolder folder;
+    const fs::path file = folder / "user.sqlite";
+    WriteBytes(file, std::string(4096, 'x'));
+    Registry reader(file, Registry::Opening::ForReading);
+    EXPECT_EQ(reader.ReadString(kSettings, u"LanguageDLLName"), std::nullopt);
+}
+
 TEST(RegistryTest, EmptyPathKeepsNothing) {
     Registry hive("");
     EXPECT_FALSE(hive.WriteInt(kSettings, u"Count", 1));

@@ -1,6 +1,15 @@
 #include "platform/Text.h"
 
+#include "platform/ShippedFolding.h"
+
 #include <gtest/gtest.h>
+#include <iterator>
+#include <string>
+#include <unicode/normalizer2.h>
+#include <unicode/uchar.h>
+#include <unicode/unistr.h>
+#include <unicode/ustring.h>
+#include <utility>
 
 namespace kvx {
 namespace {
@@ -116,6 +125,49 @@ TEST(TextTest, UnicodeRuleFoldsNamesOfEveryScript) {
     // Long texts fold whole.
     const std::u16string longText(100000, u'ΐ');
     EXPECT_EQ(FoldUnicodeCase(longText).size(), 300000u);
+}
+
+// Matching leaves out accents, with the characters of the shipped names (folded
+// by the build's table) and with any other (folded by ICU when it is needed).
+TEST(TextTest, MatchingFoldsAwayAccentsAndCase) {
+    const std::pair<std::u16string, std::u16string> cases[] = {
+        {u"Mètre CUBE", u"metre cube"},
+        {u"ÅNGSTRÖM", u"angstrom"},
+        {u"Ǻǟ", u"aa"},          // not in any shipped name
+        {u"e\u0301", u"e"},      // a mark typed on its own
+        {u"Straße", u"strasse"}, // one letter folds to two
+        {u"ΐ", u"\u03B9"},
+        {u"км/ч", u"км/ч"},
+        {u"", u""},
+    };
+    for (const auto& [text, folded] : cases)
+        EXPECT_EQ(FoldForMatching(text), folded) << ToUtf8(text);
+}
+
+// The build folds the shipped texts' characters ahead with ICU, so that the
+// program need not load it: each entry must be what ICU gives at run time.
+TEST(TextTest, ShippedFoldingsAreIcusOwn) {
+    ASSERT_GT(std::size(kShippedFoldings), 20u);
+    for (const ShippedFolding& entry : kShippedFoldings) {
+        const std::u16string character(1, entry.character);
+        SCOPED_TRACE(ToUtf8(character));
+        std::u16string folded(8, u'\0');
+        UErrorCode status = U_ZERO_ERROR;
+        folded.resize(static_cast<size_t>(
+            u_strFoldCase(folded.data(), 8, character.data(), 1, U_FOLD_CASE_DEFAULT, &status)));
+        EXPECT_EQ(std::u16string(entry.fold, entry.foldLength), folded);
+        EXPECT_EQ(FoldUnicodeCase(character), folded);
+        if (entry.matchLength > 3)
+            continue;
+        const icu::Normalizer2* nfd = icu::Normalizer2::getNFDInstance(status);
+        const icu::UnicodeString decomposed =
+            nfd->normalize(icu::UnicodeString(character.data(), 1), status);
+        std::u16string bare;
+        for (int32_t at = 0; at < decomposed.length(); ++at)
+            if (u_charType(decomposed.charAt(at)) != U_NON_SPACING_MARK)
+                bare.push_back(decomposed.charAt(at));
+        EXPECT_EQ(std::u16string(entry.match, entry.matchLength), FoldUnicodeCase(bare));
+    }
 }
 
 } // namespace

@@ -70,14 +70,11 @@ void ReportCustomUnitsRead(const DefinitionsFileResult& read) {
                  u" MiB: the units up to there were read, the rest was not read");
 }
 
-// The settings of the current user; a store that does not exist yet is read as
-// empty without being created, unless `writable` asks for it.
-std::filesystem::path HiveToOpen(const std::filesystem::path& userHive, bool writable) {
-    std::error_code ec;
-    if (writable || std::filesystem::exists(userHive, ec))
-        return userHive;
-    // A registry without a file reads every value as absent and writes nothing.
-    return {};
+// The settings of the current user. A conversion only reads them: a store that
+// does not exist yet is read as empty without being created, and one that does is
+// opened with the least work; an update of the rates writes.
+Registry::Opening HiveOpening(bool writable) {
+    return writable ? Registry::Opening::ForWriting : Registry::Opening::ForReading;
 }
 
 // Loads the language chosen at the first start, or the English module of the
@@ -322,7 +319,7 @@ int Run(int argc, const char* const* argv) {
 
     const bool update = options->action == Options::Action::UpdateRates;
     const std::filesystem::path programFolder = ProgramFolderOfRunningProgram();
-    Registry hive(HiveToOpen(CurrentUserHiveFile(), update));
+    Registry hive(CurrentUserHiveFile(), HiveOpening(update));
     SettingsStore settings(hive);
     const std::optional<bool> withoutModule = LoadLanguage(settings, programFolder);
     if (!withoutModule)

@@ -19,12 +19,14 @@
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
+#include <dlfcn.h>
 #include <expat.h>
 #include <fstream>
 #include <iterator>
 #include <map>
 #include <memory>
 #include <tuple>
+#include <type_traits>
 
 namespace kvx {
 
@@ -173,6 +175,40 @@ struct FeedReader {
             order.push_back(at->first);
     }
 };
+
+// expat, loaded by the first feed to read: kvx converts without it, and a
+// conversion should not pay for mapping and relocating a library it never calls.
+struct Expat {
+    decltype(&XML_ParserCreate) parserCreate = nullptr;
+    decltype(&XML_ParserFree) parserFree = nullptr;
+    decltype(&XML_SetUserData) setUserData = nullptr;
+    decltype(&XML_SetStartElementHandler) setStartElementHandler = nullptr;
+    decltype(&XML_Parse) parse = nullptr;
+};
+
+const Expat* LoadExpat() {
+    static const Expat expat = [] {
+        Expat found;
+        void* library = ::dlopen("libexpat.so.1", RTLD_NOW | RTLD_LOCAL);
+        if (!library) {
+            ::dlerror();
+            return found;
+        }
+        const auto find = [library](auto& function, const char* name) {
+            function = reinterpret_cast<std::remove_reference_t<decltype(function)>>(
+                ::dlsym(library, name));
+        };
+        find(found.parserCreate, "XML_ParserCreate");
+        find(found.parserFree, "XML_ParserFree");
+        find(found.setUserData, "XML_SetUserData");
+        find(found.setStartElementHandler, "XML_SetStartElementHandler");
+        find(found.parse, "XML_Parse");
+        return found;
+    }();
+    const bool complete = expat.parserCreate && expat.parserFree && expat.setUserData &&
+                          expat.setStartElementHandler && expat.parse;
+    return complete ? &expat : nullptr;
+}
 
 } // namespace
 
@@ -334,16 +370,19 @@ std::vector<RateLine> DollarPeggedRateLines(double usdRate) {
 }
 
 std::optional<std::vector<RateLine>> ReadEcbFeed(std::string_view document, std::string* date) {
-    FeedReader reader;
-    std::unique_ptr<XML_ParserStruct, decltype(&XML_ParserFree)> parser(XML_ParserCreate(nullptr),
-                                                                        XML_ParserFree);
-    if (!parser || document.size() > static_cast<size_t>(INT32_MAX))
+    const Expat* expat = LoadExpat();
+    if (!expat || document.size() > static_cast<size_t>(INT32_MAX))
         return std::nullopt;
-    XML_SetUserData(parser.get(), &reader);
-    XML_SetStartElementHandler(parser.get(), &FeedReader::OnStart);
+    FeedReader reader;
+    std::unique_ptr<XML_ParserStruct, decltype(&XML_ParserFree)> parser(
+        expat->parserCreate(nullptr), expat->parserFree);
+    if (!parser)
+        return std::nullopt;
+    expat->setUserData(parser.get(), &reader);
+    expat->setStartElementHandler(parser.get(), &FeedReader::OnStart);
     // Parsed in one piece, as final: an unfinished document is an error, so a
     // feed cut short stores nothing.
-    if (XML_Parse(parser.get(), document.data(), static_cast<int>(document.size()), XML_TRUE) !=
+    if (expat->parse(parser.get(), document.data(), static_cast<int>(document.size()), XML_TRUE) !=
             XML_STATUS_OK ||
         reader.order.empty())
         return std::nullopt;

@@ -7,6 +7,7 @@
 #include "platform/ProgramInfo.h"
 #include "settings/SettingsStore.h"
 #include "toolkit/OwnerDrawButton.h"
+#include "toolkit/PngImage.h"
 #include "toolkit/QtText.h"
 #include "toolkit/ScrollBar.h"
 #include "toolkit/TemplateRegistry.h"
@@ -58,8 +59,9 @@ bool CLangueDlg::OnInitDialog() {
 
     entries_ = CollectLanguageEntries(programFolder_);
     for (const LanguageEntry& entry : entries_) {
-        QImage banner;
-        banner.loadFromData(entry.banner.data(), static_cast<int>(entry.banner.size()));
+        const QImage banner =
+            ReadPngData(QByteArray::fromRawData(reinterpret_cast<const char*>(entry.banner.data()),
+                                                static_cast<qsizetype>(entry.banner.size())));
         banners_.push_back(banner.convertToFormat(QImage::Format_RGB32));
     }
 

@@ -2,7 +2,8 @@
 
 // The program's helper modules: shared objects in modules/ of the program folder
 // that hold what only some runs need (libcurl for a download, Qt Network for the
-// connection watcher), so that a start of the program maps none of it.
+// connection watcher, Qt Svg for a picture at a size the build did not render),
+// so that a start of the program maps none of it.
 
 #include <string_view>
 

@@ -206,7 +206,8 @@ struct Registry::Database {
     std::chrono::milliseconds busyTimeout;
     sqlite3* db = nullptr;
     bool openFailureReported = false;
-    bool givenUp = false; // a damaged file that could not be moved aside
+    bool givenUp = false;    // a damaged file that could not be moved aside
+    bool forReading = false; // see Registry::Opening::ForReading
     // Inside WriteInOneTransaction: writes join the open transaction, and the
     // first one that fails dooms it.
     bool inTransaction = false;
@@ -333,6 +334,8 @@ struct Registry::Database {
         if (givenUp || file.empty())
             return false;
         AllocatePagesAsRead();
+        if (forReading)
+            return OpenForReading();
         for (int attempt = 0; attempt < 2; ++attempt) {
             std::error_code ec;
             std::filesystem::create_directories(file.parent_path(), ec);
@@ -358,6 +361,35 @@ struct Registry::Database {
                 return false;
         }
         return false;
+    }
+
+    // A store that exists, opened with no statement run: a reader's work starts
+    // with its first query.
+    bool OpenForReading() {
+        std::error_code ec;
+        if (!std::filesystem::is_regular_file(file, ec)) {
+            givenUp = true; // every value reads as absent, with no further look
+            return false;
+        }
+        const int rc = sqlite3_open_v2(file.c_str(), &db,
+                                       SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX, nullptr);
+        if (rc != SQLITE_OK) {
+            ReportOpenFailureOnce(LastError());
+            Close();
+            return false;
+        }
+        sqlite3_extended_result_codes(db, 1);
+        sqlite3_busy_handler(db, &Database::WaitWhileBusy, this);
+        // All reads in one transaction: one look at the WAL and its locks instead
+        // of one per value, and one consistent view of the store besides.
+        Execute(db, "BEGIN");
+        return true;
+    }
+
+    // A reader's write first ends the transaction of its reads.
+    void EndReadingSnapshot() {
+        if (forReading && db != nullptr && !sqlite3_get_autocommit(db))
+            Execute(db, "COMMIT");
     }
 
     std::filesystem::path UnusedAsideName() const {
@@ -428,6 +460,7 @@ struct Registry::Database {
         bool reached = false;
         const int rc = Run([&](sqlite3* connection) {
             reached = true;
+            EndReadingSnapshot();
             int result = Execute(connection, "BEGIN IMMEDIATE");
             if (result != SQLITE_OK)
                 return result;
@@ -473,6 +506,7 @@ struct Registry::Database {
         failedWriteResult = SQLITE_OK;
         const int rc = Run([&](sqlite3* connection) {
             reached = true;
+            EndReadingSnapshot();
             int result = Execute(connection, "BEGIN IMMEDIATE");
             if (result != SQLITE_OK)
                 return result;
@@ -554,6 +588,13 @@ Registry::Registry(std::filesystem::path databaseFile)
 Registry::Registry(std::filesystem::path databaseFile, std::chrono::milliseconds busyTimeout)
     : databaseFile_(std::move(databaseFile)),
       db_(std::make_unique<Database>(databaseFile_, busyTimeout)) {
+    db_->EnsureOpen();
+}
+
+Registry::Registry(std::filesystem::path databaseFile, Opening opening)
+    : databaseFile_(std::move(databaseFile)),
+      db_(std::make_unique<Database>(databaseFile_, kDefaultBusyTimeout)) {
+    db_->forReading = opening == Opening::ForReading;
     db_->EnsureOpen();
 }
 

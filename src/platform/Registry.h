@@ -40,6 +40,12 @@ public:
     // reported on standard error. A write inside a CancellationScope stops
     // waiting as soon as its work is given up.
     Registry(std::filesystem::path databaseFile, std::chrono::milliseconds busyTimeout);
+    // A registry opened for a reader that starts often and briefly (kvx): the file
+    // is opened as it is, without the integrity check, the switch to WAL and the
+    // schema that a writer's first opening makes sure of, and never created. A
+    // missing file reads as empty; damage shows when a read meets it.
+    enum class Opening { ForWriting, ForReading };
+    Registry(std::filesystem::path databaseFile, Opening opening);
     ~Registry();
     Registry(const Registry&) = delete;
     Registry& operator=(const Registry&) = delete;

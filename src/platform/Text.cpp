@@ -1,11 +1,18 @@
 #include "platform/Text.h"
 
+#include "platform/ShippedFolding.h"
+
 #include <algorithm>
 #include <cstddef>
-#include <unicode/normalizer2.h>
+#include <dlfcn.h>
+#include <iterator>
+#include <optional>
+#include <type_traits>
 #include <unicode/uchar.h>
-#include <unicode/unistr.h>
+#include <unicode/unorm2.h>
 #include <unicode/ustring.h>
+#include <unicode/utf16.h>
+#include <unicode/uvernum.h>
 #include <utility>
 
 namespace kvx {
@@ -211,29 +218,87 @@ std::vector<uint8_t> Utf16LittleEndianBytes(std::u16string_view text) {
     return bytes;
 }
 
-std::u16string FoldUnicodeCase(std::u16string_view text) {
-    if (text.empty())
-        return {};
-    // Most names are plain ASCII, whose full folding is the ASCII one; ICU's call
-    // costs more than the rest of a start's name index.
-    {
-        std::u16string folded(text);
-        bool ascii = true;
-        for (char16_t& ch : folded) {
-            ascii = ascii && ch < 0x80;
-            if (ch >= u'A' && ch <= u'Z')
-                ch = static_cast<char16_t>(ch - u'A' + u'a');
+namespace {
+
+// ICU's exports carry its version ("u_strFoldCase_72"), as its headers rename them.
+#define KVX_QUOTE(name) #name
+#define KVX_ICU_EXPORT(name) KVX_QUOTE(name)
+
+// ICU, loaded by the first text that holds a character the shipped texts do not:
+// its common library and the 30 MB of its data would otherwise be mapped and
+// relocated at every start of kvx, which folds only shipped names.
+struct IcuFunctions {
+    decltype(&u_strFoldCase) foldCase = nullptr;
+    decltype(&unorm2_getNFDInstance) nfdInstance = nullptr;
+    decltype(&unorm2_getNFCInstance) nfcInstance = nullptr;
+    decltype(&unorm2_normalize) normalize = nullptr;
+    decltype(&u_charType) charType = nullptr;
+};
+
+const IcuFunctions* Icu() {
+    static const IcuFunctions icu = [] {
+        IcuFunctions found;
+        void* library = ::dlopen("libicuuc.so." U_ICU_VERSION_SHORT, RTLD_NOW | RTLD_LOCAL);
+        if (!library) {
+            ::dlerror();
+            return found;
         }
-        if (ascii)
-            return folded;
+        const auto find = [library](auto& function, const char* name) {
+            function = reinterpret_cast<std::remove_reference_t<decltype(function)>>(
+                ::dlsym(library, name));
+        };
+        find(found.foldCase, KVX_ICU_EXPORT(u_strFoldCase));
+        find(found.nfdInstance, KVX_ICU_EXPORT(unorm2_getNFDInstance));
+        find(found.nfcInstance, KVX_ICU_EXPORT(unorm2_getNFCInstance));
+        find(found.normalize, KVX_ICU_EXPORT(unorm2_normalize));
+        find(found.charType, KVX_ICU_EXPORT(u_charType));
+        return found;
+    }();
+    const bool complete =
+        icu.foldCase && icu.nfdInstance && icu.nfcInstance && icu.normalize && icu.charType;
+    return complete ? &icu : nullptr;
+}
+
+const ShippedFolding* FindShippedFolding(char16_t ch) {
+    const auto* end = std::end(kShippedFoldings);
+    const auto* found = std::lower_bound(
+        std::begin(kShippedFoldings), end, ch,
+        [](const ShippedFolding& entry, char16_t c) { return entry.character < c; });
+    return found != end && found->character == ch ? found : nullptr;
+}
+
+// The folding from the table of the shipped texts' characters; nothing when the
+// text holds another one.
+std::optional<std::u16string> FoldWithShippedTable(std::u16string_view text, bool forMatching) {
+    std::u16string folded;
+    folded.reserve(text.size());
+    for (const char16_t ch : text) {
+        if (ch < 0x80) {
+            folded.push_back(FoldAsciiCase(ch));
+            continue;
+        }
+        const ShippedFolding* entry = FindShippedFolding(ch);
+        if (!entry || (forMatching && entry->matchLength > 3))
+            return std::nullopt;
+        if (forMatching)
+            folded.append(entry->match, entry->matchLength);
+        else
+            folded.append(entry->fold, entry->foldLength);
     }
+    return folded;
+}
+
+std::u16string FoldWithIcu(std::u16string_view text) {
+    const IcuFunctions* icu = Icu();
+    if (!icu)
+        return FoldAsciiCase(text);
     // Full folding lengthens a text by at most three times ("ΐ" to three code
     // points); one retry with ICU's own figure covers anything beyond.
     std::u16string folded(text.size() * 3, u'\0');
     for (int attempt = 0; attempt < 2; ++attempt) {
         UErrorCode status = U_ZERO_ERROR;
         const int32_t length =
-            u_strFoldCase(folded.data(), static_cast<int32_t>(folded.size()), text.data(),
+            icu->foldCase(folded.data(), static_cast<int32_t>(folded.size()), text.data(),
                           static_cast<int32_t>(text.size()), U_FOLD_CASE_DEFAULT, &status);
         if (U_SUCCESS(status)) {
             folded.resize(static_cast<size_t>(length));
@@ -247,25 +312,75 @@ std::u16string FoldUnicodeCase(std::u16string_view text) {
     return std::u16string(text);
 }
 
+// The text normalised by one of ICU's normalisers; nothing when ICU cannot give it.
+std::optional<std::u16string> NormalizeWithIcu(std::u16string_view text, bool compose) {
+    const IcuFunctions* icu = Icu();
+    if (!icu)
+        return std::nullopt;
+    UErrorCode status = U_ZERO_ERROR;
+    const UNormalizer2* normalizer =
+        compose ? icu->nfcInstance(&status) : icu->nfdInstance(&status);
+    if (U_FAILURE(status))
+        return std::nullopt;
+    // A character decomposes into at most four ("ǖ" is one of the longest); a
+    // composition is never longer than its text.
+    std::u16string normalized(text.size() * 4, u'\0');
+    for (int attempt = 0; attempt < 2; ++attempt) {
+        status = U_ZERO_ERROR;
+        const int32_t length =
+            icu->normalize(normalizer, text.data(), static_cast<int32_t>(text.size()),
+                           normalized.data(), static_cast<int32_t>(normalized.size()), &status);
+        if (U_SUCCESS(status)) {
+            normalized.resize(static_cast<size_t>(length));
+            return normalized;
+        }
+        if (status != U_BUFFER_OVERFLOW_ERROR)
+            break;
+        normalized.assign(static_cast<size_t>(length), u'\0');
+    }
+    return std::nullopt;
+}
+
+} // namespace
+
+std::u16string FoldUnicodeCase(std::u16string_view text) {
+    if (text.empty())
+        return {};
+    // Most names are plain ASCII, whose full folding is the ASCII one, folded in
+    // place; the rest of the shipped names use a few dozen characters folded at
+    // build time.
+    {
+        std::u16string folded(text);
+        bool ascii = true;
+        for (char16_t& ch : folded) {
+            ascii = ascii && ch < 0x80;
+            if (ch >= u'A' && ch <= u'Z')
+                ch = static_cast<char16_t>(ch - u'A' + u'a');
+        }
+        if (ascii)
+            return folded;
+    }
+    if (auto folded = FoldWithShippedTable(text, false))
+        return std::move(*folded);
+    return FoldWithIcu(text);
+}
+
 bool EqualsIgnoringCase(std::u16string_view a, std::u16string_view b) {
     return FoldUnicodeCase(a) == FoldUnicodeCase(b);
 }
 
 std::u16string FoldForMatching(std::u16string_view text) {
-    UErrorCode status = U_ZERO_ERROR;
-    const icu::Normalizer2* nfd = icu::Normalizer2::getNFDInstance(status);
-    if (U_FAILURE(status))
-        return FoldUnicodeCase(text);
-    const icu::UnicodeString source(false, text.data(), static_cast<int32_t>(text.size()));
-    const icu::UnicodeString decomposed = nfd->normalize(source, status);
-    if (U_FAILURE(status))
+    if (auto folded = FoldWithShippedTable(text, true))
+        return std::move(*folded);
+    const auto decomposed = NormalizeWithIcu(text, false);
+    if (!decomposed)
         return FoldUnicodeCase(text);
     std::u16string bare;
-    bare.reserve(static_cast<size_t>(decomposed.length()));
-    for (int32_t at = 0; at < decomposed.length();) {
-        const UChar32 cp = decomposed.char32At(at);
-        at += U16_LENGTH(cp);
-        if (u_charType(cp) == U_NON_SPACING_MARK)
+    bare.reserve(decomposed->size());
+    for (size_t at = 0; at < decomposed->size();) {
+        UChar32 cp = 0;
+        U16_NEXT(decomposed->data(), at, decomposed->size(), cp);
+        if (Icu()->charType(cp) == U_NON_SPACING_MARK)
             continue;
         AppendUtf16(bare, static_cast<char32_t>(cp));
     }
@@ -275,15 +390,7 @@ std::u16string FoldForMatching(std::u16string_view text) {
 std::u16string ComposedText(std::u16string_view text) {
     if (std::all_of(text.begin(), text.end(), [](char16_t ch) { return ch < 0x80; }))
         return std::u16string(text);
-    UErrorCode status = U_ZERO_ERROR;
-    const icu::Normalizer2* nfc = icu::Normalizer2::getNFCInstance(status);
-    if (U_FAILURE(status))
-        return std::u16string(text);
-    const icu::UnicodeString source(false, text.data(), static_cast<int32_t>(text.size()));
-    const icu::UnicodeString composed = nfc->normalize(source, status);
-    if (U_FAILURE(status))
-        return std::u16string(text);
-    return std::u16string(composed.getBuffer(), static_cast<size_t>(composed.length()));
+    return NormalizeWithIcu(text, true).value_or(std::u16string(text));
 }
 
 } // namespace kvx

@@ -1,15 +1,24 @@
 #include "toolkit/Picture.h"
 
+#include "platform/HelperModule.h"
+#include "toolkit/PictureModule.h"
+#include "toolkit/PngImage.h"
 #include "toolkit/QtText.h"
 
 #include <QFile>
 #include <QPainter>
+#include <QResource>
+#include <algorithm>
 
 namespace kvx {
 
 namespace {
 
 const QString kPictureFolder = QStringLiteral(":/kvx/pictures/");
+
+QImage ReadPng(const QString& file) {
+    return ReadPngFile(file).convertToFormat(QImage::Format_ARGB32_Premultiplied);
+}
 
 } // namespace
 
@@ -19,34 +28,73 @@ std::shared_ptr<const Picture> Picture::Load(std::u16string_view name) {
     const QString base = kPictureFolder + ToQString(name);
     auto picture = std::make_shared<Picture>();
     if (QFile::exists(base + QStringLiteral(".svg"))) {
-        picture->vector_ = std::make_unique<QSvgRenderer>(base + QStringLiteral(".svg"));
-        if (!picture->vector_->isValid())
-            return nullptr;
-        picture->vector_->setAspectRatioMode(Qt::IgnoreAspectRatio);
+        picture->vector_ = base;
         return picture;
     }
-    if (picture->bitmap_.load(base + QStringLiteral(".png")))
-        return picture;
-    return nullptr;
+    if (!QFile::exists(base + QStringLiteral(".png")))
+        return nullptr;
+    picture->bitmap_ = ReadPng(base + QStringLiteral(".png"));
+    if (picture->bitmap_.isNull())
+        return nullptr;
+    return picture;
 }
 
 void Picture::Draw(QPainter& painter, const QRectF& target) const {
-    if (vector_) {
-        vector_->render(&painter, target);
+    if (vector_.isEmpty()) {
+        painter.save();
+        painter.setRenderHint(QPainter::SmoothPixmapTransform);
+        painter.drawImage(target, bitmap_);
+        painter.restore();
         return;
     }
-    painter.save();
-    painter.setRenderHint(QPainter::SmoothPixmapTransform);
-    painter.drawImage(target, bitmap_);
-    painter.restore();
+    // Whole pixels: the rendered picture is laid on the screen's pixels as it is.
+    const QRect pixels = target.toRect();
+    const QImage image = Render(pixels.size());
+    if (!image.isNull())
+        painter.drawImage(pixels.topLeft(), image);
 }
 
 QImage Picture::Render(QSize size) const {
-    QImage image(size, QImage::Format_ARGB32_Premultiplied);
-    image.fill(Qt::transparent);
-    QPainter painter(&image);
-    painter.setRenderHint(QPainter::Antialiasing);
-    Draw(painter, QRectF(QPointF(0, 0), QSizeF(size)));
+    if (size.isEmpty())
+        return {};
+    if (vector_.isEmpty())
+        return bitmap_.scaled(size, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+    const auto known = std::find_if(rendered_.begin(), rendered_.end(),
+                                    [size](const QImage& image) { return image.size() == size; });
+    if (known != rendered_.end())
+        return *known;
+    QImage image = RenderedByTheBuild(size);
+    if (image.isNull())
+        image = RenderFromSvg(size);
+    if (!image.isNull())
+        rendered_.push_back(image);
+    return image;
+}
+
+QImage Picture::RenderedByTheBuild(QSize size) const {
+    const QResource pixels(vector_ +
+                           QStringLiteral("/%1x%2.argb").arg(size.width()).arg(size.height()));
+    const qint64 bytes = qint64(size.width()) * size.height() * 4;
+    if (!pixels.isValid() || pixels.compressionAlgorithm() != QResource::NoCompression ||
+        pixels.size() != bytes)
+        return {};
+    // The image reads the program's own pages, which live as long as the program.
+    return QImage(pixels.data(), size.width(), size.height(), size.width() * 4,
+                  QImage::Format_ARGB32_Premultiplied);
+}
+
+QImage Picture::RenderFromSvg(QSize size) const {
+    static const auto render =
+        LoadHelperFunction<KvxRenderSvgPictureFunction>(kPictureModule, kKvxRenderSvgPictureExport);
+    if (!render)
+        return {};
+    QFile file(vector_ + QStringLiteral(".svg"));
+    if (!file.open(QIODevice::ReadOnly))
+        return {};
+    const QByteArray svg = file.readAll();
+    QImage image;
+    if (!render(&svg, size.width(), size.height(), &image))
+        return {};
     return image;
 }
 

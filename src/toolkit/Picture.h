@@ -3,12 +3,20 @@
 // The program's pictures (button pictures, rubric pictures, icons), compiled into
 // the program and found by name. Each is drawn stretched over whatever rectangle
 // it is given, so one picture serves every screen size.
+//
+// A picture drawn from SVG comes as the pixels that the build rendered at the
+// sizes the screens use (":/kvx/pictures/<name>/<w>x<h>.argb", shown as they lie
+// in the program); any other size is rendered once by the picture module, which
+// alone links Qt Svg. A bitmap picture is read as PNG, with its format named: a
+// reader left to guess asks every image-format plugin of the system, and so
+// loads them all.
 
 #include <QImage>
 #include <QRectF>
-#include <QSvgRenderer>
+#include <QString>
 #include <memory>
 #include <string_view>
+#include <vector>
 
 class QPainter;
 
@@ -20,11 +28,17 @@ public:
     static std::shared_ptr<const Picture> Load(std::u16string_view name);
 
     void Draw(QPainter& painter, const QRectF& target) const;
+    // Null when the picture cannot be drawn at that size.
     QImage Render(QSize size) const;
 
 private:
-    std::unique_ptr<QSvgRenderer> vector_;
+    QImage RenderedByTheBuild(QSize size) const;
+    QImage RenderFromSvg(QSize size) const;
+
+    QString vector_; // the resource path of the SVG picture; empty for a bitmap
     QImage bitmap_;
+    // Each size drawn so far; a picture is drawn at one or two sizes per screen.
+    mutable std::vector<QImage> rendered_;
 };
 
 } // namespace kvx
