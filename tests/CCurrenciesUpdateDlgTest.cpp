@@ -477,6 +477,32 @@ TEST_F(CurrenciesUpdateDlgTest, AFailedUpdateNamesItsCause) {
     }
 }
 
+// One source failing leaves the others' rates stored, and the message names each
+// source with what it gave or why it gave nothing.
+TEST_F(CurrenciesUpdateDlgTest, APartialUpdateNamesEachSourceAndItsCause) {
+    ::setenv("no_proxy", "127.0.0.1", 1);
+    test::OneShotServer ecb(test::Response("200 OK", kGoodFeed));
+    test::OneShotServer un(test::Response("200 OK", ""), false);
+    const RatesSource source{RatesSource::Kind::EcbDailyFeed, ecb.Url("/eurofxref-daily.xml"), "",
+                             un.Url("/xsql2XML.php")};
+    test::MessageBoxScript boxes;
+    boxes.SetNextAnswer(MessageAnswer::Ok);
+    Dlg dialog(settings_, automaticUpdate_, [&] {
+        return UpdateCurrencyRates(settings_, source, CurrentUnixTime(), DownloadWhileWaiting);
+    });
+    ModalScript script;
+    script.Then([&](Dialog&) {
+        TapControl(dialog, Dlg::kUpdateNow);
+        dialog.SendCommand(kIdCancel);
+    });
+    dialog.DoModal();
+    EXPECT_EQ(settings_.ReadString(stored::kCurrencies, u"USD"), u"0.8");
+    ASSERT_EQ(boxes.Shown().size(), 1u);
+    EXPECT_EQ(boxes.Shown()[0].text,
+              u"ECB: 1 rates of 11 Dec 2026\nUN: the server could not be reached");
+    EXPECT_EQ(boxes.Shown()[0].icon, MessageIcon::Warning);
+}
+
 // Cancel, by Escape or by the button that Update now became, ends a wait for
 // the store or for a server that does not answer at once, and leaves the
 // stored rates and the time of the last update as they were.

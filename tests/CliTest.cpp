@@ -174,9 +174,8 @@ TEST_F(CliTest, AShippedDollarPegConvertsByItsCode) {
     ChooseEnglish();
     fs::copy_file(fs::path(KVX_PROGRAM_DIR) / "KVX Divaderar English.dat",
                   program_ / "KVX Divaderar English.dat", fs::copy_options::overwrite_existing);
-    EXPECT_NE(
-        Run({"--list", "CNY"}).out.find("\nSaudi riyal\tSAR\t0.243398\t2024-01-02\tbuilt-in\n"),
-        std::string::npos);
+    EXPECT_NE(Run({"--list", "CNY"}).out.find("\nSaudi riyal\tSAR\t0.2352\t2026-10-01\tbuilt-in\n"),
+              std::string::npos);
     Settings().WriteString(u"Currencies", u"SAR", u"0.2");
     const Outcome outcome = Run({"10", "sar", "EUR"});
     EXPECT_EQ(outcome.status, 0) << outcome.err;
@@ -405,8 +404,8 @@ TEST_F(CliTest, JsonCarriesTheValueTheUnitsTheRubricAndTheText) {
 TEST_F(CliTest, JsonOfCurrenciesCarriesTheDayAndSourceOfEachRate) {
     ChooseEnglish();
     Settings().WriteString(u"Currencies", u"USD", u"0.8");
-    Settings().WriteString(u"Settings", u"RatesDate", u"2026-12-11");
-    Settings().WriteString(u"Settings", u"RatesSource", u"ECB");
+    Settings().WriteString(u"CurrencyDates", u"USD", u"2026-12-11");
+    Settings().WriteString(u"CurrencySources", u"USD", u"ECB");
     Settings().WriteString(u"Currencies", u"GBP", u"-1.2");
     Settings().WriteString(u"CurrencyDates", u"GBP", u"2026-12-03");
     const auto json = [&](std::vector<std::string> args) {
@@ -428,8 +427,9 @@ TEST_F(CliTest, JsonOfCurrenciesCarriesTheDayAndSourceOfEachRate) {
     const QJsonObject fromEuro = json({"1", "EUR", "USD"});
     EXPECT_TRUE(fromEuro["from"].toObject()["base"].toBool());
     EXPECT_EQ(fromEuro["date"].toString(), "2026-12-11");
-    // A store of an older version says neither: null, not a made-up day.
-    Settings().WriteString(u"Settings", u"RatesDate", u"");
+    // A store of an older version says neither: null, not the last update's day.
+    Settings().WriteString(u"Settings", u"RatesDate", u"2026-12-11");
+    Settings().WriteString(u"CurrencyDates", u"USD", u"");
     EXPECT_TRUE(json({"1", "EUR", "USD"})["date"].isNull());
     EXPECT_FALSE(json({"1", "Metre", "Foot"}).contains("from")); // no rates outside currencies
 }
@@ -465,7 +465,7 @@ TEST_F(CliTest, AnOldRateIsMentionedOnlyToATerminal) {
     };
     const std::string warned = toTerminal({"100", "USD", "EUR"}, "");
     EXPECT_TRUE(warned.starts_with("kvx: the USD rate is ")) << warned;
-    EXPECT_NE(warned.find(" days old (2024-01-02, built-in); kvx --update-rates"),
+    EXPECT_NE(warned.find(" days old (2026-10-01, built-in); kvx --update-rates"),
               std::string::npos)
         << warned;
     EXPECT_EQ(std::count(warned.begin(), warned.end(), '\n'), 1);
@@ -496,7 +496,7 @@ TEST_F(CliTest, ListShowsTheRubricsInTheUsersOrderAndTheUnitsOfOne) {
     Settings().WriteString(u"Currencies", u"GBP", u"-1.2");
     Settings().WriteString(u"CurrencyDates", u"GBP", u"2026-12-03");
     EXPECT_EQ(Run({"--list", "cny"}).out, "Euro\tEUR\t1\t\tbase\n"
-                                          "US dollar\tUSD\t0.9\t2024-01-02\tbuilt-in\n"
+                                          "US dollar\tUSD\t0.9\t2026-10-01\tbuilt-in\n"
                                           "Pound\tGBP\t1.2\t2026-12-03\tby hand\n");
     // For the shell's completion: every name once, and the currency codes.
     const std::string names = Run({"--names"}).out;
@@ -543,7 +543,10 @@ TEST_F(CliTest, UpdateRatesStoresTheDownloadedRatesOrReportsTheFailure) {
         const Outcome outcome =
             Run({"--update-rates"}, "", "LC_ALL=C KVX_SERVER_URL=" + Quoted(server.Address()));
         EXPECT_EQ(outcome.status, 0) << outcome.err;
-        EXPECT_TRUE(outcome.out.starts_with("The currency rates have been updated.\nLast update: "))
+        // One line per source, then the update as a whole.
+        EXPECT_TRUE(outcome.out.starts_with("127.0.0.1: 2 rates of ")) << outcome.out;
+        EXPECT_NE(outcome.out.find("\nThe currency rates have been updated.\nLast update: "),
+                  std::string::npos)
             << outcome.out;
         EXPECT_NE(server.Request().find("GET /cvf/CurrenciesUpdate.cvf"), std::string::npos);
     }
@@ -554,6 +557,9 @@ TEST_F(CliTest, UpdateRatesStoresTheDownloadedRatesOrReportsTheFailure) {
         Run({"--update-rates"}, "", "KVX_SERVER_URL=" + Quoted(refusing.Address()));
     EXPECT_EQ(failed.status, 1);
     EXPECT_EQ(failed.out, "");
+    EXPECT_NE(failed.err.find("kvx: 127.0.0.1: the server could not be reached\n"),
+              std::string::npos)
+        << failed.err;
     EXPECT_NE(failed.err.find("The currency rates could not be updated"), std::string::npos);
     EXPECT_EQ(Run({"10", "USD", "GBP"}).out, "2.5\n");
 }

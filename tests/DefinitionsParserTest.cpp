@@ -215,6 +215,36 @@ TEST(ParseDefinitionsFileTest, AFileThatIsNotUtf16LittleEndianIsReportedAndReads
     }
 }
 
+// The check counts four units at a time: it must agree with counting them one by
+// one at every length and mix of bytes, the tail and long runs included.
+TEST(ParseDefinitionsFileTest, TheEncodingCheckCountsEveryUnit) {
+    const auto oneByOne = [](std::u16string_view units) {
+        size_t zeroHigh = 0;
+        size_t zeroLow = 0;
+        for (const char16_t unit : units) {
+            zeroHigh += (unit & 0xFF00) == 0;
+            zeroLow += (unit & 0x00FF) == 0;
+        }
+        return units.empty() || zeroHigh > zeroLow;
+    };
+    uint32_t seed = 12345;
+    const auto next = [&seed] { return seed = seed * 1103515245 + 12345; };
+    const char16_t kinds[] = {u'a', u'\x4100', u'\x4142', u'\0'};
+    for (const size_t length : {size_t{1}, size_t{3}, size_t{4}, size_t{7}, size_t{64},
+                                size_t{1001}, size_t{4 * 0xFFFF + 9}}) {
+        for (int round = 0; round < 20; ++round) {
+            std::u16string units(length, u'a');
+            // Two kinds of unit in shares that put the answer near its edge.
+            const char16_t first = kinds[next() % 4];
+            const char16_t second = kinds[next() % 4];
+            for (char16_t& unit : units)
+                unit = next() % 2 ? first : second;
+            SCOPED_TRACE(std::to_string(length) + " units, round " + std::to_string(round));
+            EXPECT_EQ(LooksLikeUtf16LittleEndian(units), oneByOne(units));
+        }
+    }
+}
+
 TEST(ParseDefinitionsFileTest, FailsOnlyWhenTheFileCannotBeOpened) {
     test::TempFolder folder;
     UnitCatalogue catalogue;

@@ -320,11 +320,11 @@ TEST_F(RatesUpdateTest, EachRateKnowsItsDateAndSource) {
         }
     };
     check({{u"USD", RateOrigin::Kind::Downloaded, "2026-12-11", "ECB"},
-           {u"SAR", RateOrigin::Kind::Downloaded, "2026-12-11", "ECB"},
+           {u"SAR", RateOrigin::Kind::Downloaded, "2026-12-11", "peg"},
            {u"GBP", RateOrigin::Kind::Manual, "2026-12-03", "by hand"},
-           {u"JOD", RateOrigin::Kind::Downloaded, "2026-12-11", "ECB"},
+           {u"JOD", RateOrigin::Kind::Downloaded, "2026-12-11", "peg"},
            {u"EUR", RateOrigin::Kind::Base, "", ""},
-           {u"ZZZ", RateOrigin::Kind::BuiltIn, "2024-01-02", "built-in"}});
+           {u"ZZZ", RateOrigin::Kind::BuiltIn, "2026-10-01", "built-in"}});
 
     // The maker's file has no date: its rates are of the day of the download. The
     // currencies it leaves out keep the rates, and so the day and source, they had.

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <array>
 #include <bit>
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
 #include <memory>
@@ -42,13 +43,35 @@ void ParseDefinitionLine(UnitCatalogue& catalogue, std::u16string_view line) {
 }
 
 bool LooksLikeUtf16LittleEndian(std::u16string_view units) {
-    size_t zeroHigh = 0;
-    size_t zeroLow = 0;
-    for (const char16_t unit : units) {
-        zeroHigh += (unit & 0xFF00) == 0;
-        zeroLow += (unit & 0x00FF) == 0;
+    // Every start of kvx reads the whole definitions file here: four units at a
+    // time, each 16-bit lane of `nonZero...` counting the units whose byte is not zero.
+    constexpr uint64_t kLowBytes = 0x00FF00FF00FF00FF;
+    constexpr uint64_t kCarries = 0x0100010001000100;
+    size_t nonZeroHigh = 0;
+    size_t nonZeroLow = 0;
+    size_t at = 0;
+    while (units.size() - at >= 4) {
+        // At most 0xFFFF per lane before the lanes are added up.
+        const size_t end = at + 4 * std::min<size_t>((units.size() - at) / 4, 0xFFFF);
+        uint64_t highLanes = 0;
+        uint64_t lowLanes = 0;
+        for (; at < end; at += 4) {
+            uint64_t word = 0;
+            std::memcpy(&word, units.data() + at, sizeof word);
+            highLanes += ((((word >> 8) & kLowBytes) + kLowBytes) & kCarries) >> 8;
+            lowLanes += (((word & kLowBytes) + kLowBytes) & kCarries) >> 8;
+        }
+        for (int lane = 0; lane < 4; ++lane) {
+            nonZeroHigh += (highLanes >> (16 * lane)) & 0xFFFF;
+            nonZeroLow += (lowLanes >> (16 * lane)) & 0xFFFF;
+        }
     }
-    return units.empty() || zeroHigh > zeroLow;
+    for (; at < units.size(); ++at) {
+        nonZeroHigh += (units[at] & 0xFF00) != 0;
+        nonZeroLow += (units[at] & 0x00FF) != 0;
+    }
+    // More zero high bytes than zero low bytes.
+    return units.empty() || units.size() - nonZeroHigh > units.size() - nonZeroLow;
 }
 
 namespace {

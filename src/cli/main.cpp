@@ -6,6 +6,7 @@
 #include "cli/LineStream.h"
 #include "cli/Options.h"
 #include "currencies/RatesUpdate.h"
+#include "currencies/SourceOutcomeText.h"
 #include "language/LanguageModule.h"
 #include "platform/Files.h"
 #include "platform/MessageBox.h"
@@ -36,6 +37,8 @@ namespace {
 constexpr uint16_t kUpdateFailedText = 5006;
 constexpr uint16_t kUpdatedText = 5007;
 constexpr uint16_t kLastUpdateText = 5008;
+constexpr uint16_t kStoreInUseText = 5051;
+constexpr uint16_t kStoreNotWritableText = 5052;
 
 // The language module used before the first start has chosen one.
 constexpr std::u16string_view kEnglishModuleFile = u"english.so";
@@ -131,9 +134,45 @@ std::u16string LocalTimeText(int64_t seconds, const char* format) {
     return FromUtf8(text);
 }
 
+// One line per source of the update, its rates or the cause of its failure.
+void PrintSourceOutcomes() {
+    const auto text = [](uint16_t id) {
+        switch (id) {
+        case kSourceRatesText:
+            return Text(id, u"%S%: %N% rates of %D%");
+        case kSourceNoConnectionText:
+            return Text(id, u"%S%: the server could not be reached");
+        case kSourceUnusableAnswerText:
+            return Text(id, u"%S%: the server's answer could not be read");
+        default:
+            return Text(id, u"%S%: the rates could not be updated");
+        }
+    };
+    const auto isoDay = [](const std::string& day) { return FromUtf8(day); };
+    for (const SourceOutcome& outcome : LastRatesUpdateOutcomes()) {
+        const std::u16string line = DescribeSourceOutcome(outcome, text, isoDay);
+        if (outcome.failure == RatesUpdateFailure::None)
+            Print(ForTerminal(line) + "\n");
+        else
+            Complain(WithoutControlCharacters(line));
+    }
+}
+
 int UpdateRates(SettingsStore& settings) {
-    if (!UpdateCurrencyRates(settings)) {
-        Complain(Text(kUpdateFailedText, u"The currency rates could not be updated."));
+    const bool updated = UpdateCurrencyRates(settings);
+    const std::vector<SourceOutcome>& outcomes = LastRatesUpdateOutcomes();
+    const RatesUpdateFailure failure = LastRatesUpdateFailure();
+    const bool storeFailed = failure == RatesUpdateFailure::StoreInUse ||
+                             failure == RatesUpdateFailure::StoreNotWritable;
+    if (!storeFailed)
+        PrintSourceOutcomes();
+    if (!updated) {
+        if (storeFailed)
+            Complain(Text(failure == RatesUpdateFailure::StoreInUse ? kStoreInUseText
+                                                                    : kStoreNotWritableText,
+                          u"The currency rates could not be stored."));
+        else if (!IsPartialUpdate(outcomes))
+            Complain(Text(kUpdateFailedText, u"The currency rates could not be updated."));
         return kExitFailed;
     }
     std::u16string text = Text(kUpdatedText, u"The currency rates have been updated.");
@@ -252,7 +291,7 @@ void WarnOfAnOldRate(const Converter& converter, const Conversion& result) {
     if (!older)
         return;
     const auto age = RateAgeInDays(older->origin.date, CurrentUnixTime());
-    if (!age || *age <= kRateOldAfterDays)
+    if (!age || *age <= RateOldAfterDays(older->origin.source))
         return;
     const std::string days = std::to_string(*age);
     Complain(WithoutControlCharacters(u"the " + older->code + u" rate is " + FromUtf8(days) +

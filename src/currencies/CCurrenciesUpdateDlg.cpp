@@ -5,6 +5,7 @@
 #include "currencies/CurrencyDialogTemplates.h"
 #include "currencies/RatesLine.h"
 #include "currencies/RatesUpdate.h"
+#include "currencies/SourceOutcomeText.h"
 #include "language/LanguageLocale.h"
 #include "language/LanguageModule.h"
 #include "language/LocaliseWindow.h"
@@ -79,6 +80,23 @@ uint16_t FailureText(RatesUpdateFailure failure) {
     default:
         return kUpdateFailedText;
     }
+}
+
+// One line per source: its rates and their day, or why it failed.
+std::u16string DescribeOutcomes(const std::vector<SourceOutcome>& outcomes) {
+    const auto text = [](uint16_t id) { return Language().GetText(id); };
+    const auto day = [](const std::string& isoDay) {
+        const QDate date = QDate::fromString(QString::fromStdString(isoDay), Qt::ISODate);
+        return ToU16String(
+            LanguageLocale().toString(date, ToQString(Language().GetText(kRatesDayFormatText))));
+    };
+    std::u16string lines;
+    for (const SourceOutcome& outcome : outcomes) {
+        if (!lines.empty())
+            lines += u"\n";
+        lines += DescribeSourceOutcome(outcome, text, day);
+    }
+    return lines;
 }
 
 } // namespace
@@ -190,6 +208,7 @@ void CCurrenciesUpdateDlg::OnUpdateNow() {
     ShowWaitCursor();
     bool updated = false;
     RatesUpdateFailure failure = RatesUpdateFailure::Other;
+    std::vector<SourceOutcome> outcomes;
     // The whole update, the store's writes included, runs off the window's
     // thread: another program holding the store makes the wait longer, never
     // the window frozen, and Cancel ends that wait too.
@@ -200,10 +219,22 @@ void CCurrenciesUpdateDlg::OnUpdateNow() {
                 WriteLastCurrencyUpdate(settings_, CurrentUnixTime());
             else
                 failure = LastRatesUpdateFailure();
+            outcomes = LastRatesUpdateOutcomes();
         },
         Control(kUpdateNow));
     RestoreArrowCursor();
     SetControlText(kUpdateNow, label);
+    const bool storeFailed = failure == RatesUpdateFailure::StoreInUse ||
+                             failure == RatesUpdateFailure::StoreNotWritable;
+    if (!updated && !cancelled && !storeFailed && IsPartialUpdate(outcomes)) {
+        // The sources that answered were stored: say which, and why the others were not.
+        if (const auto text = DescribeStoredRates(settings_))
+            lastUpdateText_ = *text;
+        SetControlText(kLastUpdate, lastUpdateText_);
+        ShowMessageBox({DescribeOutcomes(outcomes), std::u16string(kProgramName),
+                        MessageIcon::Warning, MessageButtons::Ok});
+        return;
+    }
     if (!updated) {
         // Given up: nothing was stored, and the user knows why.
         if (!cancelled && failure != RatesUpdateFailure::Cancelled)

@@ -120,12 +120,13 @@ RateOrigin RateOriginOf(const SettingsStore& settings, std::u16string_view code)
         return {RateOrigin::Kind::Manual, day(settings.Read(stored::RateDate(code))),
                 std::string(kRatesSourceByHand)};
     // The rate's own day and source, which an update that left it out did not
-    // move on; a store of an older version has only the last update's.
+    // move on. A rate without them (of an older version's store, or typed without
+    // the manual mark) is of an unknown origin: the last update's day may not be its.
     std::string date = day(settings.Read(stored::RateDate(code)));
     std::string source = ToUtf8(settings.Read(stored::RateSource(code)));
     if (date.empty() || source.empty()) {
-        date = day(settings.Read(stored::RatesDate()));
-        source = ToUtf8(settings.Read(stored::RatesSource()));
+        date.clear();
+        source.clear();
     }
     return {RateOrigin::Kind::Downloaded, std::move(date), std::move(source)};
 }
@@ -145,6 +146,10 @@ std::optional<RateBehind> OlderRateOf(const SettingsStore& settings, std::u16str
             older = RateBehind{std::u16string(code), std::move(origin)};
     }
     return older;
+}
+
+int64_t RateOldAfterDays(std::string_view source) {
+    return source == "UN" ? kMonthlyRateOldAfterDays : kRateOldAfterDays;
 }
 
 std::optional<int64_t> RateAgeInDays(std::string_view date, int64_t now) {

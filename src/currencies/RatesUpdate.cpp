@@ -1,7 +1,10 @@
 #include "currencies/RatesUpdate.h"
 
 #include "currencies/CurrencyRates.h"
+#include "currencies/ImfRates.h"
 #include "currencies/KnownCurrencyCodes.h"
+#include "currencies/OfficialRates.h"
+#include "currencies/UnRates.h"
 #include "platform/Cancellation.h"
 #include "platform/Download.h"
 #include "platform/Files.h"
@@ -72,14 +75,6 @@ std::optional<std::string> ReadWholeFile(const std::filesystem::path& file) {
     if (in.bad())
         return std::nullopt;
     return bytes;
-}
-
-// A rate as the shortest text that reads back to the same double, with '.'
-// whatever the locale.
-std::u16string RateText(double rate) {
-    char buffer[32];
-    const auto result = std::to_chars(buffer, buffer + sizeof buffer, rate);
-    return std::u16string(buffer, result.ptr);
 }
 
 // Each euro is worth `perEuro` units, exactly by law, given as a fraction so
@@ -176,15 +171,15 @@ struct FeedReader {
 
 } // namespace
 
-std::optional<double> ReadRateValue(std::string_view text) {
-    double value = 0;
-    const char* const last = text.data() + text.size();
-    // The fixed format takes no exponent, hexadecimal digits, "inf" or "nan"; the
-    // whole text must be the number, so "1,5" is no rate rather than 1.
-    const auto [end, error] = std::from_chars(text.data(), last, value, std::chars_format::fixed);
-    if (text.empty() || error != std::errc() || end != last || !std::isnormal(value) || value <= 0)
-        return std::nullopt;
-    return value;
+std::u16string RateText(double rate) {
+    char buffer[32];
+    const auto result = std::to_chars(buffer, buffer + sizeof buffer, rate);
+    return std::u16string(buffer, result.ptr);
+}
+
+bool IsStorableCurrencyCode(std::u16string_view code) {
+    const auto storable = StorableCurrencyCode(code);
+    return storable && *storable == code;
 }
 
 std::vector<RateLine> UsableRateLines(const std::vector<RateLine>& lines) {
@@ -209,7 +204,8 @@ std::vector<RateLine> UsableRateLines(const std::vector<RateLine>& lines) {
 RatesSource RatesSourceInForce(const SettingsStore& settings) {
     if (const auto server = ServerAddressInForce(settings))
         return {RatesSource::Kind::MakersRatesFile, *server + std::string(kRatesFilePath)};
-    return {RatesSource::Kind::EcbDailyFeed, std::string(kEcbDailyRatesUrl)};
+    return {RatesSource::Kind::EcbDailyFeed, std::string(kEcbDailyRatesUrl),
+            std::string(kImfRatesUrl), std::string(kUnRatesUrl)};
 }
 
 int64_t CurrentUnixTime() {
@@ -238,23 +234,6 @@ std::string LocalDay(int64_t seconds) {
     const auto time = static_cast<std::time_t>(seconds);
     std::tm day{};
     return localtime_r(&time, &day) ? Day(day) : std::string();
-}
-
-bool IsIsoDate(std::string_view text) {
-    if (text.size() != 10 || text[4] != '-' || text[7] != '-')
-        return false;
-    int parts[3] = {};
-    for (const auto& [at, length, part] :
-         {std::tuple{0, 4, 0}, std::tuple{5, 2, 1}, std::tuple{8, 2, 2}}) {
-        const char* first = text.data() + at;
-        const auto [end, error] = std::from_chars(first, first + length, parts[part]);
-        if (error != std::errc() || end != first + length || *first == '+' || *first == '-')
-            return false;
-    }
-    using namespace std::chrono;
-    return year_month_day(year(parts[0]), month(static_cast<unsigned>(parts[1])),
-                          day(static_cast<unsigned>(parts[2])))
-        .ok();
 }
 
 std::string HostOfUrl(std::string_view url) {
@@ -333,7 +312,9 @@ std::vector<RateLine> DollarPeggedRateLines(double usdRate) {
     return lines;
 }
 
-std::optional<std::vector<RateLine>> ReadEcbFeed(std::string_view document, std::string* date) {
+namespace {
+
+std::optional<FeedReader> ReadFeed(std::string_view document) {
     FeedReader reader;
     std::unique_ptr<XML_ParserStruct, decltype(&XML_ParserFree)> parser(XML_ParserCreate(nullptr),
                                                                         XML_ParserFree);
@@ -347,6 +328,26 @@ std::optional<std::vector<RateLine>> ReadEcbFeed(std::string_view document, std:
             XML_STATUS_OK ||
         reader.order.empty())
         return std::nullopt;
+    return reader;
+}
+
+} // namespace
+
+std::optional<std::vector<QuotedRate>> ReadEcbQuotes(std::string_view document) {
+    const auto reader = ReadFeed(document);
+    if (!reader)
+        return std::nullopt;
+    std::vector<QuotedRate> rates;
+    for (const std::string& code : reader->order)
+        rates.push_back({code, 1.0 / reader->quotes.at(code), reader->date});
+    return rates;
+}
+
+std::optional<std::vector<RateLine>> ReadEcbFeed(std::string_view document, std::string* date) {
+    auto feed = ReadFeed(document);
+    if (!feed)
+        return std::nullopt;
+    FeedReader& reader = *feed;
     if (date && !reader.date.empty())
         *date = reader.date;
     std::vector<RateLine> lines;
@@ -367,21 +368,30 @@ std::optional<std::vector<RateLine>> ReadEcbFeed(std::string_view document, std:
 
 bool StoreRates(SettingsStore& settings, const std::vector<RateLine>& lines, int64_t now,
                 const RatesStamp& stamp) {
+    std::vector<RateToStore> rates;
+    rates.reserve(lines.size());
+    for (const RateLine& line : lines)
+        rates.push_back({line.code, line.rate, stamp.date, stamp.source});
+    return StoreRates(settings, rates, now, stamp);
+}
+
+bool StoreRates(SettingsStore& settings, const std::vector<RateToStore>& rates, int64_t now,
+                const RatesStamp& stamp) {
     // One transaction: an update is stored whole or not at all, and a large file
     // costs one commit instead of one per line.
     return settings.WriteInOneTransaction([&] {
         // Older versions stored a downloaded rate of the euro itself.
         if (!settings.Delete(stored::CurrencyRate(kBaseCurrencyCode)))
             return false;
-        for (const RateLine& line : lines) {
-            if (EqualsIgnoringAsciiCase(line.code, kBaseCurrencyCode))
+        for (const RateToStore& rate : rates) {
+            if (EqualsIgnoringAsciiCase(rate.code, kBaseCurrencyCode))
                 continue;
-            const std::u16string stored = settings.Read(stored::CurrencyRate(line.code));
+            const std::u16string stored = settings.Read(stored::CurrencyRate(rate.code));
             if (!stored.empty() && stored.front() == kManualRateMark)
                 continue;
-            if (!settings.Write(stored::CurrencyRate(line.code), line.rate) ||
-                !settings.Write(stored::RateDate(line.code), FromUtf8(stamp.date)) ||
-                !settings.Write(stored::RateSource(line.code), FromUtf8(stamp.source)))
+            if (!settings.Write(stored::CurrencyRate(rate.code), rate.rate) ||
+                !settings.Write(stored::RateDate(rate.code), FromUtf8(rate.date)) ||
+                !settings.Write(stored::RateSource(rate.code), FromUtf8(rate.source)))
                 return false;
         }
         return settings.Write(stored::RatesDate(), FromUtf8(stamp.date)) &&
@@ -397,8 +407,11 @@ bool DownloadHere(const std::string& url, std::filesystem::path& cacheFile) {
 namespace {
 
 thread_local RatesUpdateFailure tLastUpdateFailure = RatesUpdateFailure::None;
+thread_local std::vector<SourceOutcome> tLastOutcomes;
 
-RatesUpdateFailure DownloadFailureCause() {
+} // namespace
+
+RatesUpdateFailure CauseOfDownloadFailure() {
     if (CancellationRequested())
         return RatesUpdateFailure::Cancelled;
     switch (LastDownloadFailure()) {
@@ -417,7 +430,7 @@ RatesUpdateFailure DownloadFailureCause() {
     return RatesUpdateFailure::Other;
 }
 
-RatesUpdateFailure StoreFailureCause(const SettingsStore& settings) {
+RatesUpdateFailure CauseOfStoreFailure(const SettingsStore& settings) {
     switch (settings.LastWriteFailure()) {
     case Registry::WriteFailure::InUse:
         return RatesUpdateFailure::StoreInUse;
@@ -430,28 +443,37 @@ RatesUpdateFailure StoreFailureCause(const SettingsStore& settings) {
     }
 }
 
+namespace {
+
+RatesUpdateFailure UpdateMakersFile(SettingsStore& settings, const RatesSource& source, int64_t now,
+                                    const DownloadFunction& download);
+
 RatesUpdateFailure Update(SettingsStore& settings, const RatesSource& source, int64_t now,
                           const DownloadFunction& download) {
+    if (source.kind == RatesSource::Kind::EcbDailyFeed)
+        return UpdateOfficialRates(settings, source, now, download, tLastOutcomes);
+    tLastOutcomes.assign(1, SourceOutcome{HostOfUrl(source.url), RatesUpdateFailure::None, 0, {}});
+    const RatesUpdateFailure failure = UpdateMakersFile(settings, source, now, download);
+    tLastOutcomes.front().failure = failure;
+    return failure;
+}
+
+RatesUpdateFailure UpdateMakersFile(SettingsStore& settings, const RatesSource& source, int64_t now,
+                                    const DownloadFunction& download) {
     std::filesystem::path cacheFile;
     if (!download)
         return RatesUpdateFailure::Other;
     if (!download(source.url, cacheFile))
-        return DownloadFailureCause();
+        return CauseOfDownloadFailure();
     // The whole file is read before anything is stored, so that a copy that
     // cannot be read changes nothing; the copy goes whatever happens.
     const auto bytes = ReadWholeFile(cacheFile);
     DeleteFile(cacheFile);
     if (!bytes)
         return RatesUpdateFailure::Other;
-    std::vector<RateLine> lines;
     // The maker's file carries no date: its rates are those of the download.
-    RatesStamp stamp{UtcDay(now), HostOfUrl(source.url)};
-    if (source.kind == RatesSource::Kind::MakersRatesFile) {
-        lines = UsableRateLines(ReadRateLines(*bytes));
-    } else if (auto feed = ReadEcbFeed(*bytes, &stamp.date)) {
-        lines = std::move(*feed);
-        stamp.source = kEcbSource;
-    }
+    const RatesStamp stamp{UtcDay(now), HostOfUrl(source.url)};
+    const std::vector<RateLine> lines = UsableRateLines(ReadRateLines(*bytes));
     // A page of a captive portal, an empty or compressed body: no update at all,
     // so that the time of the last real one stays.
     if (lines.empty())
@@ -459,14 +481,21 @@ RatesUpdateFailure Update(SettingsStore& settings, const RatesSource& source, in
     // Given up while the answer was read: the store is not even waited for.
     if (CancellationRequested())
         return RatesUpdateFailure::Cancelled;
-    return StoreRates(settings, lines, now, stamp) ? RatesUpdateFailure::None
-                                                   : StoreFailureCause(settings);
+    if (!StoreRates(settings, lines, now, stamp))
+        return CauseOfStoreFailure(settings);
+    tLastOutcomes.front().rates = lines.size();
+    tLastOutcomes.front().date = stamp.date;
+    return RatesUpdateFailure::None;
 }
 
 } // namespace
 
 RatesUpdateFailure LastRatesUpdateFailure() {
     return tLastUpdateFailure;
+}
+
+const std::vector<SourceOutcome>& LastRatesUpdateOutcomes() {
+    return tLastOutcomes;
 }
 
 bool UpdateCurrencyRates(SettingsStore& settings, const RatesSource& source, int64_t now,

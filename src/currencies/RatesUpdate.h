@@ -4,6 +4,8 @@
 // maker's web server, its rates are stored (never over a rate the user typed as
 // manual), and the time of the update is recorded.
 
+#include "currencies/QuotedRate.h"
+#include "currencies/RateValues.h"
 #include "settings/StoredNames.h"
 
 #include <cstdint>
@@ -12,6 +14,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 namespace kvx {
@@ -25,11 +28,21 @@ inline constexpr std::string_view kEcbDailyRatesUrl =
     "https://www.ecb.europa.eu/stats/eurofxref/eurofxref-daily.xml";
 
 // Where the rates come from: the maker's rates file when a server address is in
-// force (ServerAddressInForce), else the central bank's daily feed.
+// force (ServerAddressInForce), else the official sources: the central bank's
+// daily feed, the IMF's representative rates and the UN's operational rates.
 struct RatesSource {
     enum class Kind { MakersRatesFile, EcbDailyFeed };
+    RatesSource() = default;
+    RatesSource(Kind sourceKind, std::string address, std::string imfAddress = {},
+                std::string unAddress = {})
+        : kind(sourceKind), url(std::move(address)), imfUrl(std::move(imfAddress)),
+          unUrl(std::move(unAddress)) {}
+
     Kind kind = Kind::EcbDailyFeed;
     std::string url;
+    // Beside the central bank's feed; an empty address leaves that source out.
+    std::string imfUrl;
+    std::string unUrl;
 };
 RatesSource RatesSourceInForce(const SettingsStore& settings);
 
@@ -39,8 +52,6 @@ int64_t CurrentUnixTime();
 // The calendar day of a time as "YYYY-MM-DD": in UTC, or in the local time zone.
 std::string UtcDay(int64_t seconds);
 std::string LocalDay(int64_t seconds);
-// Whether `text` is a day of the calendar written "YYYY-MM-DD".
-bool IsIsoDate(std::string_view text);
 // The host of an address "scheme://[user@]host[:port][/path]", without its port
 // (an IPv6 host keeps its brackets); empty when there is none.
 std::string HostOfUrl(std::string_view url);
@@ -88,6 +99,19 @@ std::vector<RateLine> ReadRateLines(std::string_view fileBytes);
 std::optional<std::vector<RateLine>> ReadEcbFeed(std::string_view document,
                                                  std::string* date = nullptr);
 
+// The feed's quotes alone, each as the value of one unit in euros (1 / quote) of
+// the feed's day (empty when the feed gives none), in feed order; nothing where
+// ReadEcbFeed gives nothing.
+std::optional<std::vector<QuotedRate>> ReadEcbQuotes(std::string_view document);
+
+// The shortest text that reads back to the same double, with '.' whatever the
+// locale: how a computed rate is stored.
+std::u16string RateText(double rate);
+
+// Whether an update may store a rate of `code`: the catalogue has a unit for it,
+// written exactly so, and it is not the base currency.
+bool IsStorableCurrencyCode(std::u16string_view code);
+
 // The rate lines of the currencies tied to the euro by law, whose rates no
 // market quote can improve: the CFA francs, the CFP franc and the Bulgarian lev.
 std::vector<RateLine> PeggedRateLines();
@@ -101,12 +125,6 @@ std::vector<RateLine> DollarPeggedRateLines(double usdRate);
 // The base currency: one unit of every other currency is worth its rate in it.
 inline constexpr std::u16string_view kBaseCurrencyCode = u"EUR";
 
-// The value of a rate text when it is a finite positive decimal number written
-// with '.' and nothing else (no sign, exponent, "inf", "nan", comma or other
-// character), and no subnormal double. The one check of a downloaded rate, for
-// the maker's rates file and the central bank's quotes alike.
-std::optional<double> ReadRateValue(std::string_view text);
-
 // The lines an update may store, in order: those whose code is one the catalogue
 // has a currency unit for (written as the catalogue writes it), other than the
 // base currency, and whose rate text ReadRateValue accepts.
@@ -119,6 +137,18 @@ std::vector<RateLine> UsableRateLines(const std::vector<RateLine>& lines);
 // a value of it that older versions stored is removed. False, with nothing
 // stored, when the store refused a write.
 bool StoreRates(SettingsStore& settings, const std::vector<RateLine>& lines, int64_t now,
+                const RatesStamp& stamp);
+
+// A rate to store with its own day and source.
+struct RateToStore {
+    std::u16string code;
+    std::u16string rate;
+    std::string date;
+    std::string source;
+};
+// The same for rates of several sources: each keeps its own day and source, and
+// `stamp` names the update as a whole.
+bool StoreRates(SettingsStore& settings, const std::vector<RateToStore>& rates, int64_t now,
                 const RatesStamp& stamp);
 
 // Downloads `url` into a cache file and sets cacheFile; false on failure.
@@ -140,6 +170,23 @@ enum class RatesUpdateFailure {
     Other,
 };
 RatesUpdateFailure LastRatesUpdateFailure();
+
+// What each source of the calling thread's last UpdateCurrencyRates came to, in
+// order of precedence: its name ("ECB", "IMF", "UN", a server's host), its
+// failure (None when it succeeded), how many rates were taken from it and the
+// newest day among them.
+struct SourceOutcome {
+    std::string source;
+    RatesUpdateFailure failure = RatesUpdateFailure::None;
+    size_t rates = 0;
+    std::string date;
+};
+const std::vector<SourceOutcome>& LastRatesUpdateOutcomes();
+
+// The cause of the calling thread's last failed download, and of the store's
+// last refused write.
+RatesUpdateFailure CauseOfDownloadFailure();
+RatesUpdateFailure CauseOfStoreFailure(const SettingsStore& settings);
 
 // Downloads the rates from `source`, stores them, records `now` as the time of
 // the update and deletes the downloaded copy, whatever the outcome. False, with

@@ -56,15 +56,22 @@ std::u16string Quoted(std::u16string_view name) {
 
 } // namespace
 
-UnitNames::UnitNames(const UnitCatalogue& catalogue) : catalogue_(catalogue) {
+UnitNames::UnitNames(const UnitCatalogue& catalogue) : catalogue_(catalogue) {}
+
+const UnitNames::Index& UnitNames::GetIndex() const {
+    // Built at the first word that is not a symbol: "12 ft m" never needs it, and
+    // its cost grows with every unit of every rubric.
+    if (index_)
+        return *index_;
+    Index& index = index_.emplace();
     std::vector<Entry> built;
     for (int rubric = 0; rubric < kRubricCount; ++rubric) {
-        const Rubric& units = catalogue[rubric];
+        const Rubric& units = catalogue_[rubric];
         for (int unit = 0; unit < units.UnitCount(); ++unit) {
             const UnitDef& def = units.UnitAt(unit);
             if (def.Hidden() == 0) {
                 for (const std::u16string& symbol : units.SymbolsAt(unit))
-                    symbols_.emplace_back(symbol, UnitRef{rubric, unit});
+                    index.symbols.emplace_back(symbol, UnitRef{rubric, unit});
             }
             built.push_back({FoldUnicodeCase(def.Name()), {rubric, unit}, def.Hidden() != 0});
             if (rubric == kCurrencyRubric && !def.Extra().empty())
@@ -72,9 +79,8 @@ UnitNames::UnitNames(const UnitCatalogue& catalogue) : catalogue_(catalogue) {
                     {FoldUnicodeCase(def.Extra()), {rubric, unit}, def.Hidden() != 0, true});
         }
     }
-    // Sorted by name, then in catalogue order. Every kvx start builds this index:
-    // sorting positions moves no strings, which a stable sort of the entries did
-    // at each of its merges.
+    // Sorted by name, then in catalogue order: sorting positions moves no
+    // strings, which a stable sort of the entries did at each of its merges.
     std::vector<uint32_t> order(built.size());
     for (uint32_t i = 0; i < order.size(); ++i)
         order[i] = i;
@@ -82,9 +88,10 @@ UnitNames::UnitNames(const UnitCatalogue& catalogue) : catalogue_(catalogue) {
         const int compared = built[a].folded.compare(built[b].folded);
         return compared < 0 || (compared == 0 && a < b);
     });
-    entries_.reserve(built.size());
+    index.entries.reserve(built.size());
     for (const uint32_t i : order)
-        entries_.push_back(std::move(built[i]));
+        index.entries.push_back(std::move(built[i]));
+    return index;
 }
 
 std::optional<int> UnitNames::FindRubric(std::u16string_view codeOrName) const {
@@ -120,13 +127,14 @@ std::vector<UnitRef> UnitNames::SymbolCandidates(std::u16string_view typed) cons
 }
 
 std::vector<UnitRef> UnitNames::Candidates(std::u16string_view typed) const {
+    const std::vector<Entry>& entries = GetIndex().entries;
     std::optional<int> onlyRubric;
     std::u16string folded = FoldUnicodeCase(typed);
     // "Rubric:Name", unless the whole text is itself a unit's name.
     const size_t colon = typed.find(u':');
     if (colon != std::u16string_view::npos) {
         const auto whole =
-            std::equal_range(entries_.begin(), entries_.end(), Entry{folded, {}, false},
+            std::equal_range(entries.begin(), entries.end(), Entry{folded, {}, false},
                              [](const Entry& a, const Entry& b) { return a.folded < b.folded; });
         if (whole.first == whole.second) {
             if (const auto rubric = FindRubric(typed.substr(0, colon))) {
@@ -144,9 +152,9 @@ std::vector<UnitRef> UnitNames::Candidates(std::u16string_view typed) const {
     std::vector<UnitRef> exact;
     std::vector<UnitRef> beginning;
     for (auto it =
-             std::lower_bound(entries_.begin(), entries_.end(), folded,
+             std::lower_bound(entries.begin(), entries.end(), folded,
                               [](const Entry&a, const std::u16string&b) { return a.folded < b; });
-         it != entries_.end() && it->folded.starts_with(folded); ++it) {
+         it != entries.end() && it->folded.starts_with(folded); ++it) {
         if (!inScope(*it))
             continue;
         const bool same = it->folded.size() == folded.size();
@@ -235,7 +243,7 @@ std::vector<std::u16string> UnitNames::NearMatches(std::u16string_view typed) co
         return {};
     const size_t allowed = std::max<size_t>(1, folded.size() / 3);
     std::vector<std::tuple<size_t, std::u16string_view, UnitRef>> scored;
-    for (const Entry& entry : entries_) {
+    for (const Entry& entry : GetIndex().entries) {
         if (entry.hidden || entry.currencyCode || (onlyRubric && entry.unit.rubric != *onlyRubric))
             continue;
         size_t score = 0;
@@ -251,7 +259,7 @@ std::vector<std::u16string> UnitNames::NearMatches(std::u16string_view typed) co
     }
     // Symbols are short: only a whole one that is a letter or so away is near, and
     // one typed in the wrong letter case ("MM", "Mbar") is the nearest of all.
-    for (const auto& [symbol, unit] : symbols_) {
+    for (const auto& [symbol, unit] : GetIndex().symbols) {
         if (onlyRubric && unit.rubric != *onlyRubric)
             continue;
         const size_t distance = EditDistance(folded, FoldUnicodeCase(symbol));
@@ -296,9 +304,19 @@ UnitPair UnitNames::Resolve(std::u16string_view from, std::u16string_view to) co
     // A symbol is what was typed, letter for letter: it comes before any name. A
     // name is still tried where the symbol pairs with nothing ("mil", the angle's
     // symbol, and "Mil", a length's name).
-    const std::array<std::vector<UnitRef>, 2> fromTiers = {SymbolCandidates(from),
-                                                           Candidates(from)};
-    const std::array<std::vector<UnitRef>, 2> toTiers = {SymbolCandidates(to), Candidates(to)};
+    std::array<std::vector<UnitRef>, 2> fromTiers = {SymbolCandidates(from), {}};
+    std::array<std::vector<UnitRef>, 2> toTiers = {SymbolCandidates(to), {}};
+    // Two symbols that pair settle it without the names, whose index costs more
+    // than the rest of a conversion.
+    const bool symbolsPair =
+        std::any_of(fromTiers[0].begin(), fromTiers[0].end(), [&](const UnitRef& a) {
+            return std::any_of(toTiers[0].begin(), toTiers[0].end(),
+                               [&](const UnitRef& b) { return GroupOf(a) == GroupOf(b); });
+        });
+    if (!symbolsPair) {
+        fromTiers[1] = Candidates(from);
+        toTiers[1] = Candidates(to);
+    }
     const std::vector<UnitRef>& fromUnits = fromTiers[0].empty() ? fromTiers[1] : fromTiers[0];
     const std::vector<UnitRef>& toUnits = toTiers[0].empty() ? toTiers[1] : toTiers[0];
     for (const auto& [typed, units] : {std::pair{from, &fromUnits}, std::pair{to, &toUnits}}) {

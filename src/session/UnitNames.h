@@ -89,10 +89,17 @@ private:
     std::u16string Described(const std::vector<UnitRef>& units) const;
     int GroupOf(const UnitRef& unit) const;
 
+    struct Index {
+        std::vector<Entry> entries; // sorted by folded name, then catalogue order
+        // Every symbol of a listed unit as it is written, for the near matches.
+        std::vector<std::pair<std::u16string_view, UnitRef>> symbols;
+    };
+    // The index of names, built when a name is first looked up; the object is
+    // used from one thread at a time.
+    const Index& GetIndex() const;
+
     const UnitCatalogue& catalogue_;
-    std::vector<Entry> entries_; // sorted by folded name, then catalogue order
-    // Every symbol of a listed unit as it is written, for the near matches.
-    std::vector<std::pair<std::u16string_view, UnitRef>> symbols_;
+    mutable std::optional<Index> index_;
 };
 
 } // namespace kvx
