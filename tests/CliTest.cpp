@@ -180,6 +180,9 @@ TEST_F(CliTest, AShippedDollarPegConvertsByItsCode) {
     const Outcome outcome = Run({"10", "sar", "EUR"});
     EXPECT_EQ(outcome.status, 0) << outcome.err;
     EXPECT_EQ(outcome.out, "2\n");
+    // A currency that only the UN quotes, as a four-word request and by its name.
+    EXPECT_EQ(Run({"1000", "BDT", "in", "EUR"}).out, "7.20206\n");
+    EXPECT_EQ(Run({"1000", "bangladeshi taka", "EUR"}).out, "7.20206\n");
 }
 
 TEST_F(CliTest, TheUsersCustomUnitsJoinTheCatalogue) {
