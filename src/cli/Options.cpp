@@ -207,7 +207,7 @@ of several parts writes the result in them: ft+in, h+min+s, °+′+″, st+lb, l
       --json             one JSON object per result
       --list [RUBRIC]    the rubrics (code, name, units), or the units of one
       --names            every unit name and symbol, for completion
-      --update-rates     update the currency rates from the Internet
+      --update-rates     update the currency rates from the ECB, the IMF and the UN
   -h, --help             this text
   -V, --version          the version
 
