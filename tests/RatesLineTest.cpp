@@ -35,9 +35,13 @@ protected:
     void SetUp() override { test::UseEnglishModule(); }
     void TearDown() override { test::UseEnglishModule(); }
 
+    // As an update stores its rates: each with its day and source.
     void StoreUpdate(std::u16string_view day, std::u16string_view source) {
-        settings_.Write(stored::CurrencyRate(u"USD"), u"0.9");
-        settings_.Write(stored::CurrencyRate(u"JPY"), u"0.006");
+        for (const auto& [code, rate] : {std::pair{u"USD", u"0.9"}, std::pair{u"JPY", u"0.006"}}) {
+            settings_.Write(stored::CurrencyRate(code), rate);
+            settings_.Write(stored::RateDate(code), day);
+            settings_.Write(stored::RateSource(code), source);
+        }
         settings_.Write(stored::RatesDate(), day);
         settings_.Write(stored::RatesSource(), source);
     }
@@ -151,9 +155,12 @@ protected:
     std::function<void(Dialog&)> UpdateToday() {
         return [this](Dialog& update) {
             EXPECT_NE(dynamic_cast<CCurrenciesUpdateDlg*>(&update), nullptr);
-            const QDate today = QDateTime::currentDateTimeUtc().date();
+            const std::u16string today =
+                ToU16String(QDateTime::currentDateTimeUtc().date().toString(Qt::ISODate));
             settings_->Write(stored::CurrencyRate(u"USD"), u"0.5");
-            settings_->Write(stored::RatesDate(), ToU16String(today.toString(Qt::ISODate)));
+            settings_->Write(stored::RateDate(u"USD"), today);
+            settings_->Write(stored::RateSource(u"USD"), u"ECB");
+            settings_->Write(stored::RatesDate(), today);
             settings_->Write(stored::RatesSource(), u"ECB");
             update.EndDialog(kIdCancel);
         };

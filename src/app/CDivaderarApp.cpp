@@ -163,7 +163,8 @@ Registry& CDivaderarApp::LocalMachine() {
 }
 
 void CDivaderarApp::RunConnectUpdate() {
-    RunOnce(settings_, paths_.localMachineHiveFile, [this] { return UpdateCurrencyRates(); });
+    RunOnce(settings_, paths_.localMachineHiveFile,
+            [this] { return UpdateCurrencyRates().HasValue(); });
 }
 
 void CDivaderarApp::RunSilentUpdate() {
@@ -216,7 +217,7 @@ void CDivaderarApp::SaveWindowPlacement() {
     if (!screen)
         return;
     const WindowPlacement placement = screen->Placement();
-    settings_.WriteInOneTransaction([&] {
+    (void)settings_.WriteInOneTransaction([&] {
         return settings_.Write(stored::WindowLeft(), placement.normal.left()) &&
                settings_.Write(stored::WindowTop(), placement.normal.top()) &&
                settings_.Write(stored::WindowWidth(), placement.normal.width()) &&
@@ -235,7 +236,7 @@ bool CDivaderarApp::OpenWithShell(std::u16string_view target) {
     return RunShellRequest({ShellRequest::Kind::OpenTarget, std::u16string(target)});
 }
 
-bool CDivaderarApp::UpdateCurrencyRates() {
+RatesUpdateResult CDivaderarApp::UpdateCurrencyRates() {
     // The window stays drawn while the rates download; the silent run has no
     // window but waits the same way.
     return kvx::UpdateCurrencyRates(settings_, DownloadWhileWaiting);

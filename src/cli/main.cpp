@@ -33,7 +33,6 @@
 namespace kvx {
 namespace {
 
-constexpr uint16_t kUpdateFailedText = 5006;
 constexpr uint16_t kUpdatedText = 5007;
 constexpr uint16_t kLastUpdateText = 5008;
 
@@ -132,8 +131,11 @@ std::u16string LocalTimeText(int64_t seconds, const char* format) {
 }
 
 int UpdateRates(SettingsStore& settings) {
-    if (!UpdateCurrencyRates(settings)) {
-        Complain(Text(kUpdateFailedText, u"The currency rates could not be updated."));
+    const RatesUpdateResult updated = UpdateCurrencyRates(settings);
+    if (!updated) {
+        // The same words as the window's update dialog, which name the cause.
+        const RatesUpdateMessage message = DescribeRatesUpdateFailure(updated.GetCause());
+        Complain(Text(message.textId, message.english));
         return kExitFailed;
     }
     std::u16string text = Text(kUpdatedText, u"The currency rates have been updated.");

@@ -70,8 +70,9 @@ int main(int argc, char** argv) {
         dialog =
             std::make_unique<kvx::CManualCurrenciesDlg>(catalogue[kvx::kCurrencyRubric], settings);
     else if (which == "update")
-        dialog = std::make_unique<kvx::CCurrenciesUpdateDlg>(settings, automaticUpdate,
-                                                             [] { return false; });
+        dialog = std::make_unique<kvx::CCurrenciesUpdateDlg>(
+            settings, automaticUpdate,
+            []() -> kvx::RatesUpdateResult { return kvx::Failed(kvx::RatesUpdateFailure::Other); });
     else
         return kvx::ShowDemoUsage(kProgram, kArguments);
 

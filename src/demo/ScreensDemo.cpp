@@ -86,10 +86,14 @@ const ConversionShown* FindConversionShown(std::string_view which) {
 
 // Rates of the ECB as an update stores them, of the UTC day `daysAgo` days back.
 void StoreEcbRates(kvx::SettingsStore& settings, int daysAgo) {
-    const QDate day = QDateTime::currentDateTimeUtc().date().addDays(-daysAgo);
-    settings.Write(kvx::stored::CurrencyRate(u"USD"), u"0.8523");
-    settings.Write(kvx::stored::CurrencyRate(u"GBP"), u"1.1412");
-    settings.Write(kvx::stored::RatesDate(), kvx::ToU16String(day.toString(Qt::ISODate)));
+    const std::u16string day = kvx::ToU16String(
+        QDateTime::currentDateTimeUtc().date().addDays(-daysAgo).toString(Qt::ISODate));
+    for (const auto& [code, rate] : {std::pair{u"USD", u"0.8523"}, std::pair{u"GBP", u"1.1412"}}) {
+        settings.Write(kvx::stored::CurrencyRate(code), rate);
+        settings.Write(kvx::stored::RateDate(code), day);
+        settings.Write(kvx::stored::RateSource(code), u"ECB");
+    }
+    settings.Write(kvx::stored::RatesDate(), day);
     settings.Write(kvx::stored::RatesSource(), u"ECB");
 }
 
