@@ -178,13 +178,22 @@ TEST_F(RubricsDlgTest, ACustomUnitsFileCutOrNotUtf16IsToldOnceNamingIt) {
         std::u16string_view told;
     };
     const std::string unit = "LEN;Span;$/0.2286;$*0.2286\r\n";
-    std::string large("\xFF\xFE", 2);
+    const auto utf16 = [](std::string_view ascii) {
+        std::string bytes("\xFF\xFE", 2);
+        for (const char c : ascii)
+            bytes.append({c, '\0'});
+        return bytes;
+    };
+    std::string large = utf16("");
     while (large.size() <= (size_t{1} << 20))
-        for (const char c : unit)
-            large.append({c, '\0'});
+        large += utf16(unit).substr(2);
     const Case cases[] = {
         {"UTF-8", unit, u"is not UTF-16 text"},
-        {"larger than the bound", large, u"is larger than 1 MiB"},
+        {"larger than the bound", large, u"is larger than 1 MiB: only the units up to there"},
+        {"no line end in the bound", utf16("LEN;Span;$;$;" + std::string(size_t{1} << 19, ' ')),
+         u"has no line end in its first MiB, so none of its units"},
+        {"units without formulas", utf16(unit + "LEN;Empty;;\r\n" + unit + "LEN;Cut;$\r\n"),
+         u"without its formulas and were not read: 2, 4"},
     };
     const std::filesystem::path documents = folder_ / "Documents";
     std::filesystem::create_directories(documents);

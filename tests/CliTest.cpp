@@ -204,10 +204,20 @@ TEST_F(CliTest, ACustomUnitsFileItCannotReadWholeIsReportedOnStandardError) {
         std::string bytes;
         std::string message; // empty: none
     };
+    std::string utf32;
+    for (const char16_t unit : units)
+        utf32.append({static_cast<char>(unit), '\0', '\0', '\0'});
     const Case cases[] = {
         {"UTF-16 with a byte-order mark", "\xFF\xFE" + test::Utf16Bytes(units), ""},
-        {"over the bound", test::Utf16Bytes(huge), "is larger than 1 MiB"},
-        {"UTF-8", "CUS;Whole;$;$\nCUS;Half;$*2;$/2\n", "is not UTF-16 little-endian text"},
+        {"over the bound", test::Utf16Bytes(huge), " is larger than 1 MiB: the units up to there"},
+        {"UTF-8", "CUS;Whole;$;$\nCUS;Half;$*2;$/2\n", " is not UTF-16 little-endian text"},
+        {"UTF-32", utf32, " is not UTF-16 little-endian text"},
+        {"no line end in the bound",
+         test::Utf16Bytes(units.substr(0, 13) + std::u16string(size_t{1} << 19, u' ')),
+         " is larger than 1 MiB and has no line end within its first 1 MiB, so none of its units "
+         "could be read"},
+        {"a unit without formulas", test::Utf16Bytes(u"CUS;Whole;$;$\nCUS;Empty;;\n" + units),
+         ", line 2: a unit without its formulas, which was not read"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -220,7 +230,7 @@ TEST_F(CliTest, ACustomUnitsFileItCannotReadWholeIsReportedOnStandardError) {
         }
         // Said once, naming the file, however many units the call uses.
         EXPECT_EQ(
-            outcome.err.find("kvx: the custom units file \"" + custom.string() + "\" " + c.message),
+            outcome.err.find("kvx: the custom units file \"" + custom.string() + "\"" + c.message),
             0u)
             << outcome.err;
         EXPECT_EQ(outcome.err.find("custom units file", 10), std::string::npos) << outcome.err;

@@ -15,22 +15,22 @@
 
 namespace kvx {
 
-void ParseDefinitionLine(UnitCatalogue& catalogue, std::u16string_view line) {
+DefinitionLine ParseDefinitionLine(UnitCatalogue& catalogue, std::u16string_view line) {
     // The line ends at its first NUL; FieldSplitter cuts it there itself, so only
     // a NUL in front needs telling apart here.
     if (line.empty() || line[0] == u'\0' || line[0] == u'\n' || line[0] == u'\r' || line[0] == u'*')
-        return;
+        return DefinitionLine::NoUnit;
 
     FieldSplitter fields(line);
     const auto code = fields.Next();
     if (!code)
-        return;
+        return DefinitionLine::NoUnit;
     const auto index = FindRubricIndex(*code);
     if (!index)
-        return;
+        return DefinitionLine::NoUnit;
 
     // The record starts zeroed and is filled where it is appended.
-    UnitDef& unit = catalogue[*index].units.emplace_back();
+    UnitDef unit;
     void (UnitDef::*const setters[])(std::u16string_view) = {
         &UnitDef::SetName, &UnitDef::SetFromBase, &UnitDef::SetToBase, &UnitDef::SetExtra};
     for (const auto setter : setters) {
@@ -39,16 +39,22 @@ void ParseDefinitionLine(UnitCatalogue& catalogue, std::u16string_view line) {
             break;
         (unit.*setter)(*field);
     }
+    if (unit.FromBase().empty() || unit.ToBase().empty())
+        return DefinitionLine::NoFormulas;
+    catalogue[*index].units.push_back(unit);
+    return DefinitionLine::Unit;
 }
 
 bool LooksLikeUtf16LittleEndian(std::u16string_view units) {
     size_t zeroHigh = 0;
     size_t zeroLow = 0;
+    size_t zero = 0;
     for (const char16_t unit : units) {
         zeroHigh += (unit & 0xFF00) == 0;
         zeroLow += (unit & 0x00FF) == 0;
+        zero += unit == 0;
     }
-    return units.empty() || zeroHigh > zeroLow;
+    return units.empty() || (zeroHigh > zeroLow && zero * 4 < units.size());
 }
 
 namespace {
@@ -128,7 +134,8 @@ DefinitionsFileResult ParseDefinitionsFile(UnitCatalogue& catalogue,
         result.cut = true;
         // A line cut at the bound could become a unit with half a formula.
         const size_t lastLineFeed = units.rfind(u'\n');
-        units.resize(lastLineFeed == std::u16string::npos ? 0 : lastLineFeed + 1);
+        result.noWholeLine = lastLineFeed == std::u16string::npos;
+        units.resize(result.noWholeLine ? 0 : lastLineFeed + 1);
     }
 
     std::u16string_view text = units;
@@ -141,12 +148,15 @@ DefinitionsFileResult ParseDefinitionsFile(UnitCatalogue& catalogue,
         return result;
     }
     ReserveUnits(catalogue, text);
+    size_t lineNumber = 1;
     while (!text.empty()) {
         size_t length = std::min(text.size(), kDefinitionLineUnits);
         const size_t lineFeed = text.substr(0, length).find(u'\n');
         if (lineFeed != std::u16string_view::npos)
             length = lineFeed + 1;
-        ParseDefinitionLine(catalogue, text.substr(0, length));
+        if (ParseDefinitionLine(catalogue, text.substr(0, length)) == DefinitionLine::NoFormulas)
+            result.linesWithoutFormulas.push_back(lineNumber);
+        lineNumber += lineFeed != std::u16string_view::npos;
         text.remove_prefix(length);
     }
     return result;

@@ -57,14 +57,21 @@ std::string ForTerminal(std::u16string_view text) {
 // What the user should know about the custom units file, once per run.
 void ReportCustomUnitsRead(const DefinitionsFileResult& read) {
     const std::u16string file = QuotedForMessage(TextFromPath(read.file));
+    const std::u16string limit = FromUtf8(std::to_string(kUnitsFileMaxBytes >> 20)) + u" MiB";
     if (read.notUtf16)
         Complain(u"the custom units file " + file +
                  u" is not UTF-16 little-endian text, so none of its units were read; "
                  u"save it in that encoding");
+    else if (read.noWholeLine)
+        Complain(u"the custom units file " + file + u" is larger than " + limit +
+                 u" and has no line end within its first " + limit +
+                 u", so none of its units could be read");
     else if (read.cut)
-        Complain(u"the custom units file " + file + u" is larger than " +
-                 FromUtf8(std::to_string(kUnitsFileMaxBytes >> 20)) +
-                 u" MiB: the units up to there were read, the rest was not read");
+        Complain(u"the custom units file " + file + u" is larger than " + limit +
+                 u": the units up to there were read, the rest was not read");
+    for (const size_t line : read.linesWithoutFormulas)
+        Complain(u"the custom units file " + file + u", line " + FromUtf8(std::to_string(line)) +
+                 u": a unit without its formulas, which was not read");
 }
 
 // The settings of the current user; a store that does not exist yet is read as
