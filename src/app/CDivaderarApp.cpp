@@ -199,15 +199,17 @@ void CDivaderarApp::RunMainWindow() {
     grid.reset();
 }
 
-// Nothing stored (a first start) leaves the window at its default size, where
-// the desktop puts it.
+// Nothing stored (a first start) gives the window its first size, fitted into
+// the screen it opens on.
 void CDivaderarApp::RestoreWindowPlacement() {
     const std::optional<int32_t> left = settings_.Read(stored::WindowLeft());
     const std::optional<int32_t> top = settings_.Read(stored::WindowTop());
     const int32_t width = settings_.Read(stored::WindowWidth());
     const int32_t height = settings_.Read(stored::WindowHeight());
-    if (!left || !top || width <= 0 || height <= 0)
+    if (!left || !top || width <= 0 || height <= 0) {
+        DeviceScreen::Instance().FitFirstPlacement();
         return;
+    }
     DeviceScreen::Instance().RestorePlacement(WindowPlacement{
         QRect(*left, *top, width, height), settings_.Read(stored::WindowMaximised()) == 1});
 }
@@ -217,6 +219,9 @@ void CDivaderarApp::SaveWindowPlacement() {
     if (!screen)
         return;
     const WindowPlacement placement = screen->Placement();
+    // A place off every screen would only be moved back at the next start.
+    if (!IsOnAScreen(placement.normal))
+        return;
     (void)settings_.WriteInOneTransaction([&] {
         return settings_.Write(stored::WindowLeft(), placement.normal.left()) &&
                settings_.Write(stored::WindowTop(), placement.normal.top()) &&
