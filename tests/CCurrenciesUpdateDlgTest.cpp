@@ -136,10 +136,13 @@ protected:
     int updates_ = 0;
     bool updateSucceeds_ = true;
     bool waitCursorDuringUpdate_ = false;
-    std::function<bool()> update_ = [this] {
+    std::function<RatesUpdateResult()> update_ = [this]() -> RatesUpdateResult {
         ++updates_;
         waitCursorDuringUpdate_ = IsWaitCursorShown();
-        return updateSucceeds_;
+        if (!updateSucceeds_)
+            return Failed(RatesUpdateFailure::Other);
+        WriteLastCurrencyUpdate(settings_, CurrentUnixTime());
+        return Succeeded();
     };
 };
 
@@ -227,7 +230,7 @@ TEST_F(CurrenciesUpdateDlgTest, UpdateNowReportsTheResultAndKeepsTheDialogOpen) 
     EXPECT_TRUE(waitCursorDuringUpdate_);
     EXPECT_FALSE(IsWaitCursorShown());
     ASSERT_EQ(boxes.Shown().size(), 2u);
-    // An update that says nothing of its cause blames nothing in particular.
+    // An update whose cause has no words of its own blames nothing in particular.
     EXPECT_EQ(boxes.Shown()[0].text, Language().GetText(5054));
     EXPECT_EQ(boxes.Shown()[0].icon, MessageIcon::Error);
     EXPECT_EQ(boxes.Shown()[1].text, Language().GetText(5007));
@@ -304,14 +307,13 @@ TEST_F(CurrenciesUpdateDlgTest, UpdateNowKeepsTheWindowAliveDuringASlowDownload)
     settings_.WriteString(stored::kCurrencies, u"GBP", u"-1.25");
     test::MessageBoxScript boxes;
     boxes.SetNextAnswer(MessageAnswer::Ok);
-    const std::string feed =
-        "<Envelope><Cube><Cube time='2026-12-11'><Cube currency='USD' rate='1.25'/>"
-        "<Cube currency='GBP' rate='0.8'/></Cube></Cube></Envelope>";
-    test::OneShotServer server(test::Response("200 OK", feed), true, std::chrono::seconds(2));
-    const RatesSource slow{RatesSource::Kind::EcbDailyFeed, server.Url("/eurofxref-daily.xml")};
+    test::OneShotServer server(test::Response("200 OK", "USD;0.8\nGBP;1.1\n"), true,
+                               std::chrono::seconds(2));
+    ::setenv("KVX_SERVER_URL", server.Address().c_str(), 1);
+    const int64_t started = CurrentUnixTime();
     update_ = [&] {
         waitCursorDuringUpdate_ = IsWaitCursorShown();
-        return UpdateCurrencyRates(settings_, slow, CurrentUnixTime(), DownloadWhileWaiting);
+        return UpdateCurrencyRates(settings_, DownloadWhileWaiting);
     };
     int ticks = 0;
     QTimer timer;
@@ -323,7 +325,10 @@ TEST_F(CurrenciesUpdateDlgTest, UpdateNowKeepsTheWindowAliveDuringASlowDownload)
         EXPECT_TRUE(dialog.IsRunning());
         EXPECT_NE(Text(dialog, Dlg::kLastUpdate), Language().GetText(5009));
     });
+    ::unsetenv("KVX_SERVER_URL");
     EXPECT_GE(ticks, 10) << "the timer of the window's thread fired during the download";
+    // The time of the update is when the rates were stored, after the download.
+    EXPECT_GE(ReadLastCurrencyUpdate(settings_).value_or(0), started + 2);
     EXPECT_TRUE(waitCursorDuringUpdate_);
     EXPECT_FALSE(IsWaitCursorShown());
     EXPECT_EQ(settings_.ReadString(stored::kCurrencies, u"USD"), u"0.8");
@@ -447,6 +452,8 @@ TEST_F(CurrenciesUpdateDlgTest, AFailedUpdateNamesItsCause) {
         {"a portal's page as the feed", folder_ / "c.sqlite", page, true, false, 5053},
         {"an error status", folder_ / "d.sqlite", test::Response("404 Not Found", "gone"), true,
          false, 5053},
+        {"a rates file cut short", folder_ / "e.sqlite",
+         "HTTP/1.1 200 OK\r\nConnection: close\r\n\r\nGBP;1.17\nUSD;0.9", true, true, 5053},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);

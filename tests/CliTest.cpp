@@ -206,10 +206,20 @@ TEST_F(CliTest, ACustomUnitsFileItCannotReadWholeIsReportedOnStandardError) {
         std::string bytes;
         std::string message; // empty: none
     };
+    std::string utf32;
+    for (const char16_t unit : units)
+        utf32.append({static_cast<char>(unit), '\0', '\0', '\0'});
     const Case cases[] = {
         {"UTF-16 with a byte-order mark", "\xFF\xFE" + test::Utf16Bytes(units), ""},
-        {"over the bound", test::Utf16Bytes(huge), "is larger than 1 MiB"},
-        {"UTF-8", "CUS;Whole;$;$\nCUS;Half;$*2;$/2\n", "is not UTF-16 little-endian text"},
+        {"over the bound", test::Utf16Bytes(huge), " is larger than 1 MiB: the units up to there"},
+        {"UTF-8", "CUS;Whole;$;$\nCUS;Half;$*2;$/2\n", " is not UTF-16 little-endian text"},
+        {"UTF-32", utf32, " is not UTF-16 little-endian text"},
+        {"no line end in the bound",
+         test::Utf16Bytes(units.substr(0, 13) + std::u16string(size_t{1} << 19, u' ')),
+         " is larger than 1 MiB and has no line end within its first 1 MiB, so none of its units "
+         "could be read"},
+        {"a unit without formulas", test::Utf16Bytes(u"CUS;Whole;$;$\nCUS;Empty;;\n" + units),
+         ", line 2: a unit without its formulas, which was not read"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -222,7 +232,7 @@ TEST_F(CliTest, ACustomUnitsFileItCannotReadWholeIsReportedOnStandardError) {
         }
         // Said once, naming the file, however many units the call uses.
         EXPECT_EQ(
-            outcome.err.find("kvx: the custom units file \"" + custom.string() + "\" " + c.message),
+            outcome.err.find("kvx: the custom units file \"" + custom.string() + "\"" + c.message),
             0u)
             << outcome.err;
         EXPECT_EQ(outcome.err.find("custom units file", 10), std::string::npos) << outcome.err;
@@ -409,6 +419,8 @@ TEST_F(CliTest, JsonOfCurrenciesCarriesTheDayAndSourceOfEachRate) {
     Settings().WriteString(u"Currencies", u"USD", u"0.8");
     Settings().WriteString(u"CurrencyDates", u"USD", u"2026-12-11");
     Settings().WriteString(u"CurrencySources", u"USD", u"ECB");
+    Settings().WriteString(u"Settings", u"RatesDate", u"2026-12-12");
+    Settings().WriteString(u"Settings", u"RatesSource", u"rates.example.com");
     Settings().WriteString(u"Currencies", u"GBP", u"-1.2");
     Settings().WriteString(u"CurrencyDates", u"GBP", u"2026-12-03");
     const auto json = [&](std::vector<std::string> args) {
@@ -431,8 +443,7 @@ TEST_F(CliTest, JsonOfCurrenciesCarriesTheDayAndSourceOfEachRate) {
     EXPECT_TRUE(fromEuro["from"].toObject()["base"].toBool());
     EXPECT_EQ(fromEuro["date"].toString(), "2026-12-11");
     // A store of an older version says neither: null, not the last update's day.
-    Settings().WriteString(u"Settings", u"RatesDate", u"2026-12-11");
-    Settings().WriteString(u"CurrencyDates", u"USD", u"");
+    Settings().DeleteValue(u"CurrencyDates", u"USD");
     EXPECT_TRUE(json({"1", "EUR", "USD"})["date"].isNull());
     EXPECT_FALSE(json({"1", "Metre", "Foot"}).contains("from")); // no rates outside currencies
 }
@@ -555,16 +566,44 @@ TEST_F(CliTest, UpdateRatesStoresTheDownloadedRatesOrReportsTheFailure) {
     }
     EXPECT_EQ(Run({"10", "USD", "GBP"}).out, "2.5\n");
 
-    test::OneShotServer refusing(test::Response("200 OK", ""), false);
-    const Outcome failed =
-        Run({"--update-rates"}, "", "KVX_SERVER_URL=" + Quoted(refusing.Address()));
-    EXPECT_EQ(failed.status, 1);
-    EXPECT_EQ(failed.out, "");
-    EXPECT_NE(failed.err.find("kvx: 127.0.0.1: the server could not be reached\n"),
-              std::string::npos)
-        << failed.err;
-    EXPECT_NE(failed.err.find("The currency rates could not be updated"), std::string::npos);
-    EXPECT_EQ(Run({"10", "USD", "GBP"}).out, "2.5\n");
+    // Each failure is named on its source's line, and as the window's update
+    // dialog names it.
+    const std::string noConnection = "Please check your Internet connection";
+    const std::string unusable = "The rates server's answer contains no usable currency rates";
+    struct Case {
+        const char* what;
+        std::string answer;
+        bool listening;
+        std::string words;
+    };
+    const Case cases[] = {
+        {"no server", "", false, noConnection},
+        {"not found", test::Response("404 Not Found", "USD;0.1\n"), true, unusable},
+        {"server error", test::Response("500 Internal Server Error", "USD;0.1\n"), true, unusable},
+        {"a portal's page", test::Response("200 OK", "<html><body>Sign in</body></html>\n"), true,
+         unusable},
+        {"a bad number", test::Response("200 OK", "USD;1" + std::string(300, '0') + "\n"), true,
+         unusable},
+        {"a body over the limit", test::Response("200 OK", std::string(2 << 20, '\n')), true,
+         unusable},
+        {"a file cut short", "HTTP/1.1 200 OK\r\nConnection: close\r\n\r\nGBP;1.17\nUSD;0.9", true,
+         unusable},
+        {"a body shorter than its length",
+         "HTTP/1.1 200 OK\r\nContent-Length: 100\r\nConnection: close\r\n\r\nUSD;0.9\n", true,
+         noConnection},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        test::OneShotServer server(c.answer, c.listening);
+        const Outcome failed =
+            Run({"--update-rates"}, "", "KVX_SERVER_URL=" + Quoted(server.Address()));
+        EXPECT_EQ(failed.status, 1);
+        EXPECT_EQ(failed.out, "");
+        EXPECT_TRUE(failed.err.starts_with("kvx: 127.0.0.1: ")) << failed.err;
+        EXPECT_NE(failed.err.find(c.words), std::string::npos) << failed.err;
+        EXPECT_EQ(std::count(failed.err.begin(), failed.err.end(), '\n'), 2) << failed.err;
+        EXPECT_EQ(Run({"10", "USD", "GBP"}).out, "2.5\n");
+    }
 }
 
 } // namespace

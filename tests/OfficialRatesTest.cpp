@@ -193,13 +193,13 @@ protected:
 
     // Serves each address from `bodies`; an address without a body fails.
     DownloadFunction Serving(std::map<std::string, std::string> bodies) {
-        return [this, bodies](const std::string& url, fs::path& cacheFile) {
+        return [this, bodies](const std::string& url) -> Expected<fs::path, DownloadFailure> {
             const auto body = bodies.find(url);
             if (body == bodies.end())
-                return false;
-            cacheFile = folder_ / ("download-" + std::to_string(downloads_++));
+                return Failed(DownloadFailure::NoConnection);
+            fs::path cacheFile = folder_ / ("download-" + std::to_string(downloads_++));
             std::ofstream(cacheFile, std::ios::binary) << body->second;
-            return true;
+            return cacheFile;
         };
     }
     static RatesSource Sources() { return {RatesSource::Kind::EcbDailyFeed, "ecb", "imf", "un"}; }
@@ -217,8 +217,9 @@ protected:
 };
 
 TEST_F(OfficialUpdateTest, StoresEachRateWithItsOwnSourceAndDay) {
-    ASSERT_TRUE(UpdateCurrencyRates(settings_, Sources(), kNow,
-                                    Serving({{"ecb", ecb_}, {"imf", imf_}, {"un", un_}})));
+    const RatesUpdateResult updated = UpdateCurrencyRates(
+        settings_, Sources(), kNow, Serving({{"ecb", ecb_}, {"imf", imf_}, {"un", un_}}));
+    ASSERT_TRUE(updated);
     struct Case {
         std::u16string_view code;
         std::string_view source;
@@ -235,7 +236,7 @@ TEST_F(OfficialUpdateTest, StoresEachRateWithItsOwnSourceAndDay) {
     EXPECT_DOUBLE_EQ(Value(Read(stored::CurrencyRate(u"BDT"))) /
                          Value(Read(stored::CurrencyRate(u"USD"))),
                      1 / 122.465);
-    const auto& outcomes = LastRatesUpdateOutcomes();
+    const std::vector<SourceOutcome>& outcomes = updated.sources;
     ASSERT_EQ(outcomes.size(), 3u);
     EXPECT_EQ(outcomes[2].source, "UN");
     // AFN, ARS, BDT, CDF and PKR: the UN's euro is the base, its dollar the
@@ -252,14 +253,16 @@ TEST_F(OfficialUpdateTest, AFailingSourceKeepsItsRatesAndTheOthersAreStored) {
     // The ECB answers with a portal's page, the IMF cannot be reached, the UN answers.
     std::string newer = un_;
     newer.replace(newer.find("122.465"), 7, "125.000");
-    EXPECT_FALSE(UpdateCurrencyRates(settings_, Sources(), kNow + 86400,
-                                     Serving({{"ecb", "<html>portal</html>"}, {"un", newer}})));
-    EXPECT_EQ(LastRatesUpdateFailure(), RatesUpdateFailure::UnusableAnswer);
-    const auto& outcomes = LastRatesUpdateOutcomes();
+    const RatesUpdateResult partial =
+        UpdateCurrencyRates(settings_, Sources(), kNow + 86400,
+                            Serving({{"ecb", "<html>portal</html>"}, {"un", newer}}));
+    ASSERT_FALSE(partial);
+    EXPECT_EQ(partial.GetCause(), RatesUpdateFailure::UnusableAnswer);
+    const std::vector<SourceOutcome>& outcomes = partial.sources;
     ASSERT_EQ(outcomes.size(), 3u);
     EXPECT_EQ(outcomes[0].failure, RatesUpdateFailure::UnusableAnswer);
-    EXPECT_NE(outcomes[1].failure, RatesUpdateFailure::None);
-    EXPECT_EQ(outcomes[2].failure, RatesUpdateFailure::None);
+    EXPECT_EQ(outcomes[1].failure, RatesUpdateFailure::NoConnection);
+    EXPECT_EQ(outcomes[2].failure, std::nullopt);
     // JPY stays the ECB's although the UN quotes it; BDT moved.
     EXPECT_EQ(Read(stored::CurrencyRate(u"JPY")), jpy);
     EXPECT_EQ(ToUtf8(Read(stored::RateSource(u"JPY"))), "ECB");

@@ -35,6 +35,7 @@ protected:
     void SetUp() override { test::UseEnglishModule(); }
     void TearDown() override { test::UseEnglishModule(); }
 
+    // As an update stores its rates: each with its day and source.
     void StoreUpdate(std::u16string_view day, std::u16string_view source) {
         for (const auto& [code, rate] : {std::pair{u"USD", u"0.9"}, std::pair{u"JPY", u"0.006"}}) {
             settings_.Write(stored::CurrencyRate(code), rate);

@@ -34,11 +34,8 @@
 namespace kvx {
 namespace {
 
-constexpr uint16_t kUpdateFailedText = 5006;
 constexpr uint16_t kUpdatedText = 5007;
 constexpr uint16_t kLastUpdateText = 5008;
-constexpr uint16_t kStoreInUseText = 5051;
-constexpr uint16_t kStoreNotWritableText = 5052;
 
 // The language module used before the first start has chosen one.
 constexpr std::u16string_view kEnglishModuleFile = u"english.so";
@@ -61,14 +58,21 @@ std::string ForTerminal(std::u16string_view text) {
 // What the user should know about the custom units file, once per run.
 void ReportCustomUnitsRead(const DefinitionsFileResult& read) {
     const std::u16string file = QuotedForMessage(TextFromPath(read.file));
+    const std::u16string limit = FromUtf8(std::to_string(kUnitsFileMaxBytes >> 20)) + u" MiB";
     if (read.notUtf16)
         Complain(u"the custom units file " + file +
                  u" is not UTF-16 little-endian text, so none of its units were read; "
                  u"save it in that encoding");
+    else if (read.noWholeLine)
+        Complain(u"the custom units file " + file + u" is larger than " + limit +
+                 u" and has no line end within its first " + limit +
+                 u", so none of its units could be read");
     else if (read.cut)
-        Complain(u"the custom units file " + file + u" is larger than " +
-                 FromUtf8(std::to_string(kUnitsFileMaxBytes >> 20)) +
-                 u" MiB: the units up to there were read, the rest was not read");
+        Complain(u"the custom units file " + file + u" is larger than " + limit +
+                 u": the units up to there were read, the rest was not read");
+    for (const size_t line : read.linesWithoutFormulas)
+        Complain(u"the custom units file " + file + u", line " + FromUtf8(std::to_string(line)) +
+                 u": a unit without its formulas, which was not read");
 }
 
 // The settings of the current user; a store that does not exist yet is read as
@@ -135,7 +139,7 @@ std::u16string LocalTimeText(int64_t seconds, const char* format) {
 }
 
 // One line per source of the update, its rates or the cause of its failure.
-void PrintSourceOutcomes() {
+void PrintSourceOutcomes(const std::vector<SourceOutcome>& outcomes) {
     const auto text = [](uint16_t id) {
         switch (id) {
         case kSourceRatesText:
@@ -149,9 +153,9 @@ void PrintSourceOutcomes() {
         }
     };
     const auto isoDay = [](const std::string& day) { return FromUtf8(day); };
-    for (const SourceOutcome& outcome : LastRatesUpdateOutcomes()) {
+    for (const SourceOutcome& outcome : outcomes) {
         const std::u16string line = DescribeSourceOutcome(outcome, text, isoDay);
-        if (outcome.failure == RatesUpdateFailure::None)
+        if (!outcome.failure)
             Print(ForTerminal(line) + "\n");
         else
             Complain(WithoutControlCharacters(line));
@@ -159,20 +163,16 @@ void PrintSourceOutcomes() {
 }
 
 int UpdateRates(SettingsStore& settings) {
-    const bool updated = UpdateCurrencyRates(settings);
-    const std::vector<SourceOutcome>& outcomes = LastRatesUpdateOutcomes();
-    const RatesUpdateFailure failure = LastRatesUpdateFailure();
-    const bool storeFailed = failure == RatesUpdateFailure::StoreInUse ||
-                             failure == RatesUpdateFailure::StoreNotWritable;
-    if (!storeFailed)
-        PrintSourceOutcomes();
+    const RatesUpdateResult updated = UpdateCurrencyRates(settings);
+    PrintSourceOutcomes(updated.sources);
     if (!updated) {
-        if (storeFailed)
-            Complain(Text(failure == RatesUpdateFailure::StoreInUse ? kStoreInUseText
-                                                                    : kStoreNotWritableText,
-                          u"The currency rates could not be stored."));
-        else if (!IsPartialUpdate(outcomes))
-            Complain(Text(kUpdateFailedText, u"The currency rates could not be updated."));
+        // A partial update has named its failing sources; else the update as a
+        // whole failed, and the same words as the window's update dialog name
+        // the cause.
+        if (!IsPartialUpdate(updated.sources)) {
+            const RatesUpdateMessage message = DescribeRatesUpdateFailure(updated.GetCause());
+            Complain(Text(message.textId, message.english));
+        }
         return kExitFailed;
     }
     std::u16string text = Text(kUpdatedText, u"The currency rates have been updated.");

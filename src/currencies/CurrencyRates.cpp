@@ -119,15 +119,13 @@ RateOrigin RateOriginOf(const SettingsStore& settings, std::u16string_view code)
     if (stored.front() == kManualRateMark)
         return {RateOrigin::Kind::Manual, day(settings.Read(stored::RateDate(code))),
                 std::string(kRatesSourceByHand)};
-    // The rate's own day and source, which an update that left it out did not
-    // move on. A rate without them (of an older version's store, or typed without
-    // the manual mark) is of an unknown origin: the last update's day may not be its.
+    // Only the rate's own day and source: the last update's need not be this
+    // rate's (one that it left out, one typed without the manual mark, one that a
+    // store of an older version holds), and a rate of unknown age says so.
     std::string date = day(settings.Read(stored::RateDate(code)));
     std::string source = ToUtf8(settings.Read(stored::RateSource(code)));
-    if (date.empty() || source.empty()) {
-        date.clear();
-        source.clear();
-    }
+    if (date.empty() || source.empty())
+        return {RateOrigin::Kind::Downloaded, {}, {}};
     return {RateOrigin::Kind::Downloaded, std::move(date), std::move(source)};
 }
 

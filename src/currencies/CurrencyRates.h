@@ -55,8 +55,8 @@ inline constexpr std::string_view kRatesSourceByHand = "by hand";
 
 // The origin of the rate of `code`: the base currency; a stored rate that
 // UsableRateText takes, by hand (with the day it was typed) or downloaded (with
-// its own day and source, both empty when either is unknown); else the built-in
-// rate.
+// its own day and source, or neither when the store lacks one of them); else
+// the built-in rate.
 RateOrigin RateOriginOf(const SettingsStore& settings, std::u16string_view code);
 
 // The rate of the two currencies of a conversion that is the older one, which

@@ -191,7 +191,7 @@ std::optional<std::vector<QuotedRate>> ReadImfRates(std::string_view text) {
             if (!row.cells[column] || !euro->cells[column])
                 continue;
             const double euros = *row.cells[column] / *euro->cells[column];
-            if (std::isnormal(euros))
+            if (euros >= kSmallestRate && euros <= kLargestRate)
                 rates.push_back({std::string(row.code), euros, dates[column]});
             break;
         }

@@ -41,17 +41,17 @@ constexpr Peg kEuroPegs[] = {
 // A download's bytes, or the cause of its failure.
 Expected<std::string, RatesUpdateFailure> Fetch(const std::string& url,
                                                 const DownloadFunction& download) {
-    std::filesystem::path cacheFile;
     if (!download)
         return Failed(RatesUpdateFailure::Other);
-    if (!download(url, cacheFile))
-        return Failed(CauseOfDownloadFailure());
+    const Expected<std::filesystem::path, DownloadFailure> cacheFile = download(url);
+    if (!cacheFile)
+        return Failed(CauseOfDownloadFailure(cacheFile.GetCause()));
     // Read whole before anything is stored; the copy goes whatever happens.
-    std::ifstream in(cacheFile, std::ios::binary);
+    std::ifstream in(*cacheFile, std::ios::binary);
     std::string bytes{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
     const bool read = in.good() || in.eof();
     in.close();
-    DeleteFile(cacheFile);
+    DeleteFile(*cacheFile);
     if (!read)
         return Failed(RatesUpdateFailure::Other);
     return bytes;
@@ -135,15 +135,21 @@ std::vector<QuotedRate> PegRates(const std::string& day, std::optional<double> d
     return rates;
 }
 
-RatesUpdateFailure UpdateOfficialRates(SettingsStore& settings, const RatesSource& source,
-                                       int64_t now, const DownloadFunction& download,
-                                       std::vector<SourceOutcome>& outcomes) {
-    outcomes.clear();
+RatesUpdateResult UpdateOfficialRates(SettingsStore& settings, const RatesSource& source,
+                                      const std::function<int64_t()>& clock,
+                                      const DownloadFunction& download) {
+    std::vector<SourceOutcome> outcomes;
+    const auto result = [&outcomes](std::optional<RatesUpdateFailure> failure) {
+        RatesUpdateResult update =
+            failure ? RatesUpdateResult(Failed(*failure)) : RatesUpdateResult(Succeeded());
+        update.sources = std::move(outcomes);
+        return update;
+    };
     std::vector<SourceAnswer> answers;
     const auto fetchAndRead = [&](std::string_view name, const std::string& url, auto read) {
         if (url.empty())
             return;
-        SourceOutcome outcome{std::string(name), RatesUpdateFailure::None, 0, {}};
+        SourceOutcome outcome{std::string(name), std::nullopt, 0, {}};
         SourceAnswer answer{std::string(name), std::nullopt};
         const Expected<std::string, RatesUpdateFailure> fetched = Fetch(url, download);
         if (!fetched)
@@ -167,6 +173,9 @@ RatesUpdateFailure UpdateOfficialRates(SettingsStore& settings, const RatesSourc
         return unQuotes ? std::optional(std::vector<QuotedRate>()) : std::nullopt;
     });
 
+    // The time of the update is when its rates are stored, not when the
+    // downloads began.
+    const int64_t now = clock();
     const std::string today = UtcDay(now);
     for (SourceAnswer& answer : answers) {
         // A feed without a day of its own is of the day it was fetched.
@@ -223,9 +232,9 @@ RatesUpdateFailure UpdateOfficialRates(SettingsStore& settings, const RatesSourc
     const bool anySucceeded = std::any_of(answers.begin(), answers.end(),
                                           [](const SourceAnswer& answer) { return answer.rates; });
     if (!anySucceeded)
-        return outcomes.empty() ? RatesUpdateFailure::Other : outcomes.front().failure;
+        return result(outcomes.empty() ? RatesUpdateFailure::Other : *outcomes.front().failure);
     if (CancellationRequested())
-        return RatesUpdateFailure::Cancelled;
+        return result(RatesUpdateFailure::Cancelled);
 
     std::vector<SourceAnswer> ordered;
     ordered.push_back({std::string(kPegSource), PegRates(today, dollarEuros, dollarDay)});
@@ -251,18 +260,26 @@ RatesUpdateFailure UpdateOfficialRates(SettingsStore& settings, const RatesSourc
     // The update as a whole is named after its most trusted source that answered.
     RatesStamp stamp{today, std::string(kEcbSource)};
     for (const SourceOutcome& outcome : outcomes) {
-        if (outcome.failure == RatesUpdateFailure::None) {
+        if (!outcome.failure) {
             stamp = {outcome.date.empty() ? today : outcome.date, outcome.source};
             break;
         }
     }
-    if (!StoreRates(settings, merged, now, stamp))
-        return CauseOfStoreFailure(settings);
-    for (const SourceOutcome& outcome : outcomes) {
-        if (outcome.failure != RatesUpdateFailure::None)
-            return outcome.failure;
+    const Registry::WriteResult stored = StoreRates(settings, merged, now, stamp);
+    if (!stored) {
+        // Nothing was stored: no source gave a rate this time.
+        const RatesUpdateFailure cause = CauseOfStoreFailure(stored.GetCause());
+        for (SourceOutcome& outcome : outcomes) {
+            if (!outcome.failure)
+                outcome = {outcome.source, cause, 0, {}};
+        }
+        return result(cause);
     }
-    return RatesUpdateFailure::None;
+    for (const SourceOutcome& outcome : outcomes) {
+        if (outcome.failure)
+            return result(outcome.failure);
+    }
+    return result(std::nullopt);
 }
 
 } // namespace kvx

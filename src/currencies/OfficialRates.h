@@ -11,6 +11,7 @@
 #include "currencies/RatesUpdate.h"
 
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <optional>
 #include <string>
@@ -48,11 +49,13 @@ std::vector<QuotedRate> PegRates(const std::string& day, std::optional<double> d
 // that source out). The UN's rates are crossed through the dollar's value in
 // euros that the catalogue will have after the update: a dollar rate typed by
 // hand, else the ECB's of this update, else the one stored, else the IMF's.
-// `outcomes` receives one entry per source. None when every source succeeded and
-// their rates were stored; else the store's failure, or the first failing
-// source's cause (the sources that succeeded are stored all the same).
-RatesUpdateFailure UpdateOfficialRates(SettingsStore& settings, const RatesSource& source,
-                                       int64_t now, const DownloadFunction& download,
-                                       std::vector<SourceOutcome>& outcomes);
+// `clock` gives the time of the update once the answers are read, as they are
+// stored. The result holds one outcome per source; it is a success when every
+// source succeeded and their rates were stored, else the store's failure, or the
+// first failing source's cause (the sources that succeeded are stored all the
+// same).
+RatesUpdateResult UpdateOfficialRates(SettingsStore& settings, const RatesSource& source,
+                                      const std::function<int64_t()>& clock,
+                                      const DownloadFunction& download);
 
 } // namespace kvx

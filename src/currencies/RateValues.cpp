@@ -2,7 +2,6 @@
 
 #include <charconv>
 #include <chrono>
-#include <cmath>
 #include <system_error>
 #include <tuple>
 
@@ -14,7 +13,8 @@ std::optional<double> ReadRateValue(std::string_view text) {
     // The fixed format takes no exponent, hexadecimal digits, "inf" or "nan"; the
     // whole text must be the number, so "1,5" is no rate rather than 1.
     const auto [end, error] = std::from_chars(text.data(), last, value, std::chars_format::fixed);
-    if (text.empty() || error != std::errc() || end != last || !std::isnormal(value) || value <= 0)
+    if (text.empty() || error != std::errc() || end != last || !(value >= kSmallestRate) ||
+        !(value <= kLargestRate))
         return std::nullopt;
     return value;
 }

@@ -33,8 +33,7 @@ namespace kvx {
 
 namespace {
 
-// A line is read into a buffer of 512 bytes, the last one the terminator.
-constexpr size_t kLinePieceBytes = 511;
+constexpr std::string_view kUtf8ByteOrderMark = "\xEF\xBB\xBF";
 
 // 0x80 to 0x9F; the other bytes are the same code points in Latin-1.
 constexpr std::array<char16_t, 32> kWindows1252High{
@@ -44,7 +43,7 @@ constexpr std::array<char16_t, 32> kWindows1252High{
 };
 
 bool IsSeparator(char16_t c) {
-    return c == u';' || c == u'\n' || c == u'\r';
+    return c == u';';
 }
 
 // The first two tokens of a line, or nothing.
@@ -280,19 +279,24 @@ std::u16string DecodeWindows1252(std::string_view bytes) {
     return text;
 }
 
-std::vector<RateLine> ReadRateLines(std::string_view fileBytes) {
+std::optional<std::vector<RateLine>> ReadRateLines(std::string_view fileBytes) {
+    if (fileBytes.starts_with(kUtf8ByteOrderMark))
+        fileBytes.remove_prefix(kUtf8ByteOrderMark.size());
     std::vector<RateLine> lines;
     while (!fileBytes.empty()) {
-        size_t length = std::min(fileBytes.size(), kLinePieceBytes);
-        const size_t lineFeed = fileBytes.substr(0, length).find('\n');
-        if (lineFeed != std::string_view::npos)
-            length = lineFeed + 1;
-        std::string_view piece = fileBytes.substr(0, length);
-        fileBytes.remove_prefix(length);
-        // The piece is a C string to the code page conversion: a NUL ends it.
-        piece = piece.substr(0, piece.find('\0'));
-        if (auto line = SplitRateLine(DecodeWindows1252(piece)))
-            lines.push_back(std::move(*line));
+        const size_t end = fileBytes.find_first_of("\r\n");
+        if (end == std::string_view::npos)
+            return std::nullopt;
+        std::string_view line = fileBytes.substr(0, end);
+        const bool crLf =
+            fileBytes[end] == '\r' && end + 1 < fileBytes.size() && fileBytes[end + 1] == '\n';
+        fileBytes.remove_prefix(end + (crLf ? 2 : 1));
+        if (line.size() > kLongestRateLine)
+            continue;
+        // The line is a C string to the code page conversion: a NUL ends it.
+        line = line.substr(0, line.find('\0'));
+        if (auto rateLine = SplitRateLine(DecodeWindows1252(line)))
+            lines.push_back(std::move(*rateLine));
     }
     return lines;
 }
@@ -366,8 +370,8 @@ std::optional<std::vector<RateLine>> ReadEcbFeed(std::string_view document, std:
     return lines;
 }
 
-bool StoreRates(SettingsStore& settings, const std::vector<RateLine>& lines, int64_t now,
-                const RatesStamp& stamp) {
+Registry::WriteResult StoreRates(SettingsStore& settings, const std::vector<RateLine>& lines,
+                                 int64_t now, const RatesStamp& stamp) {
     std::vector<RateToStore> rates;
     rates.reserve(lines.size());
     for (const RateLine& line : lines)
@@ -375,8 +379,8 @@ bool StoreRates(SettingsStore& settings, const std::vector<RateLine>& lines, int
     return StoreRates(settings, rates, now, stamp);
 }
 
-bool StoreRates(SettingsStore& settings, const std::vector<RateToStore>& rates, int64_t now,
-                const RatesStamp& stamp) {
+Registry::WriteResult StoreRates(SettingsStore& settings, const std::vector<RateToStore>& rates,
+                                 int64_t now, const RatesStamp& stamp) {
     // One transaction: an update is stored whole or not at all, and a large file
     // costs one commit instead of one per line.
     return settings.WriteInOneTransaction([&] {
@@ -400,21 +404,36 @@ bool StoreRates(SettingsStore& settings, const std::vector<RateToStore>& rates, 
     });
 }
 
-bool DownloadHere(const std::string& url, std::filesystem::path& cacheFile) {
-    return DownloadToCacheFile(url, cacheFile);
+Expected<std::filesystem::path, DownloadFailure> DownloadHere(const std::string& url) {
+    return DownloadToCacheFile(url);
 }
 
-namespace {
+RatesUpdateMessage DescribeRatesUpdateFailure(RatesUpdateFailure failure) {
+    switch (failure) {
+    case RatesUpdateFailure::StoreInUse:
+        return {5051, u"The currency rates could not be stored: another program is using the "
+                      u"settings. Please close it and try again."};
+    case RatesUpdateFailure::StoreNotWritable:
+        return {5052, u"The currency rates could not be stored because the settings cannot be "
+                      u"written to. Please check that the disk is not full and that the settings "
+                      u"file may be changed."};
+    case RatesUpdateFailure::NoConnection:
+        return {5006, u"The currency rates could not be updated. Please check your Internet "
+                      u"connection and try again."};
+    case RatesUpdateFailure::UnusableAnswer:
+        return {5053, u"The rates server's answer contains no usable currency rates. Please try "
+                      u"again later."};
+    case RatesUpdateFailure::Cancelled:
+    case RatesUpdateFailure::Other:
+        break;
+    }
+    return {5054, u"The currency rates could not be updated. Please try again."};
+}
 
-thread_local RatesUpdateFailure tLastUpdateFailure = RatesUpdateFailure::None;
-thread_local std::vector<SourceOutcome> tLastOutcomes;
-
-} // namespace
-
-RatesUpdateFailure CauseOfDownloadFailure() {
+RatesUpdateFailure CauseOfDownloadFailure(DownloadFailure failure) {
     if (CancellationRequested())
         return RatesUpdateFailure::Cancelled;
-    switch (LastDownloadFailure()) {
+    switch (failure) {
     case DownloadFailure::NoConnection:
         return RatesUpdateFailure::NoConnection;
     case DownloadFailure::BadAnswer:
@@ -422,90 +441,109 @@ RatesUpdateFailure CauseOfDownloadFailure() {
     case DownloadFailure::Cancelled:
         return RatesUpdateFailure::Cancelled;
     case DownloadFailure::NotStored:
-        return RatesUpdateFailure::Other;
-    case DownloadFailure::None:
         break;
     }
-    // A download function of the caller's own that said nothing of its cause.
     return RatesUpdateFailure::Other;
 }
 
-RatesUpdateFailure CauseOfStoreFailure(const SettingsStore& settings) {
-    switch (settings.LastWriteFailure()) {
+RatesUpdateFailure CauseOfStoreFailure(Registry::WriteFailure failure) {
+    switch (failure) {
     case Registry::WriteFailure::InUse:
         return RatesUpdateFailure::StoreInUse;
     case Registry::WriteFailure::NotWritable:
         return RatesUpdateFailure::StoreNotWritable;
     case Registry::WriteFailure::Cancelled:
         return RatesUpdateFailure::Cancelled;
-    default:
-        return CancellationRequested() ? RatesUpdateFailure::Cancelled : RatesUpdateFailure::Other;
+    case Registry::WriteFailure::Other:
+        break;
     }
+    return CancellationRequested() ? RatesUpdateFailure::Cancelled : RatesUpdateFailure::Other;
 }
 
 namespace {
 
-RatesUpdateFailure UpdateMakersFile(SettingsStore& settings, const RatesSource& source, int64_t now,
-                                    const DownloadFunction& download);
-
-RatesUpdateFailure Update(SettingsStore& settings, const RatesSource& source, int64_t now,
-                          const DownloadFunction& download) {
-    if (source.kind == RatesSource::Kind::EcbDailyFeed)
-        return UpdateOfficialRates(settings, source, now, download, tLastOutcomes);
-    tLastOutcomes.assign(1, SourceOutcome{HostOfUrl(source.url), RatesUpdateFailure::None, 0, {}});
-    const RatesUpdateFailure failure = UpdateMakersFile(settings, source, now, download);
-    tLastOutcomes.front().failure = failure;
-    return failure;
+// The rate lines of the maker's file that an update may store (`fromFile` of
+// them), then the currencies tied to the dollar following the file's dollar
+// rate, as they follow the central bank's. Nothing when the file was cut short.
+std::optional<std::vector<RateLine>> ReadMakersRatesFile(std::string_view bytes, size_t& fromFile) {
+    auto read = ReadRateLines(bytes);
+    if (!read)
+        return std::nullopt;
+    std::vector<RateLine> lines = UsableRateLines(*read);
+    fromFile = lines.size();
+    // The later line wins, so the dollar's rate is the last one given.
+    const auto usd = std::find_if(lines.rbegin(), lines.rend(),
+                                  [](const RateLine& line) { return line.code == u"USD"; });
+    if (usd != lines.rend()) {
+        const auto rate = ReadRateValue(ToUtf8(usd->rate));
+        for (RateLine& peg : DollarPeggedRateLines(*rate))
+            lines.push_back(std::move(peg));
+    }
+    return lines;
 }
 
-RatesUpdateFailure UpdateMakersFile(SettingsStore& settings, const RatesSource& source, int64_t now,
-                                    const DownloadFunction& download) {
-    std::filesystem::path cacheFile;
+// The maker's rates file, the one source of its update, named after its host.
+RatesUpdateResult UpdateFromMakersFile(SettingsStore& settings, const RatesSource& source,
+                                       const std::function<int64_t()>& clock,
+                                       const DownloadFunction& download) {
+    SourceOutcome outcome{HostOfUrl(source.url), std::nullopt, 0, {}};
+    const auto fail = [&outcome](RatesUpdateFailure cause) {
+        RatesUpdateResult result = Failed(cause);
+        outcome.failure = cause;
+        result.sources.push_back(std::move(outcome));
+        return result;
+    };
     if (!download)
-        return RatesUpdateFailure::Other;
-    if (!download(source.url, cacheFile))
-        return CauseOfDownloadFailure();
+        return fail(RatesUpdateFailure::Other);
+    const auto cacheFile = download(source.url);
+    if (!cacheFile)
+        return fail(CauseOfDownloadFailure(cacheFile.GetCause()));
     // The whole file is read before anything is stored, so that a copy that
     // cannot be read changes nothing; the copy goes whatever happens.
-    const auto bytes = ReadWholeFile(cacheFile);
-    DeleteFile(cacheFile);
+    const auto bytes = ReadWholeFile(*cacheFile);
+    DeleteFile(*cacheFile);
     if (!bytes)
-        return RatesUpdateFailure::Other;
-    // The maker's file carries no date: its rates are those of the download.
-    const RatesStamp stamp{UtcDay(now), HostOfUrl(source.url)};
-    const std::vector<RateLine> lines = UsableRateLines(ReadRateLines(*bytes));
-    // A page of a captive portal, an empty or compressed body: no update at all,
-    // so that the time of the last real one stays.
-    if (lines.empty())
-        return RatesUpdateFailure::UnusableAnswer;
+        return fail(RatesUpdateFailure::Other);
+    size_t fromFile = 0;
+    const std::optional<std::vector<RateLine>> lines = ReadMakersRatesFile(*bytes, fromFile);
+    // A page of a captive portal, an empty, cut or compressed body: no update at
+    // all, so that the time of the last real one stays.
+    if (!lines || lines->empty())
+        return fail(RatesUpdateFailure::UnusableAnswer);
     // Given up while the answer was read: the store is not even waited for.
     if (CancellationRequested())
-        return RatesUpdateFailure::Cancelled;
-    if (!StoreRates(settings, lines, now, stamp))
-        return CauseOfStoreFailure(settings);
-    tLastOutcomes.front().rates = lines.size();
-    tLastOutcomes.front().date = stamp.date;
-    return RatesUpdateFailure::None;
+        return fail(RatesUpdateFailure::Cancelled);
+    // The time of the update is when its rates are stored, not when the download
+    // began; the maker's file carries no date, so its rates are of that day.
+    const int64_t now = clock();
+    const RatesStamp stamp{UtcDay(now), outcome.source};
+    const Registry::WriteResult stored = StoreRates(settings, *lines, now, stamp);
+    if (!stored)
+        return fail(CauseOfStoreFailure(stored.GetCause()));
+    outcome.rates = fromFile;
+    outcome.date = stamp.date;
+    RatesUpdateResult result = Succeeded();
+    result.sources.push_back(std::move(outcome));
+    return result;
+}
+
+RatesUpdateResult Update(SettingsStore& settings, const RatesSource& source,
+                         const std::function<int64_t()>& clock, const DownloadFunction& download) {
+    if (source.kind == RatesSource::Kind::EcbDailyFeed)
+        return UpdateOfficialRates(settings, source, clock, download);
+    return UpdateFromMakersFile(settings, source, clock, download);
 }
 
 } // namespace
 
-RatesUpdateFailure LastRatesUpdateFailure() {
-    return tLastUpdateFailure;
+RatesUpdateResult UpdateCurrencyRates(SettingsStore& settings, const RatesSource& source,
+                                      int64_t now, const DownloadFunction& download) {
+    return Update(
+        settings, source, [now] { return now; }, download);
 }
 
-const std::vector<SourceOutcome>& LastRatesUpdateOutcomes() {
-    return tLastOutcomes;
-}
-
-bool UpdateCurrencyRates(SettingsStore& settings, const RatesSource& source, int64_t now,
-                         const DownloadFunction& download) {
-    tLastUpdateFailure = Update(settings, source, now, download);
-    return tLastUpdateFailure == RatesUpdateFailure::None;
-}
-
-bool UpdateCurrencyRates(SettingsStore& settings, const DownloadFunction& download) {
-    return UpdateCurrencyRates(settings, RatesSourceInForce(settings), CurrentUnixTime(), download);
+RatesUpdateResult UpdateCurrencyRates(SettingsStore& settings, const DownloadFunction& download) {
+    return Update(settings, RatesSourceInForce(settings), CurrentUnixTime, download);
 }
 
 } // namespace kvx

@@ -6,6 +6,9 @@
 
 #include "currencies/QuotedRate.h"
 #include "currencies/RateValues.h"
+#include "platform/Download.h"
+#include "platform/Expected.h"
+#include "platform/Registry.h"
 #include "settings/StoredNames.h"
 
 #include <cstdint>
@@ -78,12 +81,19 @@ struct RateLine {
     std::u16string rate;
 };
 
-// The rate lines of a rates file's bytes, in file order. The file is read in
-// pieces of at most 511 bytes, each ending at a line feed or where the piece is
-// full, as a line of its own. A piece is split at ';', CR and LF, runs of them
-// counting as one; its first two tokens are the code and the rate text, further
-// ones are ignored, and a piece with fewer than two is skipped.
-std::vector<RateLine> ReadRateLines(std::string_view fileBytes);
+// The longest line of a rates file, in bytes without its line end: a line is
+// read into a buffer of 512 bytes with its line feed and the terminator.
+inline constexpr size_t kLongestRateLine = 510;
+
+// The rate lines of a rates file's bytes, in file order. A UTF-8 byte-order mark
+// at the start is skipped; CR, LF and CR LF each end a line; a NUL ends a line's
+// text. A line longer than kLongestRateLine is skipped whole: no piece of it is
+// taken for a line of its own, so that what the file's author wrote in an ignored
+// field never becomes a rate. A line is split at ';', runs of them counting as
+// one; its first two tokens are the code and the rate text, further ones are
+// ignored, and a line with fewer than two is skipped. Nothing when the last line
+// has no line end: the file was cut short, and its last rate may be cut too.
+std::optional<std::vector<RateLine>> ReadRateLines(std::string_view fileBytes);
 
 // The rates of the central bank's feed (an XML document whose Cube elements
 // carry the attributes currency and rate, a quote in units per euro; quotes that
@@ -134,10 +144,10 @@ std::vector<RateLine> UsableRateLines(const std::vector<RateLine>& lines);
 // "LastCurrencyUpdate" = `now`, all in one transaction of the store: every code's
 // value of "Currencies" becomes its rate text unless it holds a manual rate (a
 // text beginning with the manual mark). The base currency is never written, and
-// a value of it that older versions stored is removed. False, with nothing
-// stored, when the store refused a write.
-bool StoreRates(SettingsStore& settings, const std::vector<RateLine>& lines, int64_t now,
-                const RatesStamp& stamp);
+// a value of it that older versions stored is removed. When the store refuses a
+// write, nothing is stored and the result says why.
+Registry::WriteResult StoreRates(SettingsStore& settings, const std::vector<RateLine>& lines,
+                                 int64_t now, const RatesStamp& stamp);
 
 // A rate to store with its own day and source.
 struct RateToStore {
@@ -148,56 +158,72 @@ struct RateToStore {
 };
 // The same for rates of several sources: each keeps its own day and source, and
 // `stamp` names the update as a whole.
-bool StoreRates(SettingsStore& settings, const std::vector<RateToStore>& rates, int64_t now,
-                const RatesStamp& stamp);
+Registry::WriteResult StoreRates(SettingsStore& settings, const std::vector<RateToStore>& rates,
+                                 int64_t now, const RatesStamp& stamp);
 
-// Downloads `url` into a cache file and sets cacheFile; false on failure.
+// Downloads `url` into a cache file: the file, or why there is none.
 using DownloadFunction =
-    std::function<bool(const std::string& url, std::filesystem::path& cacheFile)>;
+    std::function<Expected<std::filesystem::path, DownloadFailure>(const std::string& url)>;
 // The download of the platform layer, on the calling thread.
-bool DownloadHere(const std::string& url, std::filesystem::path& cacheFile);
+Expected<std::filesystem::path, DownloadFailure> DownloadHere(const std::string& url);
 
-// Why the calling thread's last UpdateCurrencyRates failed, as errno tells of a
-// system call: the window's update passes only its success through the
-// application, and reads the cause here on the thread that ran it, to name it.
+// Why an update of the rates failed.
 enum class RatesUpdateFailure {
-    None,
     StoreInUse,       // another program held the settings store too long
     StoreNotWritable, // read-only, full or unopenable store
-    NoConnection,     // the server could not be reached
-    UnusableAnswer,   // an error status, or an answer without a usable rate
+    NoConnection,     // the server could not be reached, or broke the answer off
+    UnusableAnswer,   // an error status, a body cut short, or no usable rate
     Cancelled,        // the user gave the update up (CancellationScope)
     Other,
 };
-RatesUpdateFailure LastRatesUpdateFailure();
 
-// What each source of the calling thread's last UpdateCurrencyRates came to, in
-// order of precedence: its name ("ECB", "IMF", "UN", a server's host), its
-// failure (None when it succeeded), how many rates were taken from it and the
-// newest day among them.
+// What one source of an update came to: its name ("ECB", "IMF", "UN", a
+// server's host), the cause of its failure (none when it succeeded), how many
+// rates were taken from it and the newest day among them.
 struct SourceOutcome {
     std::string source;
-    RatesUpdateFailure failure = RatesUpdateFailure::None;
+    std::optional<RatesUpdateFailure> failure;
     size_t rates = 0;
     std::string date;
 };
-const std::vector<SourceOutcome>& LastRatesUpdateOutcomes();
 
-// The cause of the calling thread's last failed download, and of the store's
-// last refused write.
-RatesUpdateFailure CauseOfDownloadFailure();
-RatesUpdateFailure CauseOfStoreFailure(const SettingsStore& settings);
+// What an update came to: a success only when every source succeeded and the
+// rates were stored, else the cause (the store's, or the first failing
+// source's), with one outcome per source in order of precedence either way, so
+// that the sources that succeeded can be named beside those that failed.
+struct [[nodiscard]] RatesUpdateResult : Expected<void, RatesUpdateFailure> {
+    using Expected<void, RatesUpdateFailure>::Expected;
+    std::vector<SourceOutcome> sources;
+};
 
-// Downloads the rates from `source`, stores them, records `now` as the time of
-// the update and deletes the downloaded copy, whatever the outcome. False, with
-// no setting changed, when the download fails, its copy cannot be read, or the
-// answer carries no usable rate (UsableRateLines): an HTML page, an empty body or
-// compressed data is no update, and the time of the last one stays. Inside a
-// CancellationScope whose work is given up, nothing is stored from then on.
-bool UpdateCurrencyRates(SettingsStore& settings, const RatesSource& source, int64_t now,
-                         const DownloadFunction& download = DownloadHere);
-// The same from the source in force, at the current time: what the update dialog,
-// the automatic update and the command line run.
-bool UpdateCurrencyRates(SettingsStore& settings, const DownloadFunction& download = DownloadHere);
+// The cause of an update's failure for a failed download, and for a write that
+// the store refused.
+RatesUpdateFailure CauseOfDownloadFailure(DownloadFailure failure);
+RatesUpdateFailure CauseOfStoreFailure(Registry::WriteFailure failure);
+
+// What the user is told of a failed update: the language's text and its English
+// words for a program that runs without a language module. The window's dialog
+// and kvx say the same.
+struct RatesUpdateMessage {
+    uint16_t textId;
+    std::u16string_view english;
+};
+RatesUpdateMessage DescribeRatesUpdateFailure(RatesUpdateFailure failure);
+
+// Downloads the rates from `source`, stores them, records the time they were
+// stored (`now` when given, else a reading of the clock as they are stored) as
+// the time of the update, and deletes the downloaded copies, whatever the
+// outcome. A source fails, and stores nothing, when its download fails, its copy
+// cannot be read, or its answer carries no usable rate (UsableRateLines): an
+// HTML page, an empty body, a file cut short or compressed data is no update.
+// When every source fails, no setting changes and the time of the last update
+// stays. Inside a CancellationScope whose work is given up,
+// nothing is stored from then on.
+RatesUpdateResult UpdateCurrencyRates(SettingsStore& settings, const RatesSource& source,
+                                      int64_t now, const DownloadFunction& download = DownloadHere);
+// The same from the source in force: what the update dialog, the automatic
+// update and the command line run.
+RatesUpdateResult UpdateCurrencyRates(SettingsStore& settings,
+                                      const DownloadFunction& download = DownloadHere);
 
 } // namespace kvx

@@ -29,8 +29,8 @@ uint16_t FailureTextId(RatesUpdateFailure failure) {
 std::u16string DescribeSourceOutcome(const SourceOutcome& outcome,
                                      const std::function<std::u16string(uint16_t)>& text,
                                      const std::function<std::u16string(const std::string&)>& day) {
-    const bool succeeded = outcome.failure == RatesUpdateFailure::None;
-    std::u16string line = text(succeeded ? kSourceRatesText : FailureTextId(outcome.failure));
+    std::u16string line =
+        text(outcome.failure ? FailureTextId(*outcome.failure) : kSourceRatesText);
     Replace(line, u"%S%", FromUtf8(outcome.source));
     Replace(line, u"%N%", FromUtf8(std::to_string(outcome.rates)));
     Replace(line, u"%D%", outcome.date.empty() ? std::u16string(u"?") : day(outcome.date));
@@ -38,9 +38,7 @@ std::u16string DescribeSourceOutcome(const SourceOutcome& outcome,
 }
 
 bool IsPartialUpdate(const std::vector<SourceOutcome>& outcomes) {
-    const auto succeeded = [](const SourceOutcome& outcome) {
-        return outcome.failure == RatesUpdateFailure::None;
-    };
+    const auto succeeded = [](const SourceOutcome& outcome) { return !outcome.failure; };
     return std::any_of(outcomes.begin(), outcomes.end(), succeeded) &&
            !std::all_of(outcomes.begin(), outcomes.end(), succeeded);
 }

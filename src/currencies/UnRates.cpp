@@ -168,7 +168,7 @@ std::vector<QuotedRate> UnRatesInEuros(const std::vector<UnQuote>& quotes, doubl
     std::vector<QuotedRate> rates;
     for (const UnQuote& quote : quotes) {
         const double euros = dollarEuros / quote.perDollar;
-        if (std::isnormal(euros) && euros > 0)
+        if (euros >= kSmallestRate && euros <= kLargestRate)
             rates.push_back({quote.code, euros, quote.date});
     }
     return rates;

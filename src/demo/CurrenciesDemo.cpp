@@ -44,8 +44,8 @@ namespace {
 
 // The official sources as the demo serves them: the ECB's feed of a day, no
 // connection to the IMF, a page instead of the UN's data.
-bool ServePartialAnswers(const std::string& url, std::filesystem::path& cacheFile,
-                         const std::filesystem::path& folder) {
+kvx::Expected<std::filesystem::path, kvx::DownloadFailure>
+ServePartialAnswers(const std::string& url, const std::filesystem::path& folder) {
     std::string body;
     if (url == "ecb")
         body = "<Envelope><Cube><Cube time='2026-12-11'><Cube currency='USD' rate='1.1708'/>"
@@ -54,10 +54,10 @@ bool ServePartialAnswers(const std::string& url, std::filesystem::path& cacheFil
     else if (url == "un")
         body = "<html><body>Service unavailable</body></html>";
     else
-        return false;
-    cacheFile = folder / ("answer-" + url);
+        return kvx::Failed(kvx::DownloadFailure::NoConnection);
+    const std::filesystem::path cacheFile = folder / ("answer-" + url);
     std::ofstream(cacheFile, std::ios::binary) << body;
-    return true;
+    return cacheFile;
 }
 
 // Each size: Update now, then the message it shows over the dialog.
@@ -122,17 +122,16 @@ int main(int argc, char** argv) {
         dialog =
             std::make_unique<kvx::CManualCurrenciesDlg>(catalogue[kvx::kCurrencyRubric], settings);
     else if (which == "update")
-        dialog = std::make_unique<kvx::CCurrenciesUpdateDlg>(settings, automaticUpdate,
-                                                             [] { return false; });
+        dialog = std::make_unique<kvx::CCurrenciesUpdateDlg>(
+            settings, automaticUpdate,
+            []() -> kvx::RatesUpdateResult { return kvx::Failed(kvx::RatesUpdateFailure::Other); });
     else if (which == "update-partial")
         dialog = std::make_unique<
             kvx::CCurrenciesUpdateDlg>(settings, automaticUpdate, [&settings, root] {
             const kvx::RatesSource source{kvx::RatesSource::Kind::EcbDailyFeed, "ecb", "imf", "un"};
             return kvx::UpdateCurrencyRates(
                 settings, source, kvx::CurrentUnixTime(),
-                [root](const std::string& url, std::filesystem::path& cacheFile) {
-                    return ServePartialAnswers(url, cacheFile, root);
-                });
+                [root](const std::string& url) { return ServePartialAnswers(url, root); });
         });
     else
         return kvx::ShowDemoUsage(kProgram, kArguments);
