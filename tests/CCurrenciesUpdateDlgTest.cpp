@@ -441,29 +441,35 @@ TEST_F(CurrenciesUpdateDlgTest, AFailedUpdateNamesItsCause) {
         bool listening;
         bool makersFile;
         uint16_t text;
+        bool unUnreachable; // a second source, which fails
     };
     const std::string page = test::Response("200 OK", "<html><body>Sign in</body></html>");
     const Case cases[] = {
         {"store held by another program", lockedFile, test::Response("200 OK", kGoodFeed), true,
-         false, 5051},
-        {"read-only store", readOnlyFile, test::Response("200 OK", kGoodFeed), true, false, 5052},
-        {"no server", folder_ / "a.sqlite", "", false, false, 5006},
-        {"a portal's page as the rates file", folder_ / "b.sqlite", page, true, true, 5053},
-        {"a portal's page as the feed", folder_ / "c.sqlite", page, true, false, 5053},
+         false, 5051, false},
+        {"read-only store", readOnlyFile, test::Response("200 OK", kGoodFeed), true, false, 5052,
+         false},
+        {"no server", folder_ / "a.sqlite", "", false, false, 5006, false},
+        {"a portal's page as the rates file", folder_ / "b.sqlite", page, true, true, 5053, false},
+        {"a portal's page as the feed", folder_ / "c.sqlite", page, true, false, 5053, false},
         {"an error status", folder_ / "d.sqlite", test::Response("404 Not Found", "gone"), true,
-         false, 5053},
+         false, 5053, false},
         {"a rates file cut short", folder_ / "e.sqlite",
-         "HTTP/1.1 200 OK\r\nConnection: close\r\n\r\nGBP;1.17\nUSD;0.9", true, true, 5053},
+         "HTTP/1.1 200 OK\r\nConnection: close\r\n\r\nGBP;1.17\nUSD;0.9", true, true, 5053, false},
+        // Nothing was stored, so no source is named as if its rates were.
+        {"read-only store, a second source unreachable", readOnlyFile,
+         test::Response("200 OK", kGoodFeed), true, false, 5052, true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         Registry hive(c.store, std::chrono::milliseconds(300));
         SettingsStore settings(hive);
         test::OneShotServer server(c.answer, c.listening);
-        const RatesSource source = c.makersFile
-                                       ? RatesSource{RatesSource::Kind::MakersRatesFile,
-                                                     server.Url("/cvf/CurrenciesUpdate.cvf")}
-                                       : ecb(server);
+        RatesSource source = c.makersFile ? RatesSource{RatesSource::Kind::MakersRatesFile,
+                                                        server.Url("/cvf/CurrenciesUpdate.cvf")}
+                                          : ecb(server);
+        if (c.unUnreachable)
+            source.unUrl = "http://127.0.0.1:1/xsql2XML.php";
         test::MessageBoxScript boxes;
         boxes.SetNextAnswer(MessageAnswer::Ok);
         Dlg dialog(settings, automaticUpdate_, [&] {

@@ -159,6 +159,14 @@ TEST(UnRatesTest, CrossedThroughTheDollarAUnitConvertsToDollarsAtTheUnRate) {
     EXPECT_DOUBLE_EQ(rates[0].euros / dollarEuros, 1 / 122.465);
     EXPECT_DOUBLE_EQ(rates[1].euros / dollarEuros, 1 / 25969.0);
     EXPECT_EQ(rates[0].date, "2026-10-01");
+    // A quote and a dollar each in range may cross to a rate out of it, above
+    // or below: that rate is left out.
+    for (const auto& [dollar, outOfRange] : {std::pair{10.0, 2e-9}, std::pair{1e-3, 9e8}}) {
+        const auto crossed = UnRatesInEuros(
+            {{"BDT", outOfRange, "2026-10-01"}, {"VND", 25969, "2026-10-01"}}, dollar);
+        ASSERT_EQ(crossed.size(), 1u);
+        EXPECT_EQ(crossed[0].code, "VND");
+    }
 }
 
 // --- Precedence
