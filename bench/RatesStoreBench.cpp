@@ -19,7 +19,7 @@ std::string MegabyteOfRateLines() {
 }
 
 void BM_StoreMegabyteOfRateLines(benchmark::State& state) {
-    const auto lines = kvx::ReadRateLines(MegabyteOfRateLines());
+    const auto lines = kvx::ReadRateLines(MegabyteOfRateLines()).value();
     const auto folder =
         std::filesystem::temp_directory_path() / ("kvx-rates-bench-" + std::to_string(::getpid()));
     for (auto _ : state) {

@@ -17,3 +17,7 @@ endif()
 # Storing the rates of one update: a file of 1 MiB of rate lines, in one transaction.
 add_executable(kvx_rates_bench "${CMAKE_CURRENT_LIST_DIR}/RatesStoreBench.cpp")
 target_link_libraries(kvx_rates_bench PRIVATE kvx_currencies benchmark::benchmark_main)
+
+# Reading the three official sources' answers of an update.
+add_executable(kvx_official_rates_bench "${CMAKE_CURRENT_LIST_DIR}/OfficialRatesBench.cpp")
+target_link_libraries(kvx_official_rates_bench PRIVATE kvx_currencies benchmark::benchmark_main)

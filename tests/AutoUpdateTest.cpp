@@ -273,9 +273,9 @@ TEST_F(ConnectRunTest, RetriesAFailingDownloadEveryTwoSecondsForHalfAMinute) {
 class CountingApp : public CDivaderarApp {
 public:
     using CDivaderarApp::CDivaderarApp;
-    bool UpdateCurrencyRates() override {
+    RatesUpdateResult UpdateCurrencyRates() override {
         ++updates;
-        return true;
+        return Succeeded();
     }
     int updates = 0;
 };

@@ -136,10 +136,13 @@ protected:
     int updates_ = 0;
     bool updateSucceeds_ = true;
     bool waitCursorDuringUpdate_ = false;
-    std::function<bool()> update_ = [this] {
+    std::function<RatesUpdateResult()> update_ = [this]() -> RatesUpdateResult {
         ++updates_;
         waitCursorDuringUpdate_ = IsWaitCursorShown();
-        return updateSucceeds_;
+        if (!updateSucceeds_)
+            return Failed(RatesUpdateFailure::Other);
+        WriteLastCurrencyUpdate(settings_, CurrentUnixTime());
+        return Succeeded();
     };
 };
 
@@ -227,7 +230,7 @@ TEST_F(CurrenciesUpdateDlgTest, UpdateNowReportsTheResultAndKeepsTheDialogOpen) 
     EXPECT_TRUE(waitCursorDuringUpdate_);
     EXPECT_FALSE(IsWaitCursorShown());
     ASSERT_EQ(boxes.Shown().size(), 2u);
-    // An update that says nothing of its cause blames nothing in particular.
+    // An update whose cause has no words of its own blames nothing in particular.
     EXPECT_EQ(boxes.Shown()[0].text, Language().GetText(5054));
     EXPECT_EQ(boxes.Shown()[0].icon, MessageIcon::Error);
     EXPECT_EQ(boxes.Shown()[1].text, Language().GetText(5007));
@@ -304,14 +307,13 @@ TEST_F(CurrenciesUpdateDlgTest, UpdateNowKeepsTheWindowAliveDuringASlowDownload)
     settings_.WriteString(stored::kCurrencies, u"GBP", u"-1.25");
     test::MessageBoxScript boxes;
     boxes.SetNextAnswer(MessageAnswer::Ok);
-    const std::string feed =
-        "<Envelope><Cube><Cube time='2026-12-11'><Cube currency='USD' rate='1.25'/>"
-        "<Cube currency='GBP' rate='0.8'/></Cube></Cube></Envelope>";
-    test::OneShotServer server(test::Response("200 OK", feed), true, std::chrono::seconds(2));
-    const RatesSource slow{RatesSource::Kind::EcbDailyFeed, server.Url("/eurofxref-daily.xml")};
+    test::OneShotServer server(test::Response("200 OK", "USD;0.8\nGBP;1.1\n"), true,
+                               std::chrono::seconds(2));
+    ::setenv("KVX_SERVER_URL", server.Address().c_str(), 1);
+    const int64_t started = CurrentUnixTime();
     update_ = [&] {
         waitCursorDuringUpdate_ = IsWaitCursorShown();
-        return UpdateCurrencyRates(settings_, slow, CurrentUnixTime(), DownloadWhileWaiting);
+        return UpdateCurrencyRates(settings_, DownloadWhileWaiting);
     };
     int ticks = 0;
     QTimer timer;
@@ -323,7 +325,10 @@ TEST_F(CurrenciesUpdateDlgTest, UpdateNowKeepsTheWindowAliveDuringASlowDownload)
         EXPECT_TRUE(dialog.IsRunning());
         EXPECT_NE(Text(dialog, Dlg::kLastUpdate), Language().GetText(5009));
     });
+    ::unsetenv("KVX_SERVER_URL");
     EXPECT_GE(ticks, 10) << "the timer of the window's thread fired during the download";
+    // The time of the update is when the rates were stored, after the download.
+    EXPECT_GE(ReadLastCurrencyUpdate(settings_).value_or(0), started + 2);
     EXPECT_TRUE(waitCursorDuringUpdate_);
     EXPECT_FALSE(IsWaitCursorShown());
     EXPECT_EQ(settings_.ReadString(stored::kCurrencies, u"USD"), u"0.8");
@@ -436,27 +441,35 @@ TEST_F(CurrenciesUpdateDlgTest, AFailedUpdateNamesItsCause) {
         bool listening;
         bool makersFile;
         uint16_t text;
+        bool unUnreachable; // a second source, which fails
     };
     const std::string page = test::Response("200 OK", "<html><body>Sign in</body></html>");
     const Case cases[] = {
         {"store held by another program", lockedFile, test::Response("200 OK", kGoodFeed), true,
-         false, 5051},
-        {"read-only store", readOnlyFile, test::Response("200 OK", kGoodFeed), true, false, 5052},
-        {"no server", folder_ / "a.sqlite", "", false, false, 5006},
-        {"a portal's page as the rates file", folder_ / "b.sqlite", page, true, true, 5053},
-        {"a portal's page as the feed", folder_ / "c.sqlite", page, true, false, 5053},
+         false, 5051, false},
+        {"read-only store", readOnlyFile, test::Response("200 OK", kGoodFeed), true, false, 5052,
+         false},
+        {"no server", folder_ / "a.sqlite", "", false, false, 5006, false},
+        {"a portal's page as the rates file", folder_ / "b.sqlite", page, true, true, 5053, false},
+        {"a portal's page as the feed", folder_ / "c.sqlite", page, true, false, 5053, false},
         {"an error status", folder_ / "d.sqlite", test::Response("404 Not Found", "gone"), true,
-         false, 5053},
+         false, 5053, false},
+        {"a rates file cut short", folder_ / "e.sqlite",
+         "HTTP/1.1 200 OK\r\nConnection: close\r\n\r\nGBP;1.17\nUSD;0.9", true, true, 5053, false},
+        // Nothing was stored, so no source is named as if its rates were.
+        {"read-only store, a second source unreachable", readOnlyFile,
+         test::Response("200 OK", kGoodFeed), true, false, 5052, true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         Registry hive(c.store, std::chrono::milliseconds(300));
         SettingsStore settings(hive);
         test::OneShotServer server(c.answer, c.listening);
-        const RatesSource source = c.makersFile
-                                       ? RatesSource{RatesSource::Kind::MakersRatesFile,
-                                                     server.Url("/cvf/CurrenciesUpdate.cvf")}
-                                       : ecb(server);
+        RatesSource source = c.makersFile ? RatesSource{RatesSource::Kind::MakersRatesFile,
+                                                        server.Url("/cvf/CurrenciesUpdate.cvf")}
+                                          : ecb(server);
+        if (c.unUnreachable)
+            source.unUrl = "http://127.0.0.1:1/xsql2XML.php";
         test::MessageBoxScript boxes;
         boxes.SetNextAnswer(MessageAnswer::Ok);
         Dlg dialog(settings, automaticUpdate_, [&] {
@@ -475,6 +488,32 @@ TEST_F(CurrenciesUpdateDlgTest, AFailedUpdateNamesItsCause) {
         EXPECT_EQ(boxes.Shown()[0].text, Language().GetText(c.text));
         EXPECT_EQ(boxes.Shown()[0].icon, MessageIcon::Error);
     }
+}
+
+// One source failing leaves the others' rates stored, and the message names each
+// source with what it gave or why it gave nothing.
+TEST_F(CurrenciesUpdateDlgTest, APartialUpdateNamesEachSourceAndItsCause) {
+    ::setenv("no_proxy", "127.0.0.1", 1);
+    test::OneShotServer ecb(test::Response("200 OK", kGoodFeed));
+    test::OneShotServer un(test::Response("200 OK", ""), false);
+    const RatesSource source{RatesSource::Kind::EcbDailyFeed, ecb.Url("/eurofxref-daily.xml"), "",
+                             un.Url("/xsql2XML.php")};
+    test::MessageBoxScript boxes;
+    boxes.SetNextAnswer(MessageAnswer::Ok);
+    Dlg dialog(settings_, automaticUpdate_, [&] {
+        return UpdateCurrencyRates(settings_, source, CurrentUnixTime(), DownloadWhileWaiting);
+    });
+    ModalScript script;
+    script.Then([&](Dialog&) {
+        TapControl(dialog, Dlg::kUpdateNow);
+        dialog.SendCommand(kIdCancel);
+    });
+    dialog.DoModal();
+    EXPECT_EQ(settings_.ReadString(stored::kCurrencies, u"USD"), u"0.8");
+    ASSERT_EQ(boxes.Shown().size(), 1u);
+    EXPECT_EQ(boxes.Shown()[0].text,
+              u"ECB: 1 rates of 11 Dec 2026\nUN: the server could not be reached");
+    EXPECT_EQ(boxes.Shown()[0].icon, MessageIcon::Warning);
 }
 
 // Cancel, by Escape or by the button that Update now became, ends a wait for

@@ -261,7 +261,7 @@ TEST_F(ManualCurrenciesDlgTest, AShippedDollarPegIsListedAndTakesAManualRate) {
         for (const char16_t* code : {u"SAR", u"KYD", u"BAM", u"STN"})
             EXPECT_NE(std::find(lines.begin(), lines.end(), code), lines.end()) << ToUtf8(code);
         Pick(dialog, u"SAR");
-        EXPECT_EQ(Edit(dialog), u"0.243398");
+        EXPECT_EQ(Edit(dialog), u"0.2352");
         Retype(dialog, u"0.25");
         TapControl(dialog, Dlg::kManualBox);
         dialog.SendCommand(kIdOk);

@@ -182,13 +182,22 @@ TEST_F(RubricsDlgTest, ACustomUnitsFileCutOrNotUtf16IsToldOnceNamingIt) {
         std::u16string_view told;
     };
     const std::string unit = "LEN;Span;$/0.2286;$*0.2286\r\n";
-    std::string large("\xFF\xFE", 2);
+    const auto utf16 = [](std::string_view ascii) {
+        std::string bytes("\xFF\xFE", 2);
+        for (const char c : ascii)
+            bytes.append({c, '\0'});
+        return bytes;
+    };
+    std::string large = utf16("");
     while (large.size() <= (size_t{1} << 20))
-        for (const char c : unit)
-            large.append({c, '\0'});
+        large += utf16(unit).substr(2);
     const Case cases[] = {
         {"UTF-8", unit, u"is not UTF-16 text"},
-        {"larger than the bound", large, u"is larger than 1 MiB"},
+        {"larger than the bound", large, u"is larger than 1 MiB: only the units up to there"},
+        {"no line end in the bound", utf16("LEN;Span;$;$;" + std::string(size_t{1} << 19, ' ')),
+         u"has no line end in its first MiB, so none of its units"},
+        {"units without formulas", utf16(unit + "LEN;Empty;;\r\n" + unit + "LEN;Cut;$\r\n"),
+         u"without its formulas and were not read: 2, 4"},
     };
     const std::filesystem::path documents = folder_ / "Documents";
     std::filesystem::create_directories(documents);
@@ -1249,7 +1258,8 @@ TEST_F(RubricsDlgTest, TheMenuBarAnswersTheKeyboard) {
 }
 
 // The device window's size and place are stored when the program ends and
-// restored, inside the screen, at its next start; a first start uses 480 x 640.
+// restored, inside the screen, at its next start; a first start gets its first
+// size inside the screen's free area.
 TEST_F(RubricsDlgTest, TheWindowKeepsItsSizeAndPlaceFromOneRunToTheNext) {
     const StartupPaths paths{KVX_PROGRAM_DIR, folder_ / "placed-user.sqlite",
                              folder_ / "placed-local-machine.sqlite"};
@@ -1271,7 +1281,10 @@ TEST_F(RubricsDlgTest, TheWindowKeepsItsSizeAndPlaceFromOneRunToTheNext) {
     const QRect placed(available.left() + 30, available.top() + 40, 400, 300);
     ASSERT_TRUE(available.contains(placed));
     EXPECT_EQ(runProgram([&] {
-                  EXPECT_EQ(screen.size(), QSize(480, 640)); // nothing stored yet
+                  // Nothing stored yet.
+                  EXPECT_EQ(screen.size(), FirstWindowSize(available, screen.minimumSize()));
+                  EXPECT_TRUE(available.contains(screen.geometry()))
+                      << available.width() << "x" << available.height();
                   screen.setGeometry(placed);
               }),
               400);
@@ -1290,6 +1303,38 @@ TEST_F(RubricsDlgTest, TheWindowKeepsItsSizeAndPlaceFromOneRunToTheNext) {
     EXPECT_EQ(restored.width(), available.width());
     EXPECT_EQ(restored.height(), 300);
     screen.ResizeScreen(QSize(480, 640));
+}
+
+// The first window and one restored from a larger screen, on screens whose free
+// area the panels and the scale leave: each fits, in the shape of the screen,
+// at the default size wherever that fits.
+TEST(WindowPlacementTest, TheFirstWindowAndARestoredOneFitEveryScreen) {
+    const QSize minimum(160, 160);
+    struct Case {
+        const char* screen;
+        QRect available;
+        QSize first;
+    };
+    const Case cases[] = {
+        {"1920 x 1080, a panel below", {0, 0, 1920, 1040}, {480, 640}},
+        {"exactly the default", {0, 0, 480, 640}, {480, 640}},
+        {"480 pixels high", {0, 0, 800, 480}, {640, 480}},
+        {"1024 x 600 netbook, a panel above", {0, 24, 1024, 576}, {640, 480}},
+        {"1366 x 768 at 150 %, panels above and below", {0, 27, 911, 458}, {640, 458}},
+        {"a phone held upright", {0, 0, 360, 560}, {360, 560}},
+        {"a small landscape screen", {0, 0, 600, 400}, {600, 400}},
+        {"a second screen left of the first", {-1024, 0, 1024, 552}, {640, 480}},
+    };
+    const QRect storedOnALargerScreen(1500, 900, 1200, 900);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.screen);
+        const QSize first = FirstWindowSize(c.available, minimum);
+        EXPECT_EQ(first, c.first);
+        EXPECT_TRUE(c.available.contains(FitIntoScreen(QRect({}, first), c.available, minimum)));
+        const QRect restored = FitIntoScreen(storedOnALargerScreen, c.available, minimum);
+        EXPECT_TRUE(c.available.contains(restored)) << restored.x() << "," << restored.y() << " "
+                                                    << restored.width() << "x" << restored.height();
+    }
 }
 
 TEST(WindowPlacementTest, AWindowIsFittedIntoTheFreeAreaOfItsScreen) {

@@ -176,13 +176,15 @@ TEST_F(CliTest, AShippedDollarPegConvertsByItsCode) {
     ChooseEnglish();
     fs::copy_file(fs::path(KVX_PROGRAM_DIR) / "KVX Divaderar English.dat",
                   program_ / "KVX Divaderar English.dat", fs::copy_options::overwrite_existing);
-    EXPECT_NE(
-        Run({"--list", "CNY"}).out.find("\nSaudi riyal\tSAR\t0.243398\t2024-01-02\tbuilt-in\n"),
-        std::string::npos);
+    EXPECT_NE(Run({"--list", "CNY"}).out.find("\nSaudi riyal\tSAR\t0.2352\t2026-10-01\tbuilt-in\n"),
+              std::string::npos);
     Settings().WriteString(u"Currencies", u"SAR", u"0.2");
     const Outcome outcome = Run({"10", "sar", "EUR"});
     EXPECT_EQ(outcome.status, 0) << outcome.err;
     EXPECT_EQ(outcome.out, "2\n");
+    // A currency that only the UN quotes, as a four-word request and by its name.
+    EXPECT_EQ(Run({"1000", "BDT", "in", "EUR"}).out, "7.20206\n");
+    EXPECT_EQ(Run({"1000", "bangladeshi taka", "EUR"}).out, "7.20206\n");
 }
 
 TEST_F(CliTest, TheUsersCustomUnitsJoinTheCatalogue) {
@@ -206,10 +208,20 @@ TEST_F(CliTest, ACustomUnitsFileItCannotReadWholeIsReportedOnStandardError) {
         std::string bytes;
         std::string message; // empty: none
     };
+    std::string utf32;
+    for (const char16_t unit : units)
+        utf32.append({static_cast<char>(unit), '\0', '\0', '\0'});
     const Case cases[] = {
         {"UTF-16 with a byte-order mark", "\xFF\xFE" + test::Utf16Bytes(units), ""},
-        {"over the bound", test::Utf16Bytes(huge), "is larger than 1 MiB"},
-        {"UTF-8", "CUS;Whole;$;$\nCUS;Half;$*2;$/2\n", "is not UTF-16 little-endian text"},
+        {"over the bound", test::Utf16Bytes(huge), " is larger than 1 MiB: the units up to there"},
+        {"UTF-8", "CUS;Whole;$;$\nCUS;Half;$*2;$/2\n", " is not UTF-16 little-endian text"},
+        {"UTF-32", utf32, " is not UTF-16 little-endian text"},
+        {"no line end in the bound",
+         test::Utf16Bytes(units.substr(0, 13) + std::u16string(size_t{1} << 19, u' ')),
+         " is larger than 1 MiB and has no line end within its first 1 MiB, so none of its units "
+         "could be read"},
+        {"a unit without formulas", test::Utf16Bytes(u"CUS;Whole;$;$\nCUS;Empty;;\n" + units),
+         ", line 2: a unit without its formulas, which was not read"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -222,7 +234,7 @@ TEST_F(CliTest, ACustomUnitsFileItCannotReadWholeIsReportedOnStandardError) {
         }
         // Said once, naming the file, however many units the call uses.
         EXPECT_EQ(
-            outcome.err.find("kvx: the custom units file \"" + custom.string() + "\" " + c.message),
+            outcome.err.find("kvx: the custom units file \"" + custom.string() + "\"" + c.message),
             0u)
             << outcome.err;
         EXPECT_EQ(outcome.err.find("custom units file", 10), std::string::npos) << outcome.err;
@@ -451,8 +463,10 @@ TEST_F(CliTest, JsonCarriesTheValueTheUnitsTheRubricAndTheText) {
 TEST_F(CliTest, JsonOfCurrenciesCarriesTheDayAndSourceOfEachRate) {
     ChooseEnglish();
     Settings().WriteString(u"Currencies", u"USD", u"0.8");
-    Settings().WriteString(u"Settings", u"RatesDate", u"2026-12-11");
-    Settings().WriteString(u"Settings", u"RatesSource", u"ECB");
+    Settings().WriteString(u"CurrencyDates", u"USD", u"2026-12-11");
+    Settings().WriteString(u"CurrencySources", u"USD", u"ECB");
+    Settings().WriteString(u"Settings", u"RatesDate", u"2026-12-12");
+    Settings().WriteString(u"Settings", u"RatesSource", u"rates.example.com");
     Settings().WriteString(u"Currencies", u"GBP", u"-1.2");
     Settings().WriteString(u"CurrencyDates", u"GBP", u"2026-12-03");
     const auto json = [&](std::vector<std::string> args) {
@@ -474,8 +488,8 @@ TEST_F(CliTest, JsonOfCurrenciesCarriesTheDayAndSourceOfEachRate) {
     const QJsonObject fromEuro = json({"1", "EUR", "USD"});
     EXPECT_TRUE(fromEuro["from"].toObject()["base"].toBool());
     EXPECT_EQ(fromEuro["date"].toString(), "2026-12-11");
-    // A store of an older version says neither: null, not a made-up day.
-    Settings().WriteString(u"Settings", u"RatesDate", u"");
+    // A store of an older version says neither: null, not the last update's day.
+    Settings().DeleteValue(u"CurrencyDates", u"USD");
     EXPECT_TRUE(json({"1", "EUR", "USD"})["date"].isNull());
     EXPECT_FALSE(json({"1", "Metre", "Foot"}).contains("from")); // no rates outside currencies
 }
@@ -511,7 +525,7 @@ TEST_F(CliTest, AnOldRateIsMentionedOnlyToATerminal) {
     };
     const std::string warned = toTerminal({"100", "USD", "EUR"}, "");
     EXPECT_TRUE(warned.starts_with("kvx: the USD rate is ")) << warned;
-    EXPECT_NE(warned.find(" days old (2024-01-02, built-in); kvx --update-rates"),
+    EXPECT_NE(warned.find(" days old (2026-10-01, built-in); kvx --update-rates"),
               std::string::npos)
         << warned;
     EXPECT_EQ(std::count(warned.begin(), warned.end(), '\n'), 1);
@@ -542,7 +556,7 @@ TEST_F(CliTest, ListShowsTheRubricsInTheUsersOrderAndTheUnitsOfOne) {
     Settings().WriteString(u"Currencies", u"GBP", u"-1.2");
     Settings().WriteString(u"CurrencyDates", u"GBP", u"2026-12-03");
     EXPECT_EQ(Run({"--list", "cny"}).out, "Euro\tEUR\t1\t\tbase\n"
-                                          "US dollar\tUSD\t0.9\t2024-01-02\tbuilt-in\n"
+                                          "US dollar\tUSD\t0.9\t2026-10-01\tbuilt-in\n"
                                           "Pound\tGBP\t1.2\t2026-12-03\tby hand\n");
     // For the shell's completion: every name once, and the currency codes.
     const std::string names = Run({"--names"}).out;
@@ -589,19 +603,53 @@ TEST_F(CliTest, UpdateRatesStoresTheDownloadedRatesOrReportsTheFailure) {
         const Outcome outcome =
             Run({"--update-rates"}, "", "LC_ALL=C KVX_SERVER_URL=" + Quoted(server.Address()));
         EXPECT_EQ(outcome.status, 0) << outcome.err;
-        EXPECT_TRUE(outcome.out.starts_with("The currency rates have been updated.\nLast update: "))
+        // One line per source, then the update as a whole.
+        EXPECT_TRUE(outcome.out.starts_with("127.0.0.1: 2 rates of ")) << outcome.out;
+        EXPECT_NE(outcome.out.find("\nThe currency rates have been updated.\nLast update: "),
+                  std::string::npos)
             << outcome.out;
         EXPECT_NE(server.Request().find("GET /cvf/CurrenciesUpdate.cvf"), std::string::npos);
     }
     EXPECT_EQ(Run({"10", "USD", "GBP"}).out, "2.5\n");
 
-    test::OneShotServer refusing(test::Response("200 OK", ""), false);
-    const Outcome failed =
-        Run({"--update-rates"}, "", "KVX_SERVER_URL=" + Quoted(refusing.Address()));
-    EXPECT_EQ(failed.status, 1);
-    EXPECT_EQ(failed.out, "");
-    EXPECT_NE(failed.err.find("The currency rates could not be updated"), std::string::npos);
-    EXPECT_EQ(Run({"10", "USD", "GBP"}).out, "2.5\n");
+    // Each failure is named on its source's line, and as the window's update
+    // dialog names it.
+    const std::string noConnection = "Please check your Internet connection";
+    const std::string unusable = "The rates server's answer contains no usable currency rates";
+    struct Case {
+        const char* what;
+        std::string answer;
+        bool listening;
+        std::string words;
+    };
+    const Case cases[] = {
+        {"no server", "", false, noConnection},
+        {"not found", test::Response("404 Not Found", "USD;0.1\n"), true, unusable},
+        {"server error", test::Response("500 Internal Server Error", "USD;0.1\n"), true, unusable},
+        {"a portal's page", test::Response("200 OK", "<html><body>Sign in</body></html>\n"), true,
+         unusable},
+        {"a bad number", test::Response("200 OK", "USD;1" + std::string(300, '0') + "\n"), true,
+         unusable},
+        {"a body over the limit", test::Response("200 OK", std::string(2 << 20, '\n')), true,
+         unusable},
+        {"a file cut short", "HTTP/1.1 200 OK\r\nConnection: close\r\n\r\nGBP;1.17\nUSD;0.9", true,
+         unusable},
+        {"a body shorter than its length",
+         "HTTP/1.1 200 OK\r\nContent-Length: 100\r\nConnection: close\r\n\r\nUSD;0.9\n", true,
+         noConnection},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        test::OneShotServer server(c.answer, c.listening);
+        const Outcome failed =
+            Run({"--update-rates"}, "", "KVX_SERVER_URL=" + Quoted(server.Address()));
+        EXPECT_EQ(failed.status, 1);
+        EXPECT_EQ(failed.out, "");
+        EXPECT_TRUE(failed.err.starts_with("kvx: 127.0.0.1: ")) << failed.err;
+        EXPECT_NE(failed.err.find(c.words), std::string::npos) << failed.err;
+        EXPECT_EQ(std::count(failed.err.begin(), failed.err.end(), '\n'), 2) << failed.err;
+        EXPECT_EQ(Run({"10", "USD", "GBP"}).out, "2.5\n");
+    }
 }
 
 } // namespace

@@ -18,6 +18,7 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QClipboard>
+#include <QElapsedTimer>
 #include <QKeyEvent>
 #include <algorithm>
 #include <array>
@@ -106,6 +107,50 @@ TEST(DropDownListTest, OnlyTheUsersPickReportsASelectionChange) {
     list.PickEntry(0);
     EXPECT_EQ(reported, 1);
     EXPECT_EQ(list.SelectedIndex(), 0);
+}
+
+// Typing jumps to an entry by the beginning of its name or of its bracketed
+// code, in the closed box and in a list box of codes with names behind them.
+TEST(DropDownListTest, TypingGoesToTheEntryByNameOrBracketedCode) {
+    const auto type = [](QWidget& widget, const QString& keys) {
+        for (const QChar key : keys) {
+            QKeyEvent press(QEvent::KeyPress, 0, Qt::NoModifier, QString(key));
+            QApplication::sendEvent(&widget, &press);
+        }
+    };
+    DropDownList list(true, nullptr);
+    for (const char16_t* entry : {u"Bahraini Dinar (BHD)", u"Bangladeshi Taka (BDT)",
+                                  u"Barbados dollar (BBD)", u"Euro (EUR)", u"US dollar (USD)"})
+        list.AddEntry(entry);
+    int picks = 0;
+    list.SetSelectionHandler([&] { ++picks; });
+    struct Case {
+        const char* keys;
+        std::u16string_view expected;
+    };
+    for (const Case& c : {Case{"BDT", u"Bangladeshi Taka (BDT)"}, Case{"usd", u"US dollar (USD)"},
+                          Case{"Bangl", u"Bangladeshi Taka (BDT)"}, Case{"eu", u"Euro (EUR)"}}) {
+        SCOPED_TRACE(c.keys);
+        // Each case typed as a person pausing between words.
+        type(list, QString::fromLatin1(c.keys));
+        EXPECT_EQ(list.EntryText(list.SelectedIndex()), c.expected);
+        QElapsedTimer pause;
+        pause.start();
+        while (pause.elapsed() <= QApplication::keyboardInputInterval())
+            QApplication::processEvents(QEventLoop::AllEvents, 20);
+    }
+    EXPECT_GT(picks, 0);
+    // Nothing answers: the selection stays.
+    type(list, QStringLiteral("zz"));
+    EXPECT_EQ(list.EntryText(list.SelectedIndex()), u"Euro (EUR)");
+
+    ListBox codes(0, nullptr);
+    for (const auto& [code, name] :
+         {std::pair{u"BDT", u"Bangladeshi Taka"}, std::pair{u"BHD", u"Bahraini Dinar"},
+          std::pair{u"VND", u"Vietnamese Dong"}})
+        codes.SetEntrySearchKey(codes.AddEntry(code), name);
+    type(codes, QStringLiteral("Viet"));
+    EXPECT_EQ(codes.EntryText(codes.SelectedIndex()), u"VND");
 }
 
 TEST(DropDownListTest, AddingToAFullListFails) {

@@ -36,19 +36,13 @@ TEST(ParseDefinitionLineTest, FillsTheRecordFromTheFields) {
     } cases[] = {
         {u"LEN;Foot;$/0.3048;$*0.3048", 1, u"Foot", u"$/0.3048", u"$*0.3048", u""},
         {u"len;Foot;$/0.3048;$*0.3048\r\n", 1, u"Foot", u"$/0.3048", u"$*0.3048", u""},
-        // A run of separators is one boundary: the missing field shifts the rest.
-        {u"LEN;Foot;;$*0.3048", 1, u"Foot", u"$*0.3048", u"", u""},
-        {u"LEN;Foot", 1, u"Foot", u"", u"", u""},
-        {u"LEN", 1, u"", u"", u"", u""},
         {u";;TmP;;Kelvin;$+273.15;$-273.15\n", 6, u"Kelvin", u"$+273.15", u"$-273.15", u""},
         {u"CNY;Euro;$;$;EUR;ignored;too", 0, u"Euro", u"$", u"$", u"EUR"},
         {u"CUS;Half;$*2;$/2;ABCDEFG", 22, u"Half", u"$*2", u"$/2", u"ABCDE"},
-        // The line ends at a NUL, as it does in a fixed buffer.
-        {u"LEN;Fo\0ot;$;$"sv, 1, u"Fo", u"", u"", u""},
     };
     for (const auto& c : cases) {
         UnitCatalogue catalogue;
-        ParseDefinitionLine(catalogue, c.line);
+        EXPECT_EQ(ParseDefinitionLine(catalogue, c.line), DefinitionLine::Unit);
         const std::string label = ToUtf8(c.line);
         ASSERT_EQ(TotalUnits(catalogue), 1) << label;
         ASSERT_EQ(catalogue[c.rubric].UnitCount(), 1) << label;
@@ -59,6 +53,23 @@ TEST(ParseDefinitionLineTest, FillsTheRecordFromTheFields) {
         EXPECT_EQ(unit.Extra(), c.extra) << label;
         EXPECT_EQ(unit.Hidden(), 0) << label;
     }
+}
+
+// A unit without a formula would convert every value to 0.
+TEST(ParseDefinitionLineTest, RefusesAUnitWithoutItsFormulas) {
+    const std::u16string_view lines[] = {
+        u"CUS;Empty;;",
+        // A run of separators is one boundary: the missing field shifts the rest.
+        u"LEN;Foot;;$*0.3048",
+        u"LEN;Foot",
+        u"LEN",
+        // The line ends at a NUL, as it does in a fixed buffer.
+        u"LEN;Fo\0ot;$;$"sv,
+    };
+    UnitCatalogue catalogue;
+    for (const auto line : lines)
+        EXPECT_EQ(ParseDefinitionLine(catalogue, line), DefinitionLine::NoFormulas) << ToUtf8(line);
+    EXPECT_EQ(TotalUnits(catalogue), 0);
 }
 
 TEST(ParseDefinitionLineTest, SkipsLinesWithoutAUnit) {
@@ -111,14 +122,14 @@ TEST(ParseDefinitionsFileTest, HandlesLongLinesInPiecesOf255Units) {
     test::TempFolder folder;
     // 300 units: the first 255 are one line, the remaining 45 another, whose
     // first field is taken as a code.
-    std::u16string first = u"LEN;Long;" + std::u16string(246, u'x');
+    std::u16string first = u"LEN;Long;$;" + std::u16string(244, u'x');
     std::u16string second = u"TMP;Hot;$;$" + std::u16string(33, u'y') + u"\n";
     ASSERT_EQ(first.size() + second.size(), 300u);
     WriteUtf16File(folder / "long.dat", first + second + u"MAS;Gram;$;$\n");
     UnitCatalogue catalogue;
     ASSERT_TRUE(ParseDefinitionsFile(catalogue, folder / "long.dat"));
     ASSERT_EQ(catalogue[1].UnitCount(), 1);
-    EXPECT_EQ(catalogue[1].UnitAt(0).FromBase(), std::u16string(63, u'x'));
+    EXPECT_EQ(catalogue[1].UnitAt(0).ToBase(), std::u16string(63, u'x'));
     ASSERT_EQ(catalogue[6].UnitCount(), 1);
     EXPECT_EQ(catalogue[6].UnitAt(0).ToBase(), u"$" + std::u16string(33, u'y'));
     EXPECT_EQ(catalogue[4].UnitCount(), 1);
@@ -211,6 +222,86 @@ TEST(ParseDefinitionsFileTest, AFileThatIsNotUtf16LittleEndianIsReportedAndReads
         const auto read = ParseDefinitionsFile(catalogue, folder / "units.dat");
         EXPECT_TRUE(read);
         EXPECT_EQ(read.notUtf16, c.notUtf16);
+        EXPECT_EQ(TotalUnits(catalogue), c.units);
+    }
+}
+
+// The check counts four units at a time: it must agree with counting them one by
+// one at every length and mix of bytes, the tail and long runs included.
+TEST(ParseDefinitionsFileTest, TheEncodingCheckCountsEveryUnit) {
+    const auto oneByOne = [](std::u16string_view units) {
+        size_t zeroHigh = 0;
+        size_t zeroLow = 0;
+        size_t zero = 0;
+        for (const char16_t unit : units) {
+            zeroHigh += (unit & 0xFF00) == 0;
+            zeroLow += (unit & 0x00FF) == 0;
+            zero += unit == 0;
+        }
+        return units.empty() || (zeroHigh > zeroLow && zero * 4 < units.size());
+    };
+    uint32_t seed = 12345;
+    const auto next = [&seed] { return seed = seed * 1103515245 + 12345; };
+    const char16_t kinds[] = {u'a', u'\x4100', u'\x4142', u'\0'};
+    for (const size_t length : {size_t{1}, size_t{3}, size_t{4}, size_t{7}, size_t{64},
+                                size_t{1001}, size_t{4 * 0xFFFF + 9}}) {
+        for (int round = 0; round < 20; ++round) {
+            std::u16string units(length, u'a');
+            // Two kinds of unit in shares (a half to a quarter) that put the
+            // answer near its edges.
+            const char16_t first = kinds[next() % 4];
+            const char16_t second = kinds[next() % 4];
+            const uint32_t share = next() % 3 + 2;
+            for (char16_t& unit : units)
+                unit = next() % share == 0 ? first : second;
+            SCOPED_TRACE(std::to_string(length) + " units, round " + std::to_string(round));
+            EXPECT_EQ(LooksLikeUtf16LittleEndian(units), oneByOne(units));
+        }
+    }
+}
+
+// What the reader says of a custom units file that it reads in part or not at
+// all, so that the user learns what was left out and where.
+TEST(ParseDefinitionsFileTest, SaysWhatItCouldNotReadOfACustomUnitsFile) {
+    test::TempFolder folder;
+    std::string utf32;
+    for (const char16_t unit : u"CUS;Whole;$;$\nCUS;Half;$*2;$/2\n"s)
+        utf32.append({static_cast<char>(unit), '\0', '\0', '\0'});
+    struct Case {
+        const char* what;
+        std::string bytes;
+        bool notUtf16;
+        bool noWholeLine;
+        std::vector<size_t> linesWithoutFormulas;
+        int units;
+    };
+    const Case cases[] = {
+        {"UTF-32", utf32, true, false, {}, 0},
+        {"UTF-32 with its mark", "\xFF\xFE\0\0" + utf32, true, false, {}, 0},
+        {"no line feed in the first MiB",
+         test::Utf16Bytes(u"CUS;Whole;$;$;" + std::u16string(kUnitsFileMaxBytes / 2, u'x')),
+         false,
+         true,
+         {},
+         0},
+        {"units without formulas",
+         test::Utf16Bytes(u"CUS;Whole;$;$\r\nCUS;Empty;;\r\n* note\r\nCUS;N\0ul;$;$\r\n"
+                          u"CUS;Half;$*2;$/2\r\nCUS;Cut;$*3"s),
+         false,
+         false,
+         {2, 4, 6},
+         2},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        WriteBytes(folder / "custom.dat", c.bytes);
+        UnitCatalogue catalogue;
+        const auto read = ParseDefinitionsFile(catalogue, folder / "custom.dat");
+        EXPECT_TRUE(read);
+        EXPECT_EQ(read.notUtf16, c.notUtf16);
+        EXPECT_EQ(read.noWholeLine, c.noWholeLine);
+        EXPECT_EQ(read.cut, c.noWholeLine);
+        EXPECT_EQ(read.linesWithoutFormulas, c.linesWithoutFormulas);
         EXPECT_EQ(TotalUnits(catalogue), c.units);
     }
 }

@@ -49,16 +49,16 @@ bool IsLibcurlMapped() {
 TEST_F(DownloadTest, LibcurlIsLoadedOnlyWhenTheFirstDownloadBegins) {
     EXPECT_FALSE(IsLibcurlMapped());
     OneShotServer server(Response("200 OK", "EUR;1\n"));
-    fs::path cacheFile;
-    ASSERT_TRUE(DownloadToCacheFile(server.Url("/cvf/CurrenciesUpdate.cvf"), cacheFile));
+    ASSERT_TRUE(DownloadToCacheFile(server.Url("/cvf/CurrenciesUpdate.cvf")));
     EXPECT_TRUE(IsLibcurlMapped());
 }
 
 TEST_F(DownloadTest, StoresTheBodyInTheCacheFolderUnderTheLastPathComponent) {
     const std::string body("EUR;1\nUSD;1.0842\n\0binary\xFF", 24);
     OneShotServer server(Response("200 OK", body));
-    fs::path cacheFile;
-    ASSERT_TRUE(DownloadToCacheFile(server.Url("/cvf/CurrenciesUpdate.cvf?from=test"), cacheFile));
+    const auto downloaded = DownloadToCacheFile(server.Url("/cvf/CurrenciesUpdate.cvf?from=test"));
+    ASSERT_TRUE(downloaded);
+    const fs::path& cacheFile = *downloaded;
     EXPECT_TRUE(
         server.Request().starts_with("GET /cvf/CurrenciesUpdate.cvf?from=test HTTP/1.1\r\n"));
     EXPECT_TRUE(fs::equivalent(cacheFile.parent_path(), UserCacheFolder()));
@@ -72,21 +72,30 @@ TEST_F(DownloadTest, FailureKeepsTheGoodCopyAndLeavesNoPartialFile) {
     fs::path cacheFile;
     {
         OneShotServer server(Response("200 OK", good));
-        ASSERT_TRUE(DownloadToCacheFile(server.Url("/cvf/CurrenciesUpdate.cvf"), cacheFile));
+        const auto downloaded = DownloadToCacheFile(server.Url("/cvf/CurrenciesUpdate.cvf"));
+        ASSERT_TRUE(downloaded);
+        cacheFile = *downloaded;
     }
-    const std::pair<const char*, std::string> failures[] = {
-        {"not found", Response("404 Not Found", "<html>missing</html>")},
-        {"server error", Response("500 Internal Server Error", "oops")},
-        {"body cut short",
-         "HTTP/1.1 200 OK\r\nContent-Length: 100\r\nConnection: close\r\n\r\nEUR;2\n"},
-        {"no HTTP at all", "garbage\r\n\r\n"},
+    struct Case {
+        const char* name;
+        std::string response;
+        DownloadFailure cause;
     };
-    for (const auto& [name, response] : failures) {
-        SCOPED_TRACE(name);
-        OneShotServer server(response);
-        fs::path untouched = "unchanged";
-        EXPECT_FALSE(DownloadToCacheFile(server.Url("/cvf/CurrenciesUpdate.cvf"), untouched));
-        EXPECT_EQ(untouched, fs::path("unchanged"));
+    const Case failures[] = {
+        {"not found", Response("404 Not Found", "<html>missing</html>"),
+         DownloadFailure::BadAnswer},
+        {"server error", Response("500 Internal Server Error", "oops"), DownloadFailure::BadAnswer},
+        {"body cut short",
+         "HTTP/1.1 200 OK\r\nContent-Length: 100\r\nConnection: close\r\n\r\nEUR;2\n",
+         DownloadFailure::NoConnection},
+        {"no HTTP at all", "garbage\r\n\r\n", DownloadFailure::BadAnswer},
+    };
+    for (const Case& c : failures) {
+        SCOPED_TRACE(c.name);
+        OneShotServer server(c.response);
+        const auto failed = DownloadToCacheFile(server.Url("/cvf/CurrenciesUpdate.cvf"));
+        ASSERT_FALSE(failed);
+        EXPECT_EQ(failed.GetCause(), c.cause);
         EXPECT_EQ(ReadBytes(cacheFile), good);
         EXPECT_EQ(NamesIn(UserCacheFolder()),
                   std::vector<std::string>{cacheFile.filename().string()});
@@ -107,7 +116,11 @@ TEST_F(DownloadTest, DownloadsAtOnceEachGetTheirOwnFile) {
     std::vector<std::thread> threads;
     for (int i = 0; i < kAtOnce; ++i)
         threads.emplace_back([&, i] {
-            done[i] = DownloadToCacheFile(servers[i]->Url("/cvf/CurrenciesUpdate.cvf"), files[i]);
+            const auto downloaded =
+                DownloadToCacheFile(servers[i]->Url("/cvf/CurrenciesUpdate.cvf"));
+            done[i] = downloaded.HasValue();
+            if (downloaded)
+                files[i] = *downloaded;
         });
     for (std::thread& thread : threads)
         thread.join();
@@ -138,8 +151,7 @@ TEST_F(DownloadTest, APartFileLeftByAnEarlierRunIsRemovedButARunningOneStays) {
     ASSERT_EQ(::flock(held, LOCK_EX | LOCK_NB), 0);
 
     OneShotServer server(Response("200 OK", "EUR;1\n"));
-    fs::path cacheFile;
-    ASSERT_TRUE(DownloadToCacheFile(server.Url("/cvf/CurrenciesUpdate.cvf"), cacheFile));
+    ASSERT_TRUE(DownloadToCacheFile(server.Url("/cvf/CurrenciesUpdate.cvf")));
     ::close(held);
     EXPECT_FALSE(fs::exists(left));
     EXPECT_TRUE(fs::exists(running));
@@ -150,10 +162,11 @@ TEST_F(DownloadTest, RefusedConnectionFails) {
     uint16_t port = 0;
     const int bound = BoundSocket(port); // bound but not listening: connections are refused
     ASSERT_GE(bound, 0);
-    fs::path cacheFile;
-    EXPECT_FALSE(DownloadToCacheFile(
-        "http://127.0.0.1:" + std::to_string(port) + "/cvf/kvxconverter.cvf", cacheFile));
+    const auto refused =
+        DownloadToCacheFile("http://127.0.0.1:" + std::to_string(port) + "/cvf/kvxconverter.cvf");
     ::close(bound);
+    ASSERT_FALSE(refused);
+    EXPECT_EQ(refused.GetCause(), DownloadFailure::NoConnection);
     EXPECT_TRUE(NamesIn(UserCacheFolder()).empty());
 }
 

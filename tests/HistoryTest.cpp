@@ -279,7 +279,7 @@ TEST_F(ConversionMemoryTest, DamagedAndForeignRowsAreSkippedAndTheNextWriteKeeps
     settings_.WriteString(stored::kHistory, u"Row3",
                           u"1\tTMP\tp:9:$\tp:1:$-273.15\t5\t5\t2026-12-12");
     // Then thousands from another program, in no order of their names.
-    settings_.WriteInOneTransaction([&] {
+    ASSERT_TRUE(settings_.WriteInOneTransaction([&] {
         for (int row = 10'003; row >= 4; --row) {
             const std::u16string place = stored::Numbered(u"", row);
             settings_.WriteString(stored::kHistory, stored::Numbered(u"Row", row),
@@ -287,7 +287,7 @@ TEST_F(ConversionMemoryTest, DamagedAndForeignRowsAreSkippedAndTheNextWriteKeeps
                                       u"\t1\t2026-12-12");
         }
         return true;
-    });
+    }));
     settings_.WriteString(stored::kHistory, u"Row20000", good + u"9\t9\t2026-12-12");
 
     ConversionMemory memory(settings_);

@@ -35,9 +35,13 @@ protected:
     void SetUp() override { test::UseEnglishModule(); }
     void TearDown() override { test::UseEnglishModule(); }
 
+    // As an update stores its rates: each with its day and source.
     void StoreUpdate(std::u16string_view day, std::u16string_view source) {
-        settings_.Write(stored::CurrencyRate(u"USD"), u"0.9");
-        settings_.Write(stored::CurrencyRate(u"JPY"), u"0.006");
+        for (const auto& [code, rate] : {std::pair{u"USD", u"0.9"}, std::pair{u"JPY", u"0.006"}}) {
+            settings_.Write(stored::CurrencyRate(code), rate);
+            settings_.Write(stored::RateDate(code), day);
+            settings_.Write(stored::RateSource(code), source);
+        }
         settings_.Write(stored::RatesDate(), day);
         settings_.Write(stored::RatesSource(), source);
     }
@@ -62,7 +66,7 @@ TEST_F(RatesLineTest, NamesTheOlderRateOfTheTwoWithItsDayAndSource) {
         bool old;
     };
     // Never updated: the built-in rates, which always want updating.
-    EXPECT_EQ(Line(u"USD", u"EUR")->text, u"Built-in rates of 2 Jan 2024 — update them");
+    EXPECT_EQ(Line(u"USD", u"EUR")->text, u"Built-in rates of 1 Oct 2026 — update them");
     EXPECT_TRUE(Line(u"EUR", u"USD")->old);
     EXPECT_FALSE(Line(u"EUR", u"eur"));
 
@@ -73,7 +77,7 @@ TEST_F(RatesLineTest, NamesTheOlderRateOfTheTwoWithItsDayAndSource) {
         {"downloaded both", u"EUR", u"JPY", u"ECB rates of 11 Dec 2026", false},
         {"by hand is older", u"USD", u"GBP", u"GBP rate entered by hand on 10 Dec 2026", false},
         {"a code the update left out", u"USD", u"CHF",
-         u"Built-in rates of 2 Jan 2024 — update them", true},
+         u"Built-in rates of 1 Oct 2026 — update them", true},
     };
     for (const Case& c : cases) {
         const auto line = Line(c.from, c.to);
@@ -152,8 +156,11 @@ protected:
         return [this](Dialog& update) {
             EXPECT_NE(dynamic_cast<CCurrenciesUpdateDlg*>(&update), nullptr);
             const QDate today = QDateTime::currentDateTimeUtc().date();
+            const std::u16string day = ToU16String(today.toString(Qt::ISODate));
             settings_->Write(stored::CurrencyRate(u"USD"), u"0.5");
-            settings_->Write(stored::RatesDate(), ToU16String(today.toString(Qt::ISODate)));
+            settings_->Write(stored::RateDate(u"USD"), day);
+            settings_->Write(stored::RateSource(u"USD"), u"ECB");
+            settings_->Write(stored::RatesDate(), day);
             settings_->Write(stored::RatesSource(), u"ECB");
             update.EndDialog(kIdCancel);
         };
@@ -170,7 +177,7 @@ TEST_F(RatesLineScreenTest, ATapOnOldRatesOpensTheUpdateAndTheScreenFollowsIt) {
              {[&](Dialog& convert) {
                   StaticControl& line = RatesLineOf(convert);
                   EXPECT_TRUE(line.isVisible());
-                  EXPECT_EQ(line.Text16(), u"Built-in rates of 2 Jan 2024 — update them");
+                  EXPECT_EQ(line.Text16(), u"Built-in rates of 1 Oct 2026 — update them");
                   EXPECT_NE(line.DrawnTextColour(), theme);
                   // Beneath the result, over none of the screen's controls.
                   for (const int id : std::initializer_list<int>{

@@ -65,12 +65,12 @@ protected:
     void TearDown() override { ::unsetenv("KVX_SERVER_URL"); }
 
     // Serves `body` as the rates file and runs the update against that server.
-    bool UpdateFrom(const std::string& body) {
+    RatesUpdateResult UpdateFrom(const std::string& body) {
         OneShotServer server(Response("200 OK", body));
         ::setenv("KVX_SERVER_URL", server.Address().c_str(), 1);
         const RatesSource source = RatesSourceInForce(settings_);
         EXPECT_EQ(source.kind, RatesSource::Kind::MakersRatesFile);
-        const bool updated = UpdateCurrencyRates(settings_, source, kNow);
+        RatesUpdateResult updated = UpdateCurrencyRates(settings_, source, kNow);
         EXPECT_TRUE(server.Request().starts_with("GET /cvf/CurrenciesUpdate.cvf HTTP/1.1\r\n"));
         return updated;
     }
@@ -97,7 +97,6 @@ TEST_F(RatesUpdateTest, StoresEachRateUnlessTheStoredOneIsManual) {
         {"empty value replaced", u"", "USD;0.75\n", u"0.75"},
         {"separators skipped", std::nullopt, ";USD;;0.75\n", u"0.75"},
         {"third token ignored", std::nullopt, "USD;0.75;x\r\n", u"0.75"},
-        {"last line without end", u"0.70", "EUR;1\nUSD;0.75", u"0.75"},
         {"code in lower case", std::nullopt, "usd;0.75\n", u"0.75"},
         {"later line wins", std::nullopt, "USD;0.75\nUSD;0.76\n", u"0.76"},
     };
@@ -115,8 +114,8 @@ TEST_F(RatesUpdateTest, StoresEachRateUnlessTheStoredOneIsManual) {
 
 TEST_F(RatesUpdateTest, TheBaseCurrencyAndCodesWithoutUnitsAreNeverStored) {
     settings_.WriteString(stored::kCurrencies, u"EUR", u"1.2"); // left by an older version
-    ASSERT_TRUE(UpdateFrom("EUR;0.5\nXYZW1234;2.5\nAAA;3\nXAU;1800\nUSD;0.75\n"));
-    EXPECT_EQ(settings_.ValueNames(stored::kCurrencies), std::vector<std::u16string>{u"USD"});
+    ASSERT_TRUE(UpdateFrom("EUR;0.5\nXYZW1234;2.5\nAAA;3\nXAU;1800\nGBP;1.15\n"));
+    EXPECT_EQ(settings_.ValueNames(stored::kCurrencies), std::vector<std::u16string>{u"GBP"});
 
     // A manual value of the euro is no rate either; the central bank's feed is
     // held to the same rule.
@@ -185,6 +184,99 @@ TEST_F(RatesUpdateTest, AFileWithoutAUsableRateIsAFailedUpdate) {
     }
 }
 
+// Answers of a hostile or broken server: each either stores what the file
+// says, whole, or stores nothing and names why.
+TEST_F(RatesUpdateTest, AnOddOrCutRatesFileStoresItsRatesWholeOrNothing) {
+    const std::string closing = "HTTP/1.1 200 OK\r\nConnection: close\r\n\r\n";
+    using Rates = std::map<std::u16string, std::u16string>; // "" for no stored rate
+    struct Case {
+        const char* name;
+        std::string response;
+        std::optional<RatesUpdateFailure> cause; // nothing: updated
+        Rates rates;
+    };
+    const Case cases[] = {
+        {"cut off mid-line",
+         closing + "GBP;1.17\nUSD;0.9",
+         RatesUpdateFailure::UnusableAnswer,
+         {{u"USD", u"0.70"}, {u"GBP", u""}}},
+        {"shorter than its length",
+         "HTTP/1.1 200 OK\r\nContent-Length: 200\r\nConnection: close\r\n\r\nGBP;1.17\nUSD;0.9\n",
+         RatesUpdateFailure::NoConnection,
+         {{u"USD", u"0.70"}, {u"GBP", u""}}},
+        {"byte-order mark",
+         Response("200 OK", "\xEF\xBB\xBFUSD;0.96\nGBP;1.21\n"),
+         std::nullopt,
+         {{u"USD", u"0.96"}, {u"GBP", u"1.21"}}},
+        {"bare CR in an LF file",
+         Response("200 OK", "JPY;0.0061\rSEK;0.087\n"),
+         std::nullopt,
+         {{u"JPY", u"0.0061"}, {u"SEK", u"0.087"}}},
+        {"CR LF and a last CR",
+         Response("200 OK", "JPY;0.0061\r\nSEK;0.087\r"),
+         std::nullopt,
+         {{u"JPY", u"0.0061"}, {u"SEK", u"0.087"}}},
+        {"1e300",
+         Response("200 OK", "USD;1" + std::string(300, '0') + "\n"),
+         RatesUpdateFailure::UnusableAnswer,
+         {{u"USD", u"0.70"}}},
+        {"1e-301",
+         Response("200 OK", "USD;0." + std::string(300, '0') + "1\n"),
+         RatesUpdateFailure::UnusableAnswer,
+         {{u"USD", u"0.70"}}},
+        {"beyond the range beside a good rate",
+         Response("200 OK", "USD;2000000000\nGBP;0.0000000001\nSEK;0.087\n"),
+         std::nullopt,
+         {{u"USD", u"0.70"}, {u"GBP", u""}, {u"SEK", u"0.087"}}},
+        {"over-long line",
+         Response("200 OK", "CHF;1.01;" + std::string(502, 'A') + "USD;123\n"),
+         RatesUpdateFailure::UnusableAnswer,
+         {{u"USD", u"0.70"}, {u"CHF", u""}}},
+        {"over-long line before a good one",
+         Response("200 OK", "CHF;1.01;" + std::string(502, 'A') + "USD;123\nGBP;1.2\n"),
+         std::nullopt,
+         {{u"USD", u"0.70"}, {u"CHF", u""}, {u"GBP", u"1.2"}}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        for (const std::u16string_view code : {u"GBP", u"JPY", u"SEK", u"CHF"})
+            settings_.DeleteValue(stored::kCurrencies, code);
+        settings_.WriteString(stored::kCurrencies, u"USD", u"0.70");
+        WriteLastCurrencyUpdate(settings_, kEarlier);
+        OneShotServer server(c.response);
+        const RatesUpdateResult updated = UpdateCurrencyRates(
+            settings_, MakersFile(server.Url(std::string(kRatesFilePath))), kNow);
+        if (c.cause) {
+            ASSERT_FALSE(updated);
+            EXPECT_EQ(updated.GetCause(), *c.cause);
+            EXPECT_EQ(ReadLastCurrencyUpdate(settings_), kEarlier);
+        } else {
+            EXPECT_TRUE(updated);
+            EXPECT_EQ(ReadLastCurrencyUpdate(settings_), kNow);
+        }
+        for (const auto& [code, rate] : c.rates)
+            EXPECT_EQ(Rate(code), rate) << ToUtf8(code);
+        EXPECT_TRUE(fs::is_empty(UserCacheFolder()));
+    }
+}
+
+// The currencies tied to the dollar follow it whichever source moved it.
+TEST_F(RatesUpdateTest, TheDollarsCurrenciesFollowTheDollarOfTheMakersFile) {
+    settings_.WriteString(stored::kCurrencies, u"SAR", u"-0.25"); // typed by the user
+    ASSERT_TRUE(UpdateFrom("USD;0.80\n"));
+    EXPECT_EQ(Rate(u"USD"), u"0.80");
+    EXPECT_EQ(Rate(u"BSD"), u"0.8");
+    EXPECT_EQ(Rate(u"KYD"), u"0.96");
+    EXPECT_EQ(Rate(u"SAR"), u"-0.25");
+    const std::string aed = ToUtf8(Rate(u"AED"));
+    double rate = 0;
+    std::from_chars(aed.data(), aed.data() + aed.size(), rate);
+    EXPECT_NEAR(rate * 3.6725, 0.8, 1e-15) << aed;
+    // Without a dollar in the file they keep their rates.
+    ASSERT_TRUE(UpdateFrom("GBP;1.2\n"));
+    EXPECT_EQ(Rate(u"BSD"), u"0.8");
+}
+
 TEST(RateValueTest, TakesPlainPositiveDecimalsOnly) {
     EXPECT_EQ(ReadRateValue("0.75"), 0.75);
     EXPECT_EQ(ReadRateValue("12"), 12.0);
@@ -214,19 +306,23 @@ TEST_F(RatesUpdateTest, FailedDownloadChangesNothing) {
     EXPECT_EQ(ReadLastCurrencyUpdate(settings_), kEarlier);
 }
 
-TEST(RateLinesTest, ReadsPiecesOfAtMost511BytesInTheWindows1252CodePage) {
-    // A rate line after 600 bytes of one physical line: the rest of that line
-    // from byte 511 on is a piece of its own.
-    const std::string longLine = std::string(511, 'A') + "CHF;0.9\n";
-    const std::string file = "GBP;\x80\xE9\x9F\r\n" + longLine + "JPY;0.006\0junk;1\n"s;
+TEST(RateLinesTest, ReadsLinesOfTheWindows1252CodePageAndSkipsOverLongOnesWhole) {
+    // A line one byte too long is skipped with what its end looks like; one of
+    // the longest length is read.
+    const std::string tooLong = std::string(kLongestRateLine - 6, 'A') + "CHF;0.9\r\n";
+    const std::string longest = "SEK;0.08;" + std::string(kLongestRateLine - 9, 'B') + "\r";
+    const std::string file = "GBP;\x80\xE9\x9F\r\n" + tooLong + longest + "JPY;0.006\0junk;1\n"s;
     const auto lines = ReadRateLines(file);
-    ASSERT_EQ(lines.size(), 3u);
-    EXPECT_EQ(lines[0].code, u"GBP");
-    EXPECT_EQ(lines[0].rate, u"\u20AC\u00E9\u0178");
-    EXPECT_EQ(lines[1].code, u"CHF");
-    EXPECT_EQ(lines[1].rate, u"0.9");
-    EXPECT_EQ(lines[2].code, u"JPY");
-    EXPECT_EQ(lines[2].rate, u"0.006");
+    ASSERT_TRUE(lines);
+    ASSERT_EQ(lines->size(), 3u);
+    EXPECT_EQ((*lines)[0].code, u"GBP");
+    EXPECT_EQ((*lines)[0].rate, u"\u20AC\u00E9\u0178");
+    EXPECT_EQ((*lines)[1].code, u"SEK");
+    EXPECT_EQ((*lines)[1].rate, u"0.08");
+    EXPECT_EQ((*lines)[2].code, u"JPY");
+    EXPECT_EQ((*lines)[2].rate, u"0.006");
+    EXPECT_EQ(ReadRateLines("USD;0.9\nGBP;1.1"), std::nullopt) << "cut short";
+    EXPECT_TRUE(ReadRateLines("\xEF\xBB\xBF").value().empty());
 }
 
 TEST(RateLinesTest, UndefinedCodePageBytesKeepTheirValue) {
@@ -320,11 +416,11 @@ TEST_F(RatesUpdateTest, EachRateKnowsItsDateAndSource) {
         }
     };
     check({{u"USD", RateOrigin::Kind::Downloaded, "2026-12-11", "ECB"},
-           {u"SAR", RateOrigin::Kind::Downloaded, "2026-12-11", "ECB"},
+           {u"SAR", RateOrigin::Kind::Downloaded, "2026-12-11", "peg"},
            {u"GBP", RateOrigin::Kind::Manual, "2026-12-03", "by hand"},
-           {u"JOD", RateOrigin::Kind::Downloaded, "2026-12-11", "ECB"},
+           {u"JOD", RateOrigin::Kind::Downloaded, "2026-12-11", "peg"},
            {u"EUR", RateOrigin::Kind::Base, "", ""},
-           {u"ZZZ", RateOrigin::Kind::BuiltIn, "2024-01-02", "built-in"}});
+           {u"ZZZ", RateOrigin::Kind::BuiltIn, "2026-10-01", "built-in"}});
 
     // The maker's file has no date: its rates are of the day of the download. The
     // currencies it leaves out keep the rates, and so the day and source, they had.
@@ -341,12 +437,15 @@ TEST_F(RatesUpdateTest, EachRateKnowsItsDateAndSource) {
 }
 
 // A store of an older version has rates but neither their day nor their source:
-// they read as of an unknown day and source, and nothing else changes.
+// they read as of an unknown day and source, not as the last update's, which
+// need not have brought them; and nothing else changes.
 TEST_F(RatesUpdateTest, RatesOfAnOlderStoreHaveAnUnknownDateAndSource) {
     settings_.WriteString(stored::kCurrencies, u"USD", u"0.9");
     settings_.WriteString(stored::kCurrencies, u"GBP", u"-1.2");
     settings_.WriteString(stored::kCurrencies, u"JPY", u"abc"); // no usable rate
     WriteLastCurrencyUpdate(settings_, kEarlier);
+    settings_.Write(stored::RatesDate(), u"2026-12-11");
+    settings_.Write(stored::RatesSource(), u"ECB");
     const RateOrigin usd = RateOriginOf(settings_, u"USD");
     EXPECT_EQ(usd.kind, RateOrigin::Kind::Downloaded);
     EXPECT_EQ(usd.date, "");
@@ -357,7 +456,7 @@ TEST_F(RatesUpdateTest, RatesOfAnOlderStoreHaveAnUnknownDateAndSource) {
     EXPECT_EQ(RateOriginOf(settings_, u"JPY").kind, RateOrigin::Kind::BuiltIn);
     EXPECT_EQ(RateAgeInDays(usd.date, kNow), std::nullopt);
     EXPECT_EQ(settings_.ValueNames(stored::kSettings),
-              std::vector<std::u16string>{u"LastCurrencyUpdate"});
+              (std::vector<std::u16string>{u"LastCurrencyUpdate", u"RatesDate", u"RatesSource"}));
 }
 
 TEST(RateDatesTest, DaysHostsAndAges) {
@@ -425,6 +524,7 @@ TEST_F(RatesUpdateTest, AnswersThatAreNoRatesStoreNothing) {
     struct Case {
         const char* name;
         std::string response;
+        RatesUpdateFailure cause = RatesUpdateFailure::UnusableAnswer;
         std::chrono::milliseconds answerAfter{};
     };
     const Case cases[] = {
@@ -438,23 +538,29 @@ TEST_F(RatesUpdateTest, AnswersThatAreNoRatesStoreNothing) {
                                                "<Cube currency='usd' rate='1.1'/>"
                                                "<Cube currency='USD' rate='0'/>"
                                                "<Cube currency='USD' rate='-1'/>"
-                                               "<Cube currency='USD' rate='1e-400'/></Cube>")},
+                                               "<Cube currency='USD' rate='1e-400'/>"
+                                               "<Cube currency='USD' rate='2000000000'/></Cube>")},
         {"feed cut short", Response("200 OK", feed.substr(0, feed.size() / 2))},
         {"5 MB body", Response("200 OK", huge)},
         {"5 MB body, length not declared", "HTTP/1.1 200 OK\r\nConnection: close\r\n\r\n" + huge},
         {"not found", Response("404 Not Found", feed)},
+        {"server error", Response("500 Internal Server Error", feed)},
         {"redirect to a file",
          "HTTP/1.1 302 Found\r\nLocation: file:///etc/passwd\r\nContent-Length: 0\r\n\r\n"},
-        {"never answers", "", OneShotServer::kNever},
+        {"body shorter than its length",
+         "HTTP/1.1 200 OK\r\nContent-Length: 100000\r\nConnection: close\r\n\r\n" + feed,
+         RatesUpdateFailure::NoConnection},
+        {"never answers", "", RatesUpdateFailure::NoConnection, OneShotServer::kNever},
     };
     const DownloadLimits patience{1, 2, DownloadLimits{}.maxBytes};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         OneShotServer server(c.response, true, c.answerAfter);
-        EXPECT_FALSE(UpdateCurrencyRates(settings_, EcbFeed(server.Url("/eurofxref-daily.xml")),
-                                         kNow, [&](const std::string& url, fs::path& file) {
-                                             return DownloadToCacheFile(url, file, patience);
-                                         }));
+        const RatesUpdateResult updated = UpdateCurrencyRates(
+            settings_, EcbFeed(server.Url("/eurofxref-daily.xml")), kNow,
+            [&](const std::string& url) { return DownloadToCacheFile(url, patience); });
+        ASSERT_FALSE(updated);
+        EXPECT_EQ(updated.GetCause(), c.cause);
         EXPECT_EQ(settings_.ValueNames(stored::kCurrencies), std::vector<std::u16string>{u"USD"});
         EXPECT_EQ(Rate(u"USD"), u"0.70");
         EXPECT_EQ(ReadLastCurrencyUpdate(settings_), kEarlier);
@@ -539,10 +645,10 @@ TEST(KilledRatesUpdateTest, LeavesTheOldRatesOrTheNewOnesWhole) {
         const RatesSource from{source.kind, "http://rates.invalid/cvf/CurrenciesUpdate.cvf"};
         // The download is the answer's bytes in a file: the store is what is at stake.
         const auto answer = [&](int which) {
-            return [&, which](const std::string&, fs::path& cacheFile) {
-                cacheFile = folder / ("answer-" + std::to_string(::getpid()));
+            return [&, which](const std::string&) -> Expected<fs::path, DownloadFailure> {
+                fs::path cacheFile = folder / ("answer-" + std::to_string(::getpid()));
                 std::ofstream(cacheFile, std::ios::binary) << source.answers[which];
-                return true;
+                return cacheFile;
             };
         };
         // The states the store may be in: after the first answer, and after the
@@ -574,7 +680,8 @@ TEST(KilledRatesUpdateTest, LeavesTheOldRatesOrTheNewOnesWhole) {
                 Registry hive(file);
                 SettingsStore settings(hive);
                 for (int update = 1;; ++update)
-                    UpdateCurrencyRates(settings, from, kTimes[update % 2], answer(update % 2));
+                    (void)UpdateCurrencyRates(settings, from, kTimes[update % 2],
+                                              answer(update % 2));
             }
             std::this_thread::sleep_for(std::chrono::milliseconds(delayMs(random)));
             ASSERT_EQ(kill(child, SIGKILL), 0);

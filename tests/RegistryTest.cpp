@@ -4,6 +4,7 @@
 #include "support/FileBytes.h"
 #include "support/TempFolder.h"
 
+#include <atomic>
 #include <climits>
 #include <fstream>
 #include <gtest/gtest.h>
@@ -391,6 +392,89 @@ TEST(RegistryTest, DamageFoundWhileInUseSetsTheFileAsideAtThatStatement) {
     const std::string report = testing::internal::GetCapturedStderr();
     EXPECT_EQ(CountOccurrences(report, "is damaged"), 1u) << report;
     EXPECT_EQ(SetAsideCopies(file).size(), 1u);
+}
+
+// The file is damaged under a store that is open, and the damage is met inside
+// a transaction: the whole transaction fails on the damaged file, which is set
+// aside only once the transaction has rolled back and let go of the connection,
+// and the transaction runs again, whole, on the fresh file.
+TEST(RegistryTest, DamageMetInsideATransactionFailsItWholeAndOnlyTheOutermostCallRecovers) {
+    struct Case {
+        const char* name;
+        bool readFirst; // the damage is met by a read, or by a write joining the transaction
+    };
+    for (const Case c : {Case{"read", true}, Case{"write", false}}) {
+        SCOPED_TRACE(c.name);
+        TempFolder temp;
+        const fs::path file = temp / "hive.sqlite";
+        Registry hive(file);
+        ASSERT_TRUE(hive.WriteInt(kSettings, u"Old", 1));
+        {
+            // Another program leaves the table pointing at pages that do not exist.
+            RawConnection other(file);
+            other.Execute("PRAGMA writable_schema = ON;"
+                          "UPDATE sqlite_master SET rootpage = rootpage + 10000;"
+                          "PRAGMA writable_schema = OFF;");
+            other.Execute("PRAGMA schema_version = 1000");
+        }
+        testing::internal::CaptureStderr();
+        int runs = 0;
+        std::vector<std::optional<int32_t>> read;
+        const Registry::WriteResult written = hive.WriteInOneTransaction([&] {
+            ++runs;
+            if (c.readFirst)
+                read.push_back(hive.ReadInt(kSettings, u"Old"));
+            return hive.WriteInt(kSettings, u"First", 1) &&
+                   hive.WriteInOneTransaction(
+                           [&] { return hive.WriteInt(kSettings, u"Nested", 2); })
+                       .HasValue() &&
+                   hive.WriteInt(kSettings, u"Last", 3);
+        });
+        const std::string report = testing::internal::GetCapturedStderr();
+        EXPECT_TRUE(written);
+        EXPECT_EQ(runs, 2) << "once on the damaged file, once on the fresh one";
+        if (c.readFirst) {
+            EXPECT_EQ(read, (std::vector<std::optional<int32_t>>{std::nullopt, std::nullopt}));
+        }
+        EXPECT_EQ(CountOccurrences(report, "is damaged"), 1u) << report;
+        ASSERT_EQ(SetAsideCopies(file).size(), 1u);
+
+        Registry reader(file);
+        EXPECT_EQ(reader.ReadInt(kSettings, u"First"), 1);
+        EXPECT_EQ(reader.ReadInt(kSettings, u"Nested"), 2);
+        EXPECT_EQ(reader.ReadInt(kSettings, u"Last"), 3);
+        EXPECT_EQ(reader.ValueNames(kSettings).size(), 3u) << "nothing of the damaged run";
+        EXPECT_TRUE(hive.WriteInt(kSettings, u"After", 4)) << "the store is usable afterwards";
+    }
+}
+
+// The update writes from a worker thread while the window's thread reads and
+// writes the same store: a write of another thread waits for a transaction to
+// end instead of joining it, and is not rolled back with it.
+TEST(RegistryTest, AnotherThreadsWriteNeverJoinsATransaction) {
+    TempFolder temp;
+    Registry hive(temp / "hive.sqlite");
+    std::atomic<bool> inside = false;
+    std::atomic<bool> otherDone = false;
+    std::thread other([&] {
+        while (!inside)
+            std::this_thread::yield();
+        EXPECT_TRUE(hive.WriteInt(kSettings, u"Other", 7));
+        otherDone = true;
+    });
+    const Registry::WriteResult abandoned = hive.WriteInOneTransaction([&] {
+        EXPECT_TRUE(hive.WriteInt(kSettings, u"Mine", 1));
+        inside = true;
+        std::this_thread::sleep_for(std::chrono::milliseconds(200));
+        EXPECT_FALSE(otherDone) << "the other thread wrote inside this transaction";
+        return false;
+    });
+    other.join();
+    ASSERT_FALSE(abandoned);
+    EXPECT_EQ(abandoned.GetCause(), Registry::WriteFailure::Other);
+    Registry reader(temp / "hive.sqlite");
+    EXPECT_EQ(reader.ReadInt(kSettings, u"Mine"), std::nullopt);
+    EXPECT_EQ(reader.ReadInt(kSettings, u"Other"), 7);
 }
 
 TEST(RegistryTest, LockedFileIsLeftInPlaceAndUsedOnceFree) {

@@ -159,7 +159,9 @@ TEST_P(ThemeContrastTest, EveryDialogsTextsReadOnTheirBackground) {
     {
         FileNotificationService notifications(folder_ / "Notifications");
         AutomaticUpdate automaticUpdate(settings_, notifications, u"kvx");
-        CCurrenciesUpdateDlg update(settings_, automaticUpdate, [] { return false; });
+        CCurrenciesUpdateDlg update(settings_, automaticUpdate, []() -> RatesUpdateResult {
+            return Failed(RatesUpdateFailure::Other);
+        });
         Check(update, "currency update");
     }
     {

@@ -736,6 +736,25 @@ TEST_F(UnitDataTest, TranslatedNamesBelongToTheirUnits) {
         const char16_t* english;
     };
     const Pair pairs[] = {
+        // Currencies named from ICU's display names.
+        {"french", u"CNY", u"Taka bangladeshi", u"Bangladeshi Taka"},
+        {"french", u"CNY", u"Dông vietnamien", u"Vietnamese Dong"},
+        {"french", u"CNY", u"Naira nigérian", u"Nigerian Naira"},
+        {"german", u"CNY", u"Bangladesch-Taka", u"Bangladeshi Taka"},
+        {"german", u"CNY", u"Vietnamesischer Dong", u"Vietnamese Dong"},
+        {"german", u"CNY", u"Nigerianischer Naira", u"Nigerian Naira"},
+        {"spanish", u"CNY", u"Taka", u"Bangladeshi Taka"},
+        {"spanish", u"CNY", u"Dong", u"Vietnamese Dong"},
+        {"spanish", u"CNY", u"Naira", u"Nigerian Naira"},
+        {"italian", u"CNY", u"Taka bangladese", u"Bangladeshi Taka"},
+        {"italian", u"CNY", u"Dong vietnamita", u"Vietnamese Dong"},
+        {"italian", u"CNY", u"Naira nigeriana", u"Nigerian Naira"},
+        {"dutch", u"CNY", u"Bengalese taka", u"Bangladeshi Taka"},
+        {"dutch", u"CNY", u"Vietnamese dong", u"Vietnamese Dong"},
+        {"dutch", u"CNY", u"Nigeriaanse naira", u"Nigerian Naira"},
+        {"portuguese", u"CNY", u"Taka bengali", u"Bangladeshi Taka"},
+        {"portuguese", u"CNY", u"Dong vietnamita", u"Vietnamese Dong"},
+        {"portuguese", u"CNY", u"Naira nigeriana", u"Nigerian Naira"},
         {"french", u"LEN", u"Pouce", u"Inch"},
         {"french", u"LEN", u"Pied", u"Foot"},
         {"french", u"LEN", u"Mille", u"Mile"},
@@ -918,8 +937,29 @@ TEST_F(UnitDataTest, CurrenciesCarryTheirCodeAndADefaultRate) {
     for (const char16_t* code :
          {u"EUR", u"USD", u"JPY", u"BGN", u"CZK", u"DKK", u"GBP", u"HUF", u"PLN", u"RON", u"SEK",
           u"CHF", u"ISK", u"NOK", u"TRY", u"AUD", u"BRL", u"CAD", u"CNY", u"HKD", u"IDR", u"ILS",
-          u"INR", u"KRW", u"MXN", u"MYR", u"NZD", u"PHP", u"SGD", u"THB", u"ZAR"})
+          u"INR", u"KRW", u"MXN", u"MYR", u"NZD", u"PHP", u"SGD", u"THB", u"ZAR", u"BDT", u"VND",
+          u"NGN", u"ARS", u"UAH", u"PKR", u"EGP", u"KZT", u"LKR", u"KES", u"VES", u"BYN", u"MRU"})
         EXPECT_TRUE(codes.count(code)) << "no currency " << ToUtf8(code);
+    // The old codes of redenominated currencies are not kept beside the new ones.
+    for (const char16_t* code : {u"VEF", u"BYR", u"SLL", u"ANG", u"MRO", u"STD", u"ZWL"})
+        EXPECT_FALSE(codes.count(code)) << "old code " << ToUtf8(code);
+}
+
+TEST_F(UnitDataTest, BuiltInRatesComeFromTheUnTableOfOneDay) {
+    // Units per US dollar effective 1 October 2026, one dollar being 0.882 euros:
+    // a default is 0.882 / units per dollar to 6 significant digits.
+    const Rubric& currencies = English().catalogue[kCurrencyRubric];
+    const std::pair<const char16_t*, double> quotes[] = {{u"BDT", 122.465}, {u"VND", 25969},
+                                                         {u"NGN", 1329.98}, {u"KWD", 0.305},
+                                                         {u"JPY", 157.48},  {u"IRR", 1684168.704}};
+    for (const auto& [code, perDollar] : quotes) {
+        SCOPED_TRACE(ToUtf8(code));
+        const auto unit = std::find_if(currencies.units.begin(), currencies.units.end(),
+                                       [&](const UnitDef& u) { return u.Extra() == code; });
+        ASSERT_NE(unit, currencies.units.end());
+        EXPECT_NEAR(ConvertEntry(u"1", *unit, currencies.units.front()).value_or(0),
+                    0.882 / perDollar, 0.882 / perDollar * 5e-6);
+    }
 }
 
 TEST_F(UnitDataTest, TheLoaderReadsEveryLineWhole) {

@@ -28,3 +28,7 @@ add_dependencies(connection_watcher_tests kvx_program)
 kvx_add_test(rates_line_tests SOURCES RatesLineTest.cpp
     LIBS kvx_currencies_ui kvx_app_ui kvx_language kvx_ui_driver)
 add_dependencies(rates_line_tests kvx_language_english kvx_language_german)
+
+# The official sources of rates: the IMF's and the UN's tables read from fixtures
+# in their real formats, the precedence between sources and the update of all three.
+kvx_add_test(official_rates_tests SOURCES OfficialRatesTest.cpp LIBS kvx_currencies)

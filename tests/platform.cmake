@@ -4,6 +4,7 @@ kvx_add_test(registry_tests SOURCES RegistryTest.cpp LIBS SQLite::SQLite3)
 kvx_add_test(settings_store_tests SOURCES SettingsStoreTest.cpp LIBS kvx_settings)
 kvx_add_test(files_tests SOURCES FilesTest.cpp)
 kvx_add_test(download_tests SOURCES DownloadTest.cpp)
+kvx_add_test(expected_tests SOURCES ExpectedTest.cpp)
 
 # Small modules that the module tests load: one with a key export and a resource
 # directory, one exporting neither, one whose texts are not sorted by id. They are

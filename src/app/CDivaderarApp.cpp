@@ -163,7 +163,8 @@ Registry& CDivaderarApp::LocalMachine() {
 }
 
 void CDivaderarApp::RunConnectUpdate() {
-    RunOnce(settings_, paths_.localMachineHiveFile, [this] { return UpdateCurrencyRates(); });
+    RunOnce(settings_, paths_.localMachineHiveFile,
+            [this] { return UpdateCurrencyRates().HasValue(); });
 }
 
 void CDivaderarApp::RunSilentUpdate() {
@@ -198,15 +199,17 @@ void CDivaderarApp::RunMainWindow() {
     grid.reset();
 }
 
-// Nothing stored (a first start) leaves the window at its default size, where
-// the desktop puts it.
+// Nothing stored (a first start) gives the window its first size, fitted into
+// the screen it opens on.
 void CDivaderarApp::RestoreWindowPlacement() {
     const std::optional<int32_t> left = settings_.Read(stored::WindowLeft());
     const std::optional<int32_t> top = settings_.Read(stored::WindowTop());
     const int32_t width = settings_.Read(stored::WindowWidth());
     const int32_t height = settings_.Read(stored::WindowHeight());
-    if (!left || !top || width <= 0 || height <= 0)
+    if (!left || !top || width <= 0 || height <= 0) {
+        DeviceScreen::Instance().FitFirstPlacement();
         return;
+    }
     DeviceScreen::Instance().RestorePlacement(WindowPlacement{
         QRect(*left, *top, width, height), settings_.Read(stored::WindowMaximised()) == 1});
 }
@@ -216,7 +219,10 @@ void CDivaderarApp::SaveWindowPlacement() {
     if (!screen)
         return;
     const WindowPlacement placement = screen->Placement();
-    settings_.WriteInOneTransaction([&] {
+    // A place off every screen would only be moved back at the next start.
+    if (!IsOnAScreen(placement.normal))
+        return;
+    (void)settings_.WriteInOneTransaction([&] {
         return settings_.Write(stored::WindowLeft(), placement.normal.left()) &&
                settings_.Write(stored::WindowTop(), placement.normal.top()) &&
                settings_.Write(stored::WindowWidth(), placement.normal.width()) &&
@@ -235,7 +241,7 @@ bool CDivaderarApp::OpenWithShell(std::u16string_view target) {
     return RunShellRequest({ShellRequest::Kind::OpenTarget, std::u16string(target)});
 }
 
-bool CDivaderarApp::UpdateCurrencyRates() {
+RatesUpdateResult CDivaderarApp::UpdateCurrencyRates() {
     // The window stays drawn while the rates download; the silent run has no
     // window but waits the same way.
     return kvx::UpdateCurrencyRates(settings_, DownloadWhileWaiting);

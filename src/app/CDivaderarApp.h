@@ -1,5 +1,6 @@
 #pragma once
 
+#include "currencies/RatesUpdate.h"
 #include "platform/Registry.h"
 #include "settings/SettingsStore.h"
 
@@ -48,8 +49,8 @@ public:
     // Hands a file name or an address to the desktop's default handler.
     bool OpenWithShell(std::u16string_view target);
     // Downloads the rates file from the maker's web server and stores its rates
-    // and the time; false, with nothing changed, when that fails.
-    virtual bool UpdateCurrencyRates();
+    // and the time; with nothing changed, and the cause, when that fails.
+    virtual RatesUpdateResult UpdateCurrencyRates();
 
     SettingsStore& Settings() { return settings_; }
     // The local-machine hive, opened at its first use.

@@ -21,6 +21,7 @@
 #include "platform/Files.h"
 #include "platform/MessageBox.h"
 #include "platform/ProgramInfo.h"
+#include "platform/Text.h"
 #include "session/RequestAnswer.h"
 #include "settings/ServerAddress.h"
 #include "toolkit/Cursors.h"
@@ -347,12 +348,25 @@ void CRubricsDlg::TellCustomUnitsReadOnce() {
     // Every rebuild reads the file again; the user needs to hear it once a run,
     // not after each change of hidden units or rates.
     const DefinitionsFileResult& read = session_.CustomUnitsRead();
-    if (customUnitsTold_ || !(read.notUtf16 || read.cut))
+    if (customUnitsTold_ || !(read.notUtf16 || read.cut || !read.linesWithoutFormulas.empty()))
         return;
     customUnitsTold_ = true;
-    const uint16_t textId = read.notUtf16 ? kCustomUnitsNotUtf16Text : kCustomUnitsCutText;
-    ShowMessageBox({FillPlaceholder(Language().GetText(textId), TextFromPath(read.file)),
-                    std::u16string(kProgramName), MessageIcon::Warning, MessageButtons::Ok});
+    const auto tell = [&](uint16_t textId, std::u16string_view after) {
+        ShowMessageBox({FillPlaceholder(Language().GetText(textId), TextFromPath(read.file)) +
+                            std::u16string(after),
+                        std::u16string(kProgramName), MessageIcon::Warning, MessageButtons::Ok});
+    };
+    if (read.notUtf16 || read.cut)
+        tell(read.notUtf16      ? kCustomUnitsNotUtf16Text
+             : read.noWholeLine ? kCustomUnitsNoWholeLineText
+                                : kCustomUnitsCutText,
+             {});
+    if (read.linesWithoutFormulas.empty())
+        return;
+    std::u16string lines;
+    for (const size_t line : read.linesWithoutFormulas)
+        lines += (lines.empty() ? u" " : u", ") + FromUtf8(std::to_string(line));
+    tell(kCustomUnitsWithoutFormulasText, lines);
 }
 
 void CRubricsDlg::ApplyCurrencyRates() {

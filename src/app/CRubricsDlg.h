@@ -88,6 +88,8 @@ public:
     static constexpr uint16_t kCustomUnitsNotUtf16Text = 5021;
     static constexpr uint16_t kCustomUnitsCutText = 5022;
     static constexpr uint16_t kFavouriteText = 209;
+    static constexpr uint16_t kCustomUnitsNoWholeLineText = 5070;
+    static constexpr uint16_t kCustomUnitsWithoutFormulasText = 5071;
 
     explicit CRubricsDlg(CDivaderarApp& app);
     ~CRubricsDlg() override;

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <array>
 #include <bit>
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
 #include <memory>
@@ -15,22 +16,24 @@
 
 namespace kvx {
 
-void ParseDefinitionLine(UnitCatalogue& catalogue, std::u16string_view line) {
+DefinitionLine ParseDefinitionLine(UnitCatalogue& catalogue, std::u16string_view line) {
     // The line ends at its first NUL; FieldSplitter cuts it there itself, so only
     // a NUL in front needs telling apart here.
     if (line.empty() || line[0] == u'\0' || line[0] == u'\n' || line[0] == u'\r' || line[0] == u'*')
-        return;
+        return DefinitionLine::NoUnit;
 
     FieldSplitter fields(line);
     const auto code = fields.Next();
     if (!code)
-        return;
+        return DefinitionLine::NoUnit;
     const auto index = FindRubricIndex(*code);
     if (!index)
-        return;
+        return DefinitionLine::NoUnit;
 
-    // The record starts zeroed and is filled where it is appended.
-    UnitDef& unit = catalogue[*index].units.emplace_back();
+    // The record starts zeroed and is filled where it is appended, rather than
+    // copied there: every start reads thousands of them.
+    std::vector<UnitDef>& units = catalogue[*index].units;
+    UnitDef& unit = units.emplace_back();
     void (UnitDef::*const setters[])(std::u16string_view) = {
         &UnitDef::SetName, &UnitDef::SetFromBase, &UnitDef::SetToBase, &UnitDef::SetExtra};
     for (const auto setter : setters) {
@@ -39,16 +42,54 @@ void ParseDefinitionLine(UnitCatalogue& catalogue, std::u16string_view line) {
             break;
         (unit.*setter)(*field);
     }
+    if (unit.FromBase().empty() || unit.ToBase().empty()) {
+        units.pop_back();
+        return DefinitionLine::NoFormulas;
+    }
+    return DefinitionLine::Unit;
 }
 
 bool LooksLikeUtf16LittleEndian(std::u16string_view units) {
-    size_t zeroHigh = 0;
-    size_t zeroLow = 0;
-    for (const char16_t unit : units) {
-        zeroHigh += (unit & 0xFF00) == 0;
-        zeroLow += (unit & 0x00FF) == 0;
+    // Every start of kvx reads the whole definitions file here: four units at a
+    // time, each 16-bit lane of `nonZero...` counting the units whose byte (or
+    // either byte) is not zero.
+    constexpr uint64_t kLowBytes = 0x00FF00FF00FF00FF;
+    constexpr uint64_t kCarries = 0x0100010001000100;
+    size_t nonZeroHigh = 0;
+    size_t nonZeroLow = 0;
+    size_t nonZero = 0;
+    size_t at = 0;
+    while (units.size() - at >= 4) {
+        // At most 0xFFFF per lane before the lanes are added up.
+        const size_t end = at + 4 * std::min<size_t>((units.size() - at) / 4, 0xFFFF);
+        uint64_t highLanes = 0;
+        uint64_t lowLanes = 0;
+        uint64_t anyLanes = 0;
+        for (; at < end; at += 4) {
+            uint64_t word = 0;
+            std::memcpy(&word, units.data() + at, sizeof word);
+            const uint64_t high = ((((word >> 8) & kLowBytes) + kLowBytes) & kCarries) >> 8;
+            const uint64_t low = (((word & kLowBytes) + kLowBytes) & kCarries) >> 8;
+            highLanes += high;
+            lowLanes += low;
+            anyLanes += high | low;
+        }
+        for (int lane = 0; lane < 4; ++lane) {
+            nonZeroHigh += (highLanes >> (16 * lane)) & 0xFFFF;
+            nonZeroLow += (lowLanes >> (16 * lane)) & 0xFFFF;
+            nonZero += (anyLanes >> (16 * lane)) & 0xFFFF;
+        }
     }
-    return units.empty() || zeroHigh > zeroLow;
+    for (; at < units.size(); ++at) {
+        nonZeroHigh += (units[at] & 0xFF00) != 0;
+        nonZeroLow += (units[at] & 0x00FF) != 0;
+        nonZero += units[at] != 0;
+    }
+    // More zero high bytes than zero low bytes, and NULs in no more than a
+    // quarter of the units.
+    const size_t zero = units.size() - nonZero;
+    return units.empty() ||
+           (units.size() - nonZeroHigh > units.size() - nonZeroLow && zero * 4 < units.size());
 }
 
 namespace {
@@ -128,7 +169,8 @@ DefinitionsFileResult ParseDefinitionsFile(UnitCatalogue& catalogue,
         result.cut = true;
         // A line cut at the bound could become a unit with half a formula.
         const size_t lastLineFeed = units.rfind(u'\n');
-        units.resize(lastLineFeed == std::u16string::npos ? 0 : lastLineFeed + 1);
+        result.noWholeLine = lastLineFeed == std::u16string::npos;
+        units.resize(result.noWholeLine ? 0 : lastLineFeed + 1);
     }
 
     std::u16string_view text = units;
@@ -141,12 +183,15 @@ DefinitionsFileResult ParseDefinitionsFile(UnitCatalogue& catalogue,
         return result;
     }
     ReserveUnits(catalogue, text);
+    size_t lineNumber = 1;
     while (!text.empty()) {
         size_t length = std::min(text.size(), kDefinitionLineUnits);
         const size_t lineFeed = text.substr(0, length).find(u'\n');
         if (lineFeed != std::u16string_view::npos)
             length = lineFeed + 1;
-        ParseDefinitionLine(catalogue, text.substr(0, length));
+        if (ParseDefinitionLine(catalogue, text.substr(0, length)) == DefinitionLine::NoFormulas)
+            result.linesWithoutFormulas.push_back(lineNumber);
+        lineNumber += lineFeed != std::u16string_view::npos;
         text.remove_prefix(length);
     }
     return result;

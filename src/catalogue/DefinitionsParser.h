@@ -3,6 +3,7 @@
 #include <cstddef>
 #include <filesystem>
 #include <string_view>
+#include <vector>
 
 namespace kvx {
 
@@ -24,6 +25,11 @@ struct DefinitionsFileResult {
     bool opened = false;
     // The file is larger than the bound: the rest was not read.
     bool cut = false;
+    // Cut, and without a line end within the bound: none of it could be read.
+    bool noWholeLine = false;
+    // The numbers (from 1) of the lines that name a rubric but lack a formula:
+    // such a unit would convert everything to 0, so it is not read.
+    std::vector<size_t> linesWithoutFormulas;
     // The file is no UTF-16 little-endian text (8-bit text such as UTF-8 from an
     // editor, or big-endian UTF-16): none of it was read.
     bool notUtf16 = false;
@@ -42,11 +48,15 @@ DefinitionsFileResult ParseDefinitionsFile(UnitCatalogue& catalogue,
 // Whether code units read as UTF-16 little-endian (after any byte-order mark) are
 // such text. Every units file holds ASCII separators and formulas, each a unit
 // with a zero high byte; 8-bit text read this way has no zero byte at all, and
-// big-endian text has its zero bytes in the low halves.
+// big-endian text has its zero bytes in the low halves. UTF-32 text read this way
+// is every other unit a NUL, which no units file holds in numbers.
 bool LooksLikeUtf16LittleEndian(std::u16string_view units);
 
 // Appends the unit of one line, if it has one: comments ('*'), empty lines and
-// lines whose first field is no rubric code add nothing.
-void ParseDefinitionLine(UnitCatalogue& catalogue, std::u16string_view line);
+// lines whose first field is no rubric code add nothing. A line that names a
+// rubric but lacks a formula (empty, or cut off by a NUL) adds nothing either,
+// and the result says so.
+enum class DefinitionLine { Unit, NoUnit, NoFormulas };
+DefinitionLine ParseDefinitionLine(UnitCatalogue& catalogue, std::u16string_view line);
 
 } // namespace kvx

@@ -225,7 +225,7 @@ of several parts writes the result in them: ft+in, h+min+s, °+′+″, st+lb, l
       --names            every unit name and symbol, for completion
       --favourites       the favourite pairs of the conversion screen, one a line:
                          RUBRIC:FROM<TAB>RUBRIC:TO
-      --update-rates     update the currency rates from the Internet
+      --update-rates     update the currency rates from the ECB, the IMF and the UN
   -h, --help             this text
   -V, --version          the version
 

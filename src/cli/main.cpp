@@ -6,6 +6,7 @@
 #include "cli/LineStream.h"
 #include "cli/Options.h"
 #include "currencies/RatesUpdate.h"
+#include "currencies/SourceOutcomeText.h"
 #include "history/ConversionMemory.h"
 #include "history/UnitKeys.h"
 #include "language/LanguageModule.h"
@@ -35,7 +36,6 @@
 namespace kvx {
 namespace {
 
-constexpr uint16_t kUpdateFailedText = 5006;
 constexpr uint16_t kUpdatedText = 5007;
 constexpr uint16_t kLastUpdateText = 5008;
 
@@ -60,14 +60,21 @@ std::string ForTerminal(std::u16string_view text) {
 // What the user should know about the custom units file, once per run.
 void ReportCustomUnitsRead(const DefinitionsFileResult& read) {
     const std::u16string file = QuotedForMessage(TextFromPath(read.file));
+    const std::u16string limit = FromUtf8(std::to_string(kUnitsFileMaxBytes >> 20)) + u" MiB";
     if (read.notUtf16)
         Complain(u"the custom units file " + file +
                  u" is not UTF-16 little-endian text, so none of its units were read; "
                  u"save it in that encoding");
+    else if (read.noWholeLine)
+        Complain(u"the custom units file " + file + u" is larger than " + limit +
+                 u" and has no line end within its first " + limit +
+                 u", so none of its units could be read");
     else if (read.cut)
-        Complain(u"the custom units file " + file + u" is larger than " +
-                 FromUtf8(std::to_string(kUnitsFileMaxBytes >> 20)) +
-                 u" MiB: the units up to there were read, the rest was not read");
+        Complain(u"the custom units file " + file + u" is larger than " + limit +
+                 u": the units up to there were read, the rest was not read");
+    for (const size_t line : read.linesWithoutFormulas)
+        Complain(u"the custom units file " + file + u", line " + FromUtf8(std::to_string(line)) +
+                 u": a unit without its formulas, which was not read");
 }
 
 // The settings of the current user. A conversion only reads them: a store that
@@ -130,9 +137,41 @@ std::u16string LocalTimeText(int64_t seconds, const char* format) {
     return FromUtf8(text);
 }
 
+// One line per source of the update, its rates or the cause of its failure.
+void PrintSourceOutcomes(const std::vector<SourceOutcome>& outcomes) {
+    const auto text = [](uint16_t id) {
+        switch (id) {
+        case kSourceRatesText:
+            return Text(id, u"%S%: %N% rates of %D%");
+        case kSourceNoConnectionText:
+            return Text(id, u"%S%: the server could not be reached");
+        case kSourceUnusableAnswerText:
+            return Text(id, u"%S%: the server's answer could not be read");
+        default:
+            return Text(id, u"%S%: the rates could not be updated");
+        }
+    };
+    const auto isoDay = [](const std::string& day) { return FromUtf8(day); };
+    for (const SourceOutcome& outcome : outcomes) {
+        const std::u16string line = DescribeSourceOutcome(outcome, text, isoDay);
+        if (!outcome.failure)
+            Print(ForTerminal(line) + "\n");
+        else
+            Complain(WithoutControlCharacters(line));
+    }
+}
+
 int UpdateRates(SettingsStore& settings) {
-    if (!UpdateCurrencyRates(settings)) {
-        Complain(Text(kUpdateFailedText, u"The currency rates could not be updated."));
+    const RatesUpdateResult updated = UpdateCurrencyRates(settings);
+    PrintSourceOutcomes(updated.sources);
+    if (!updated) {
+        // A partial update has named its failing sources; else the update as a
+        // whole failed, and the same words as the window's update dialog name
+        // the cause.
+        if (!IsPartialUpdate(updated.sources)) {
+            const RatesUpdateMessage message = DescribeRatesUpdateFailure(updated.GetCause());
+            Complain(Text(message.textId, message.english));
+        }
         return kExitFailed;
     }
     std::u16string text = Text(kUpdatedText, u"The currency rates have been updated.");
@@ -274,7 +313,7 @@ void WarnOfAnOldRate(const Converter& converter, const Conversion& result) {
     if (!older)
         return;
     const auto age = RateAgeInDays(older->origin.date, CurrentUnixTime());
-    if (!age || *age <= kRateOldAfterDays)
+    if (!age || *age <= RateOldAfterDays(older->origin.source))
         return;
     const std::string days = std::to_string(*age);
     Complain(WithoutControlCharacters(u"the " + older->code + u" rate is " + FromUtf8(days) +

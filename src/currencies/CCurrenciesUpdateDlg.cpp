@@ -5,6 +5,7 @@
 #include "currencies/CurrencyDialogTemplates.h"
 #include "currencies/RatesLine.h"
 #include "currencies/RatesUpdate.h"
+#include "currencies/SourceOutcomeText.h"
 #include "language/LanguageLocale.h"
 #include "language/LanguageModule.h"
 #include "language/LocaliseWindow.h"
@@ -28,12 +29,7 @@ namespace {
 constexpr uint16_t kLastUpdatePattern = 5008;
 constexpr uint16_t kNeverUpdatedText = 5009;
 constexpr uint16_t kPurgeToolTipText = 356;
-constexpr uint16_t kNoConnectionText = 5006;
 constexpr uint16_t kCancelText = 5050;
-constexpr uint16_t kStoreInUseText = 5051;
-constexpr uint16_t kStoreNotWritableText = 5052;
-constexpr uint16_t kUnusableAnswerText = 5053;
-constexpr uint16_t kUpdateFailedText = 5054;
 constexpr uint16_t kUpdatedText = 5007;
 constexpr uint16_t kPurgeQuestion = 5010;
 constexpr uint16_t kRatesStampPattern = 5023;
@@ -66,19 +62,21 @@ QString TimeFormatWithoutSeconds(const QLocale& locale) {
     return locale.timeFormat(QLocale::ShortFormat).remove(seconds).trimmed();
 }
 
-uint16_t FailureText(RatesUpdateFailure failure) {
-    switch (failure) {
-    case RatesUpdateFailure::StoreInUse:
-        return kStoreInUseText;
-    case RatesUpdateFailure::StoreNotWritable:
-        return kStoreNotWritableText;
-    case RatesUpdateFailure::NoConnection:
-        return kNoConnectionText;
-    case RatesUpdateFailure::UnusableAnswer:
-        return kUnusableAnswerText;
-    default:
-        return kUpdateFailedText;
+// One line per source: its rates and their day, or why it failed.
+std::u16string DescribeOutcomes(const std::vector<SourceOutcome>& outcomes) {
+    const auto text = [](uint16_t id) { return Language().GetText(id); };
+    const auto day = [](const std::string& isoDay) {
+        const QDate date = QDate::fromString(QString::fromStdString(isoDay), Qt::ISODate);
+        return ToU16String(
+            LanguageLocale().toString(date, ToQString(Language().GetText(kRatesDayFormatText))));
+    };
+    std::u16string lines;
+    for (const SourceOutcome& outcome : outcomes) {
+        if (!lines.empty())
+            lines += u"\n";
+        lines += DescribeSourceOutcome(outcome, text, day);
     }
+    return lines;
 }
 
 } // namespace
@@ -136,7 +134,7 @@ std::optional<std::u16string> DescribeStoredRates(const SettingsStore& settings)
 
 CCurrenciesUpdateDlg::CCurrenciesUpdateDlg(SettingsStore& settings,
                                            AutomaticUpdate& automaticUpdate,
-                                           std::function<bool()> updateRates)
+                                           std::function<RatesUpdateResult()> updateRates)
     : Dialog(RegisterDialogTemplatesOnce(CurrencyDialogTemplates(),
                                          CCurrenciesUpdateDlg::kPortraitTemplate)),
       settings_(settings), automaticUpdate_(automaticUpdate), updateRates_(std::move(updateRates)) {
@@ -188,26 +186,32 @@ void CCurrenciesUpdateDlg::OnUpdateNow() {
     const std::u16string label = ControlText(kUpdateNow).value_or(u"");
     SetControlText(kUpdateNow, Language().GetText(kCancelText));
     ShowWaitCursor();
-    bool updated = false;
-    RatesUpdateFailure failure = RatesUpdateFailure::Other;
+    RatesUpdateResult updated = Failed(RatesUpdateFailure::Other);
     // The whole update, the store's writes included, runs off the window's
     // thread: another program holding the store makes the wait longer, never
-    // the window frozen, and Cancel ends that wait too.
+    // the window frozen, and Cancel ends that wait too. The result, with its
+    // cause, comes back from that thread.
     const bool cancelled = RunWhileWaiting(
         [&](std::stop_token) {
-            updated = updateRates_ && updateRates_();
-            if (updated)
-                WriteLastCurrencyUpdate(settings_, CurrentUnixTime());
-            else
-                failure = LastRatesUpdateFailure();
+            if (updateRates_)
+                updated = updateRates_();
         },
         Control(kUpdateNow));
     RestoreArrowCursor();
     SetControlText(kUpdateNow, label);
+    if (!updated && !cancelled && IsPartialUpdate(updated.sources)) {
+        // The sources that answered were stored: say which, and why the others were not.
+        if (const auto text = DescribeStoredRates(settings_))
+            lastUpdateText_ = *text;
+        SetControlText(kLastUpdate, lastUpdateText_);
+        ShowMessageBox({DescribeOutcomes(updated.sources), std::u16string(kProgramName),
+                        MessageIcon::Warning, MessageButtons::Ok});
+        return;
+    }
     if (!updated) {
         // Given up: nothing was stored, and the user knows why.
-        if (!cancelled && failure != RatesUpdateFailure::Cancelled)
-            ShowMessage(FailureText(failure), MessageIcon::Error);
+        if (!cancelled && updated.GetCause() != RatesUpdateFailure::Cancelled)
+            ShowMessage(DescribeRatesUpdateFailure(updated.GetCause()).textId, MessageIcon::Error);
         return;
     }
     if (const auto text = DescribeStoredRates(settings_))

@@ -7,6 +7,7 @@
 // update left.
 
 #include "currencies/CurrencyDialogTemplates.h"
+#include "currencies/RatesUpdate.h"
 #include "platform/MessageBox.h"
 #include "toolkit/CToolTipBitmapButton.h"
 #include "toolkit/Dialog.h"
@@ -49,11 +50,11 @@ std::optional<std::u16string> DescribeStoredRates(const SettingsStore& settings)
 
 class CCurrenciesUpdateDlg : public Dialog, public RatesUpdateIds {
 public:
-    // updateRates downloads and stores the rates (true on success). It runs on a
-    // worker thread inside a CancellationScope, so it must not touch widgets;
-    // LastRatesUpdateFailure on that thread tells why it failed.
+    // updateRates downloads and stores the rates, or says why it could not. It
+    // runs on a worker thread inside a CancellationScope, so it must not touch
+    // widgets.
     CCurrenciesUpdateDlg(SettingsStore& settings, AutomaticUpdate& automaticUpdate,
-                         std::function<bool()> updateRates);
+                         std::function<RatesUpdateResult()> updateRates);
     ~CCurrenciesUpdateDlg() override;
 
     bool OnInitDialog() override;
@@ -72,7 +73,7 @@ private:
 
     SettingsStore& settings_;
     AutomaticUpdate& automaticUpdate_;
-    std::function<bool()> updateRates_;
+    std::function<RatesUpdateResult()> updateRates_;
     std::u16string lastUpdateText_;
     CToolTipBitmapButton purgeButton_;
 };

@@ -103,8 +103,11 @@ void CManualCurrenciesDlg::LoadRows() {
         if (!list)
             continue;
         const int line = list->AddEntry(rows_.back().code);
-        if (line >= 0)
+        if (line >= 0) {
             list->SetEntryData(line, static_cast<intptr_t>(rows_.size() - 1));
+            // Typing the beginning of the name finds the code too.
+            list->SetEntrySearchKey(line, unit.Name());
+        }
     }
 }
 

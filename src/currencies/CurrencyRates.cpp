@@ -119,14 +119,13 @@ RateOrigin RateOriginOf(const SettingsStore& settings, std::u16string_view code)
     if (stored.front() == kManualRateMark)
         return {RateOrigin::Kind::Manual, day(settings.Read(stored::RateDate(code))),
                 std::string(kRatesSourceByHand)};
-    // The rate's own day and source, which an update that left it out did not
-    // move on; a store of an older version has only the last update's.
+    // Only the rate's own day and source: the last update's need not be this
+    // rate's (one that it left out, one typed without the manual mark, one that a
+    // store of an older version holds), and a rate of unknown age says so.
     std::string date = day(settings.Read(stored::RateDate(code)));
     std::string source = ToUtf8(settings.Read(stored::RateSource(code)));
-    if (date.empty() || source.empty()) {
-        date = day(settings.Read(stored::RatesDate()));
-        source = ToUtf8(settings.Read(stored::RatesSource()));
-    }
+    if (date.empty() || source.empty())
+        return {RateOrigin::Kind::Downloaded, {}, {}};
     return {RateOrigin::Kind::Downloaded, std::move(date), std::move(source)};
 }
 
@@ -145,6 +144,10 @@ std::optional<RateBehind> OlderRateOf(const SettingsStore& settings, std::u16str
             older = RateBehind{std::u16string(code), std::move(origin)};
     }
     return older;
+}
+
+int64_t RateOldAfterDays(std::string_view source) {
+    return source == "UN" ? kMonthlyRateOldAfterDays : kRateOldAfterDays;
 }
 
 std::optional<int64_t> RateAgeInDays(std::string_view date, int64_t now) {

@@ -46,15 +46,17 @@ struct RateOrigin {
     };
     Kind kind = Kind::BuiltIn;
     std::string date;   // "YYYY-MM-DD"; empty: unknown (a store of an older version)
-    std::string source; // kRatesSourceBuiltIn, "ECB", a server's host, kRatesSourceByHand
+    std::string source; // kRatesSourceBuiltIn, "ECB", "IMF", "UN", "peg", a server's host,
+                        // kRatesSourceByHand
 };
-inline constexpr std::string_view kBuiltInRatesDate = "2024-01-02";
+inline constexpr std::string_view kBuiltInRatesDate = "2026-10-01";
 inline constexpr std::string_view kRatesSourceBuiltIn = "built-in";
 inline constexpr std::string_view kRatesSourceByHand = "by hand";
 
 // The origin of the rate of `code`: the base currency; a stored rate that
 // UsableRateText takes, by hand (with the day it was typed) or downloaded (with
-// the last update's day and source); else the built-in rate.
+// its own day and source, or neither when the store lacks one of them); else
+// the built-in rate.
 RateOrigin RateOriginOf(const SettingsStore& settings, std::u16string_view code);
 
 // The rate of the two currencies of a conversion that is the older one, which
@@ -67,8 +69,11 @@ struct RateBehind {
 std::optional<RateBehind> OlderRateOf(const SettingsStore& settings, std::u16string_view fromCode,
                                       std::u16string_view toCode);
 
-// A rate older than this many days is called old where results are shown.
+// A rate older than this many days is called old where results are shown: the
+// daily sources' after a week, the UN's, which it publishes monthly, after 45 days.
 inline constexpr int64_t kRateOldAfterDays = 7;
+inline constexpr int64_t kMonthlyRateOldAfterDays = 45;
+int64_t RateOldAfterDays(std::string_view source);
 
 // Whole days from the day `date` ("YYYY-MM-DD") to the UTC day of `now`; nothing
 // when the date is unknown or unreadable.

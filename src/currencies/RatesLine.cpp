@@ -1,6 +1,7 @@
 #include "currencies/RatesLine.h"
 
 #include "currencies/CurrencyRates.h"
+#include "currencies/OfficialRates.h"
 #include "currencies/RatesUpdate.h"
 #include "language/LanguageLocale.h"
 #include "language/LanguageModule.h"
@@ -20,6 +21,21 @@ constexpr uint16_t kManualRateOfUnknownDayText = 5033;
 constexpr uint16_t kRatesOfUnknownDayText = 5034;
 constexpr uint16_t kBuiltInRatesText = 5035;
 constexpr uint16_t kOldRatesText = 5036;
+constexpr uint16_t kImfRatesText = 5060;
+constexpr uint16_t kUnRateText = 5061;
+constexpr uint16_t kPeggedRateText = 5062;
+
+uint16_t DownloadedRateTextId(std::string_view source) {
+    if (source == kEcbSource)
+        return kEcbRatesText;
+    if (source == kImfSource)
+        return kImfRatesText;
+    if (source == kUnSource)
+        return kUnRateText;
+    if (source == kPegSource)
+        return kPeggedRateText;
+    return kServerRatesText;
+}
 
 void ReplaceMarker(std::u16string& text, std::u16string_view marker, std::u16string_view by) {
     const size_t at = text.find(marker);
@@ -50,8 +66,9 @@ std::u16string TextFor(const RateBehind& rate) {
     case RateOrigin::Kind::Downloaded:
         if (!dayKnown)
             return texts.GetText(kRatesOfUnknownDayText);
-        text = texts.GetText(rate.origin.source == kEcbSource ? kEcbRatesText : kServerRatesText);
+        text = texts.GetText(DownloadedRateTextId(rate.origin.source));
         ReplaceMarker(text, u"%S%", FromUtf8(rate.origin.source));
+        ReplaceMarker(text, u"%C%", rate.code);
         break;
     }
     if (dayKnown)
@@ -74,7 +91,7 @@ std::optional<RatesLine> DescribeRatesBehind(const SettingsStore& settings,
         return line;
     }
     const std::optional<int64_t> age = RateAgeInDays(older->origin.date, now);
-    if (!age || *age <= kRateOldAfterDays)
+    if (!age || *age <= RateOldAfterDays(older->origin.source))
         return line;
     std::u16string old = Language().GetText(kOldRatesText);
     ReplaceMarker(old, u"%L%", line.text);

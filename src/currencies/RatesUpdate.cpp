@@ -1,7 +1,11 @@
 #include "currencies/RatesUpdate.h"
 
 #include "currencies/CurrencyRates.h"
+#include "currencies/ExpatLibrary.h"
+#include "currencies/ImfRates.h"
 #include "currencies/KnownCurrencyCodes.h"
+#include "currencies/OfficialRates.h"
+#include "currencies/UnRates.h"
 #include "platform/Cancellation.h"
 #include "platform/Download.h"
 #include "platform/Files.h"
@@ -19,8 +23,6 @@
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
-#include <dlfcn.h>
-#include <expat.h>
 #include <fstream>
 #include <iterator>
 #include <map>
@@ -32,8 +34,7 @@ namespace kvx {
 
 namespace {
 
-// A line is read into a buffer of 512 bytes, the last one the terminator.
-constexpr size_t kLinePieceBytes = 511;
+constexpr std::string_view kUtf8ByteOrderMark = "\xEF\xBB\xBF";
 
 // 0x80 to 0x9F; the other bytes are the same code points in Latin-1.
 constexpr std::array<char16_t, 32> kWindows1252High{
@@ -43,7 +44,7 @@ constexpr std::array<char16_t, 32> kWindows1252High{
 };
 
 bool IsSeparator(char16_t c) {
-    return c == u';' || c == u'\n' || c == u'\r';
+    return c == u';';
 }
 
 // The first two tokens of a line, or nothing.
@@ -74,14 +75,6 @@ std::optional<std::string> ReadWholeFile(const std::filesystem::path& file) {
     if (in.bad())
         return std::nullopt;
     return bytes;
-}
-
-// A rate as the shortest text that reads back to the same double, with '.'
-// whatever the locale.
-std::u16string RateText(double rate) {
-    char buffer[32];
-    const auto result = std::to_chars(buffer, buffer + sizeof buffer, rate);
-    return std::u16string(buffer, result.ptr);
 }
 
 // Each euro is worth `perEuro` units, exactly by law, given as a fraction so
@@ -176,51 +169,17 @@ struct FeedReader {
     }
 };
 
-// expat, loaded by the first feed to read: kvx converts without it, and a
-// conversion should not pay for mapping and relocating a library it never calls.
-struct Expat {
-    decltype(&XML_ParserCreate) parserCreate = nullptr;
-    decltype(&XML_ParserFree) parserFree = nullptr;
-    decltype(&XML_SetUserData) setUserData = nullptr;
-    decltype(&XML_SetStartElementHandler) setStartElementHandler = nullptr;
-    decltype(&XML_Parse) parse = nullptr;
-};
-
-const Expat* LoadExpat() {
-    static const Expat expat = [] {
-        Expat found;
-        void* library = ::dlopen("libexpat.so.1", RTLD_NOW | RTLD_LOCAL);
-        if (!library) {
-            ::dlerror();
-            return found;
-        }
-        const auto find = [library](auto& function, const char* name) {
-            function = reinterpret_cast<std::remove_reference_t<decltype(function)>>(
-                ::dlsym(library, name));
-        };
-        find(found.parserCreate, "XML_ParserCreate");
-        find(found.parserFree, "XML_ParserFree");
-        find(found.setUserData, "XML_SetUserData");
-        find(found.setStartElementHandler, "XML_SetStartElementHandler");
-        find(found.parse, "XML_Parse");
-        return found;
-    }();
-    const bool complete = expat.parserCreate && expat.parserFree && expat.setUserData &&
-                          expat.setStartElementHandler && expat.parse;
-    return complete ? &expat : nullptr;
-}
-
 } // namespace
 
-std::optional<double> ReadRateValue(std::string_view text) {
-    double value = 0;
-    const char* const last = text.data() + text.size();
-    // The fixed format takes no exponent, hexadecimal digits, "inf" or "nan"; the
-    // whole text must be the number, so "1,5" is no rate rather than 1.
-    const auto [end, error] = std::from_chars(text.data(), last, value, std::chars_format::fixed);
-    if (text.empty() || error != std::errc() || end != last || !std::isnormal(value) || value <= 0)
-        return std::nullopt;
-    return value;
+std::u16string RateText(double rate) {
+    char buffer[32];
+    const auto result = std::to_chars(buffer, buffer + sizeof buffer, rate);
+    return std::u16string(buffer, result.ptr);
+}
+
+bool IsStorableCurrencyCode(std::u16string_view code) {
+    const auto storable = StorableCurrencyCode(code);
+    return storable && *storable == code;
 }
 
 std::vector<RateLine> UsableRateLines(const std::vector<RateLine>& lines) {
@@ -245,7 +204,8 @@ std::vector<RateLine> UsableRateLines(const std::vector<RateLine>& lines) {
 RatesSource RatesSourceInForce(const SettingsStore& settings) {
     if (const auto server = ServerAddressInForce(settings))
         return {RatesSource::Kind::MakersRatesFile, *server + std::string(kRatesFilePath)};
-    return {RatesSource::Kind::EcbDailyFeed, std::string(kEcbDailyRatesUrl)};
+    return {RatesSource::Kind::EcbDailyFeed, std::string(kEcbDailyRatesUrl),
+            std::string(kImfRatesUrl), std::string(kUnRatesUrl)};
 }
 
 int64_t CurrentUnixTime() {
@@ -274,23 +234,6 @@ std::string LocalDay(int64_t seconds) {
     const auto time = static_cast<std::time_t>(seconds);
     std::tm day{};
     return localtime_r(&time, &day) ? Day(day) : std::string();
-}
-
-bool IsIsoDate(std::string_view text) {
-    if (text.size() != 10 || text[4] != '-' || text[7] != '-')
-        return false;
-    int parts[3] = {};
-    for (const auto& [at, length, part] :
-         {std::tuple{0, 4, 0}, std::tuple{5, 2, 1}, std::tuple{8, 2, 2}}) {
-        const char* first = text.data() + at;
-        const auto [end, error] = std::from_chars(first, first + length, parts[part]);
-        if (error != std::errc() || end != first + length || *first == '+' || *first == '-')
-            return false;
-    }
-    using namespace std::chrono;
-    return year_month_day(year(parts[0]), month(static_cast<unsigned>(parts[1])),
-                          day(static_cast<unsigned>(parts[2])))
-        .ok();
 }
 
 std::string HostOfUrl(std::string_view url) {
@@ -337,19 +280,24 @@ std::u16string DecodeWindows1252(std::string_view bytes) {
     return text;
 }
 
-std::vector<RateLine> ReadRateLines(std::string_view fileBytes) {
+std::optional<std::vector<RateLine>> ReadRateLines(std::string_view fileBytes) {
+    if (fileBytes.starts_with(kUtf8ByteOrderMark))
+        fileBytes.remove_prefix(kUtf8ByteOrderMark.size());
     std::vector<RateLine> lines;
     while (!fileBytes.empty()) {
-        size_t length = std::min(fileBytes.size(), kLinePieceBytes);
-        const size_t lineFeed = fileBytes.substr(0, length).find('\n');
-        if (lineFeed != std::string_view::npos)
-            length = lineFeed + 1;
-        std::string_view piece = fileBytes.substr(0, length);
-        fileBytes.remove_prefix(length);
-        // The piece is a C string to the code page conversion: a NUL ends it.
-        piece = piece.substr(0, piece.find('\0'));
-        if (auto line = SplitRateLine(DecodeWindows1252(piece)))
-            lines.push_back(std::move(*line));
+        const size_t end = fileBytes.find_first_of("\r\n");
+        if (end == std::string_view::npos)
+            return std::nullopt;
+        std::string_view line = fileBytes.substr(0, end);
+        const bool crLf =
+            fileBytes[end] == '\r' && end + 1 < fileBytes.size() && fileBytes[end + 1] == '\n';
+        fileBytes.remove_prefix(end + (crLf ? 2 : 1));
+        if (line.size() > kLongestRateLine)
+            continue;
+        // The line is a C string to the code page conversion: a NUL ends it.
+        line = line.substr(0, line.find('\0'));
+        if (auto rateLine = SplitRateLine(DecodeWindows1252(line)))
+            lines.push_back(std::move(*rateLine));
     }
     return lines;
 }
@@ -369,8 +317,10 @@ std::vector<RateLine> DollarPeggedRateLines(double usdRate) {
     return lines;
 }
 
-std::optional<std::vector<RateLine>> ReadEcbFeed(std::string_view document, std::string* date) {
-    const Expat* expat = LoadExpat();
+namespace {
+
+std::optional<FeedReader> ReadFeed(std::string_view document) {
+    const ExpatLibrary* expat = LoadExpat();
     if (!expat || document.size() > static_cast<size_t>(INT32_MAX))
         return std::nullopt;
     FeedReader reader;
@@ -386,6 +336,26 @@ std::optional<std::vector<RateLine>> ReadEcbFeed(std::string_view document, std:
             XML_STATUS_OK ||
         reader.order.empty())
         return std::nullopt;
+    return reader;
+}
+
+} // namespace
+
+std::optional<std::vector<QuotedRate>> ReadEcbQuotes(std::string_view document) {
+    const auto reader = ReadFeed(document);
+    if (!reader)
+        return std::nullopt;
+    std::vector<QuotedRate> rates;
+    for (const std::string& code : reader->order)
+        rates.push_back({code, 1.0 / reader->quotes.at(code), reader->date});
+    return rates;
+}
+
+std::optional<std::vector<RateLine>> ReadEcbFeed(std::string_view document, std::string* date) {
+    auto feed = ReadFeed(document);
+    if (!feed)
+        return std::nullopt;
+    FeedReader& reader = *feed;
     if (date && !reader.date.empty())
         *date = reader.date;
     std::vector<RateLine> lines;
@@ -404,23 +374,32 @@ std::optional<std::vector<RateLine>> ReadEcbFeed(std::string_view document, std:
     return lines;
 }
 
-bool StoreRates(SettingsStore& settings, const std::vector<RateLine>& lines, int64_t now,
-                const RatesStamp& stamp) {
+Registry::WriteResult StoreRates(SettingsStore& settings, const std::vector<RateLine>& lines,
+                                 int64_t now, const RatesStamp& stamp) {
+    std::vector<RateToStore> rates;
+    rates.reserve(lines.size());
+    for (const RateLine& line : lines)
+        rates.push_back({line.code, line.rate, stamp.date, stamp.source});
+    return StoreRates(settings, rates, now, stamp);
+}
+
+Registry::WriteResult StoreRates(SettingsStore& settings, const std::vector<RateToStore>& rates,
+                                 int64_t now, const RatesStamp& stamp) {
     // One transaction: an update is stored whole or not at all, and a large file
     // costs one commit instead of one per line.
     return settings.WriteInOneTransaction([&] {
         // Older versions stored a downloaded rate of the euro itself.
         if (!settings.Delete(stored::CurrencyRate(kBaseCurrencyCode)))
             return false;
-        for (const RateLine& line : lines) {
-            if (EqualsIgnoringAsciiCase(line.code, kBaseCurrencyCode))
+        for (const RateToStore& rate : rates) {
+            if (EqualsIgnoringAsciiCase(rate.code, kBaseCurrencyCode))
                 continue;
-            const std::u16string stored = settings.Read(stored::CurrencyRate(line.code));
+            const std::u16string stored = settings.Read(stored::CurrencyRate(rate.code));
             if (!stored.empty() && stored.front() == kManualRateMark)
                 continue;
-            if (!settings.Write(stored::CurrencyRate(line.code), line.rate) ||
-                !settings.Write(stored::RateDate(line.code), FromUtf8(stamp.date)) ||
-                !settings.Write(stored::RateSource(line.code), FromUtf8(stamp.source)))
+            if (!settings.Write(stored::CurrencyRate(rate.code), rate.rate) ||
+                !settings.Write(stored::RateDate(rate.code), FromUtf8(rate.date)) ||
+                !settings.Write(stored::RateSource(rate.code), FromUtf8(rate.source)))
                 return false;
         }
         return settings.Write(stored::RatesDate(), FromUtf8(stamp.date)) &&
@@ -429,18 +408,36 @@ bool StoreRates(SettingsStore& settings, const std::vector<RateLine>& lines, int
     });
 }
 
-bool DownloadHere(const std::string& url, std::filesystem::path& cacheFile) {
-    return DownloadToCacheFile(url, cacheFile);
+Expected<std::filesystem::path, DownloadFailure> DownloadHere(const std::string& url) {
+    return DownloadToCacheFile(url);
 }
 
-namespace {
+RatesUpdateMessage DescribeRatesUpdateFailure(RatesUpdateFailure failure) {
+    switch (failure) {
+    case RatesUpdateFailure::StoreInUse:
+        return {5051, u"The currency rates could not be stored: another program is using the "
+                      u"settings. Please close it and try again."};
+    case RatesUpdateFailure::StoreNotWritable:
+        return {5052, u"The currency rates could not be stored because the settings cannot be "
+                      u"written to. Please check that the disk is not full and that the settings "
+                      u"file may be changed."};
+    case RatesUpdateFailure::NoConnection:
+        return {5006, u"The currency rates could not be updated. Please check your Internet "
+                      u"connection and try again."};
+    case RatesUpdateFailure::UnusableAnswer:
+        return {5053, u"The rates server's answer contains no usable currency rates. Please try "
+                      u"again later."};
+    case RatesUpdateFailure::Cancelled:
+    case RatesUpdateFailure::Other:
+        break;
+    }
+    return {5054, u"The currency rates could not be updated. Please try again."};
+}
 
-thread_local RatesUpdateFailure tLastUpdateFailure = RatesUpdateFailure::None;
-
-RatesUpdateFailure DownloadFailureCause() {
+RatesUpdateFailure CauseOfDownloadFailure(DownloadFailure failure) {
     if (CancellationRequested())
         return RatesUpdateFailure::Cancelled;
-    switch (LastDownloadFailure()) {
+    switch (failure) {
     case DownloadFailure::NoConnection:
         return RatesUpdateFailure::NoConnection;
     case DownloadFailure::BadAnswer:
@@ -448,74 +445,109 @@ RatesUpdateFailure DownloadFailureCause() {
     case DownloadFailure::Cancelled:
         return RatesUpdateFailure::Cancelled;
     case DownloadFailure::NotStored:
-        return RatesUpdateFailure::Other;
-    case DownloadFailure::None:
         break;
     }
-    // A download function of the caller's own that said nothing of its cause.
     return RatesUpdateFailure::Other;
 }
 
-RatesUpdateFailure StoreFailureCause(const SettingsStore& settings) {
-    switch (settings.LastWriteFailure()) {
+RatesUpdateFailure CauseOfStoreFailure(Registry::WriteFailure failure) {
+    switch (failure) {
     case Registry::WriteFailure::InUse:
         return RatesUpdateFailure::StoreInUse;
     case Registry::WriteFailure::NotWritable:
         return RatesUpdateFailure::StoreNotWritable;
     case Registry::WriteFailure::Cancelled:
         return RatesUpdateFailure::Cancelled;
-    default:
-        return CancellationRequested() ? RatesUpdateFailure::Cancelled : RatesUpdateFailure::Other;
+    case Registry::WriteFailure::Other:
+        break;
     }
+    return CancellationRequested() ? RatesUpdateFailure::Cancelled : RatesUpdateFailure::Other;
 }
 
-RatesUpdateFailure Update(SettingsStore& settings, const RatesSource& source, int64_t now,
-                          const DownloadFunction& download) {
-    std::filesystem::path cacheFile;
+namespace {
+
+// The rate lines of the maker's file that an update may store (`fromFile` of
+// them), then the currencies tied to the dollar following the file's dollar
+// rate, as they follow the central bank's. Nothing when the file was cut short.
+std::optional<std::vector<RateLine>> ReadMakersRatesFile(std::string_view bytes, size_t& fromFile) {
+    auto read = ReadRateLines(bytes);
+    if (!read)
+        return std::nullopt;
+    std::vector<RateLine> lines = UsableRateLines(*read);
+    fromFile = lines.size();
+    // The later line wins, so the dollar's rate is the last one given.
+    const auto usd = std::find_if(lines.rbegin(), lines.rend(),
+                                  [](const RateLine& line) { return line.code == u"USD"; });
+    if (usd != lines.rend()) {
+        const auto rate = ReadRateValue(ToUtf8(usd->rate));
+        for (RateLine& peg : DollarPeggedRateLines(*rate))
+            lines.push_back(std::move(peg));
+    }
+    return lines;
+}
+
+// The maker's rates file, the one source of its update, named after its host.
+RatesUpdateResult UpdateFromMakersFile(SettingsStore& settings, const RatesSource& source,
+                                       const std::function<int64_t()>& clock,
+                                       const DownloadFunction& download) {
+    SourceOutcome outcome{HostOfUrl(source.url), std::nullopt, 0, {}};
+    const auto fail = [&outcome](RatesUpdateFailure cause) {
+        RatesUpdateResult result = Failed(cause);
+        outcome.failure = cause;
+        result.sources.push_back(std::move(outcome));
+        return result;
+    };
     if (!download)
-        return RatesUpdateFailure::Other;
-    if (!download(source.url, cacheFile))
-        return DownloadFailureCause();
+        return fail(RatesUpdateFailure::Other);
+    const auto cacheFile = download(source.url);
+    if (!cacheFile)
+        return fail(CauseOfDownloadFailure(cacheFile.GetCause()));
     // The whole file is read before anything is stored, so that a copy that
     // cannot be read changes nothing; the copy goes whatever happens.
-    const auto bytes = ReadWholeFile(cacheFile);
-    DeleteFile(cacheFile);
+    const auto bytes = ReadWholeFile(*cacheFile);
+    DeleteFile(*cacheFile);
     if (!bytes)
-        return RatesUpdateFailure::Other;
-    std::vector<RateLine> lines;
-    // The maker's file carries no date: its rates are those of the download.
-    RatesStamp stamp{UtcDay(now), HostOfUrl(source.url)};
-    if (source.kind == RatesSource::Kind::MakersRatesFile) {
-        lines = UsableRateLines(ReadRateLines(*bytes));
-    } else if (auto feed = ReadEcbFeed(*bytes, &stamp.date)) {
-        lines = std::move(*feed);
-        stamp.source = kEcbSource;
-    }
-    // A page of a captive portal, an empty or compressed body: no update at all,
-    // so that the time of the last real one stays.
-    if (lines.empty())
-        return RatesUpdateFailure::UnusableAnswer;
+        return fail(RatesUpdateFailure::Other);
+    size_t fromFile = 0;
+    const std::optional<std::vector<RateLine>> lines = ReadMakersRatesFile(*bytes, fromFile);
+    // A page of a captive portal, an empty, cut or compressed body: no update at
+    // all, so that the time of the last real one stays.
+    if (!lines || lines->empty())
+        return fail(RatesUpdateFailure::UnusableAnswer);
     // Given up while the answer was read: the store is not even waited for.
     if (CancellationRequested())
-        return RatesUpdateFailure::Cancelled;
-    return StoreRates(settings, lines, now, stamp) ? RatesUpdateFailure::None
-                                                   : StoreFailureCause(settings);
+        return fail(RatesUpdateFailure::Cancelled);
+    // The time of the update is when its rates are stored, not when the download
+    // began; the maker's file carries no date, so its rates are of that day.
+    const int64_t now = clock();
+    const RatesStamp stamp{UtcDay(now), outcome.source};
+    const Registry::WriteResult stored = StoreRates(settings, *lines, now, stamp);
+    if (!stored)
+        return fail(CauseOfStoreFailure(stored.GetCause()));
+    outcome.rates = fromFile;
+    outcome.date = stamp.date;
+    RatesUpdateResult result = Succeeded();
+    result.sources.push_back(std::move(outcome));
+    return result;
+}
+
+RatesUpdateResult Update(SettingsStore& settings, const RatesSource& source,
+                         const std::function<int64_t()>& clock, const DownloadFunction& download) {
+    if (source.kind == RatesSource::Kind::EcbDailyFeed)
+        return UpdateOfficialRates(settings, source, clock, download);
+    return UpdateFromMakersFile(settings, source, clock, download);
 }
 
 } // namespace
 
-RatesUpdateFailure LastRatesUpdateFailure() {
-    return tLastUpdateFailure;
+RatesUpdateResult UpdateCurrencyRates(SettingsStore& settings, const RatesSource& source,
+                                      int64_t now, const DownloadFunction& download) {
+    return Update(
+        settings, source, [now] { return now; }, download);
 }
 
-bool UpdateCurrencyRates(SettingsStore& settings, const RatesSource& source, int64_t now,
-                         const DownloadFunction& download) {
-    tLastUpdateFailure = Update(settings, source, now, download);
-    return tLastUpdateFailure == RatesUpdateFailure::None;
-}
-
-bool UpdateCurrencyRates(SettingsStore& settings, const DownloadFunction& download) {
-    return UpdateCurrencyRates(settings, RatesSourceInForce(settings), CurrentUnixTime(), download);
+RatesUpdateResult UpdateCurrencyRates(SettingsStore& settings, const DownloadFunction& download) {
+    return Update(settings, RatesSourceInForce(settings), CurrentUnixTime, download);
 }
 
 } // namespace kvx

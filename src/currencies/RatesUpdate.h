@@ -4,6 +4,11 @@
 // maker's web server, its rates are stored (never over a rate the user typed as
 // manual), and the time of the update is recorded.
 
+#include "currencies/QuotedRate.h"
+#include "currencies/RateValues.h"
+#include "platform/Download.h"
+#include "platform/Expected.h"
+#include "platform/Registry.h"
 #include "settings/StoredNames.h"
 
 #include <cstdint>
@@ -12,6 +17,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 namespace kvx {
@@ -25,11 +31,21 @@ inline constexpr std::string_view kEcbDailyRatesUrl =
     "https://www.ecb.europa.eu/stats/eurofxref/eurofxref-daily.xml";
 
 // Where the rates come from: the maker's rates file when a server address is in
-// force (ServerAddressInForce), else the central bank's daily feed.
+// force (ServerAddressInForce), else the official sources: the central bank's
+// daily feed, the IMF's representative rates and the UN's operational rates.
 struct RatesSource {
     enum class Kind { MakersRatesFile, EcbDailyFeed };
+    RatesSource() = default;
+    RatesSource(Kind sourceKind, std::string address, std::string imfAddress = {},
+                std::string unAddress = {})
+        : kind(sourceKind), url(std::move(address)), imfUrl(std::move(imfAddress)),
+          unUrl(std::move(unAddress)) {}
+
     Kind kind = Kind::EcbDailyFeed;
     std::string url;
+    // Beside the central bank's feed; an empty address leaves that source out.
+    std::string imfUrl;
+    std::string unUrl;
 };
 RatesSource RatesSourceInForce(const SettingsStore& settings);
 
@@ -39,8 +55,6 @@ int64_t CurrentUnixTime();
 // The calendar day of a time as "YYYY-MM-DD": in UTC, or in the local time zone.
 std::string UtcDay(int64_t seconds);
 std::string LocalDay(int64_t seconds);
-// Whether `text` is a day of the calendar written "YYYY-MM-DD".
-bool IsIsoDate(std::string_view text);
 // The host of an address "scheme://[user@]host[:port][/path]", without its port
 // (an IPv6 host keeps its brackets); empty when there is none.
 std::string HostOfUrl(std::string_view url);
@@ -67,12 +81,19 @@ struct RateLine {
     std::u16string rate;
 };
 
-// The rate lines of a rates file's bytes, in file order. The file is read in
-// pieces of at most 511 bytes, each ending at a line feed or where the piece is
-// full, as a line of its own. A piece is split at ';', CR and LF, runs of them
-// counting as one; its first two tokens are the code and the rate text, further
-// ones are ignored, and a piece with fewer than two is skipped.
-std::vector<RateLine> ReadRateLines(std::string_view fileBytes);
+// The longest line of a rates file, in bytes without its line end: a line is
+// read into a buffer of 512 bytes with its line feed and the terminator.
+inline constexpr size_t kLongestRateLine = 510;
+
+// The rate lines of a rates file's bytes, in file order. A UTF-8 byte-order mark
+// at the start is skipped; CR, LF and CR LF each end a line; a NUL ends a line's
+// text. A line longer than kLongestRateLine is skipped whole: no piece of it is
+// taken for a line of its own, so that what the file's author wrote in an ignored
+// field never becomes a rate. A line is split at ';', runs of them counting as
+// one; its first two tokens are the code and the rate text, further ones are
+// ignored, and a line with fewer than two is skipped. Nothing when the last line
+// has no line end: the file was cut short, and its last rate may be cut too.
+std::optional<std::vector<RateLine>> ReadRateLines(std::string_view fileBytes);
 
 // The rates of the central bank's feed (an XML document whose Cube elements
 // carry the attributes currency and rate, a quote in units per euro; quotes that
@@ -88,6 +109,19 @@ std::vector<RateLine> ReadRateLines(std::string_view fileBytes);
 std::optional<std::vector<RateLine>> ReadEcbFeed(std::string_view document,
                                                  std::string* date = nullptr);
 
+// The feed's quotes alone, each as the value of one unit in euros (1 / quote) of
+// the feed's day (empty when the feed gives none), in feed order; nothing where
+// ReadEcbFeed gives nothing.
+std::optional<std::vector<QuotedRate>> ReadEcbQuotes(std::string_view document);
+
+// The shortest text that reads back to the same double, with '.' whatever the
+// locale: how a computed rate is stored.
+std::u16string RateText(double rate);
+
+// Whether an update may store a rate of `code`: the catalogue has a unit for it,
+// written exactly so, and it is not the base currency.
+bool IsStorableCurrencyCode(std::u16string_view code);
+
 // The rate lines of the currencies tied to the euro by law, whose rates no
 // market quote can improve: the CFA francs, the CFP franc and the Bulgarian lev.
 std::vector<RateLine> PeggedRateLines();
@@ -101,12 +135,6 @@ std::vector<RateLine> DollarPeggedRateLines(double usdRate);
 // The base currency: one unit of every other currency is worth its rate in it.
 inline constexpr std::u16string_view kBaseCurrencyCode = u"EUR";
 
-// The value of a rate text when it is a finite positive decimal number written
-// with '.' and nothing else (no sign, exponent, "inf", "nan", comma or other
-// character), and no subnormal double. The one check of a downloaded rate, for
-// the maker's rates file and the central bank's quotes alike.
-std::optional<double> ReadRateValue(std::string_view text);
-
 // The lines an update may store, in order: those whose code is one the catalogue
 // has a currency unit for (written as the catalogue writes it), other than the
 // base currency, and whose rate text ReadRateValue accepts.
@@ -116,41 +144,86 @@ std::vector<RateLine> UsableRateLines(const std::vector<RateLine>& lines);
 // "LastCurrencyUpdate" = `now`, all in one transaction of the store: every code's
 // value of "Currencies" becomes its rate text unless it holds a manual rate (a
 // text beginning with the manual mark). The base currency is never written, and
-// a value of it that older versions stored is removed. False, with nothing
-// stored, when the store refused a write.
-bool StoreRates(SettingsStore& settings, const std::vector<RateLine>& lines, int64_t now,
-                const RatesStamp& stamp);
+// a value of it that older versions stored is removed. When the store refuses a
+// write, nothing is stored and the result says why.
+Registry::WriteResult StoreRates(SettingsStore& settings, const std::vector<RateLine>& lines,
+                                 int64_t now, const RatesStamp& stamp);
 
-// Downloads `url` into a cache file and sets cacheFile; false on failure.
+// A rate to store with its own day and source.
+struct RateToStore {
+    std::u16string code;
+    std::u16string rate;
+    std::string date;
+    std::string source;
+};
+// The same for rates of several sources: each keeps its own day and source, and
+// `stamp` names the update as a whole.
+Registry::WriteResult StoreRates(SettingsStore& settings, const std::vector<RateToStore>& rates,
+                                 int64_t now, const RatesStamp& stamp);
+
+// Downloads `url` into a cache file: the file, or why there is none.
 using DownloadFunction =
-    std::function<bool(const std::string& url, std::filesystem::path& cacheFile)>;
+    std::function<Expected<std::filesystem::path, DownloadFailure>(const std::string& url)>;
 // The download of the platform layer, on the calling thread.
-bool DownloadHere(const std::string& url, std::filesystem::path& cacheFile);
+Expected<std::filesystem::path, DownloadFailure> DownloadHere(const std::string& url);
 
-// Why the calling thread's last UpdateCurrencyRates failed, as errno tells of a
-// system call: the window's update passes only its success through the
-// application, and reads the cause here on the thread that ran it, to name it.
+// Why an update of the rates failed.
 enum class RatesUpdateFailure {
-    None,
     StoreInUse,       // another program held the settings store too long
     StoreNotWritable, // read-only, full or unopenable store
-    NoConnection,     // the server could not be reached
-    UnusableAnswer,   // an error status, or an answer without a usable rate
+    NoConnection,     // the server could not be reached, or broke the answer off
+    UnusableAnswer,   // an error status, a body cut short, or no usable rate
     Cancelled,        // the user gave the update up (CancellationScope)
     Other,
 };
-RatesUpdateFailure LastRatesUpdateFailure();
 
-// Downloads the rates from `source`, stores them, records `now` as the time of
-// the update and deletes the downloaded copy, whatever the outcome. False, with
-// no setting changed, when the download fails, its copy cannot be read, or the
-// answer carries no usable rate (UsableRateLines): an HTML page, an empty body or
-// compressed data is no update, and the time of the last one stays. Inside a
-// CancellationScope whose work is given up, nothing is stored from then on.
-bool UpdateCurrencyRates(SettingsStore& settings, const RatesSource& source, int64_t now,
-                         const DownloadFunction& download = DownloadHere);
-// The same from the source in force, at the current time: what the update dialog,
-// the automatic update and the command line run.
-bool UpdateCurrencyRates(SettingsStore& settings, const DownloadFunction& download = DownloadHere);
+// What one source of an update came to: its name ("ECB", "IMF", "UN", a
+// server's host), the cause of its failure (none when it succeeded), how many
+// rates were taken from it and the newest day among them.
+struct SourceOutcome {
+    std::string source;
+    std::optional<RatesUpdateFailure> failure;
+    size_t rates = 0;
+    std::string date;
+};
+
+// What an update came to: a success only when every source succeeded and the
+// rates were stored, else the cause (the store's, or the first failing
+// source's), with one outcome per source in order of precedence either way, so
+// that the sources that succeeded can be named beside those that failed.
+struct [[nodiscard]] RatesUpdateResult : Expected<void, RatesUpdateFailure> {
+    using Expected<void, RatesUpdateFailure>::Expected;
+    std::vector<SourceOutcome> sources;
+};
+
+// The cause of an update's failure for a failed download, and for a write that
+// the store refused.
+RatesUpdateFailure CauseOfDownloadFailure(DownloadFailure failure);
+RatesUpdateFailure CauseOfStoreFailure(Registry::WriteFailure failure);
+
+// What the user is told of a failed update: the language's text and its English
+// words for a program that runs without a language module. The window's dialog
+// and kvx say the same.
+struct RatesUpdateMessage {
+    uint16_t textId;
+    std::u16string_view english;
+};
+RatesUpdateMessage DescribeRatesUpdateFailure(RatesUpdateFailure failure);
+
+// Downloads the rates from `source`, stores them, records the time they were
+// stored (`now` when given, else a reading of the clock as they are stored) as
+// the time of the update, and deletes the downloaded copies, whatever the
+// outcome. A source fails, and stores nothing, when its download fails, its copy
+// cannot be read, or its answer carries no usable rate (UsableRateLines): an
+// HTML page, an empty body, a file cut short or compressed data is no update.
+// When every source fails, no setting changes and the time of the last update
+// stays. Inside a CancellationScope whose work is given up,
+// nothing is stored from then on.
+RatesUpdateResult UpdateCurrencyRates(SettingsStore& settings, const RatesSource& source,
+                                      int64_t now, const DownloadFunction& download = DownloadHere);
+// The same from the source in force: what the update dialog, the automatic
+// update and the command line run.
+RatesUpdateResult UpdateCurrencyRates(SettingsStore& settings,
+                                      const DownloadFunction& download = DownloadHere);
 
 } // namespace kvx

@@ -4,7 +4,7 @@
 // instead, and the program ends.
 //
 //   kvx_screens_demo picker|grid|find|history|convert|feet|favourite|height|weight|lists|
-//                    currency-fresh|currency-stale|currency-built-in|message
+//                    currency-fresh|currency-stale|currency-built-in|currency-un|message
 //                    [--module <file>]
 //                    [--size <w>x<h>]
 //                    [--screenshot <prefix> <w>x<h>...]
@@ -31,6 +31,9 @@
 //          the currencies converting 100 US dollars into euros, opened from the
 //          grid, with rates of the ECB two days old, nine days old, or never
 //          updated
+// currency-un
+//          the same converting 100 Bangladeshi taka into US dollars, with the
+//          UN's rate of the taka of the first of the month
 // lists    the same with its source unit list open, or the open list of the
 //          rubric that the environment's KVX_DEMO_RUBRIC names ("TMP"); drawn
 //          with the whole desktop, since the open list is a window of its own
@@ -71,7 +74,7 @@ namespace {
 constexpr const char* kProgram = "kvx_screens_demo";
 constexpr const char* kArguments = "picker|grid|find|history|convert|feet|favourite|height|"
                                    "weight|lists|currency-fresh|currency-stale|"
-                                   "currency-built-in|message";
+                                   "currency-built-in|currency-un|message";
 
 // The conversions shown by name: the rubric, the units by their symbols (so that
 // each language stores its own names), the entry.
@@ -92,11 +95,19 @@ const ConversionShown* FindConversionShown(std::string_view which) {
     return nullptr;
 }
 
+// A rate as an update stores it, with its own day and source.
+void StoreRate(kvx::SettingsStore& settings, std::u16string_view code, std::u16string_view rate,
+               const QDate& day, std::u16string_view source) {
+    settings.Write(kvx::stored::CurrencyRate(code), rate);
+    settings.Write(kvx::stored::RateDate(code), kvx::ToU16String(day.toString(Qt::ISODate)));
+    settings.Write(kvx::stored::RateSource(code), source);
+}
+
 // Rates of the ECB as an update stores them, of the UTC day `daysAgo` days back.
 void StoreEcbRates(kvx::SettingsStore& settings, int daysAgo) {
     const QDate day = QDateTime::currentDateTimeUtc().date().addDays(-daysAgo);
-    settings.Write(kvx::stored::CurrencyRate(u"USD"), u"0.8523");
-    settings.Write(kvx::stored::CurrencyRate(u"GBP"), u"1.1412");
+    StoreRate(settings, u"USD", u"0.8523", day, u"ECB");
+    StoreRate(settings, u"GBP", u"1.1412", day, u"ECB");
     settings.Write(kvx::stored::RatesDate(), kvx::ToU16String(day.toString(Qt::ISODate)));
     settings.Write(kvx::stored::RatesSource(), u"ECB");
 }
@@ -136,6 +147,15 @@ void RememberSomeConversions(kvx::CRubricsDlg& grid) {
     record(u"MAS", u"kg", u"lb", u"72", u"158.73283");
     record(u"CNY", u"USD", u"EUR", u"100", u"85.23");
     record(u"TMP", u"°F", u"°C", u"72", u"22.222222");
+}
+
+// The ECB's rates of two days back and the UN's taka of the first of the month,
+// crossed through the ECB's dollar at the UN's 122.465 taka per dollar.
+void StoreUnRate(kvx::SettingsStore& settings) {
+    StoreEcbRates(settings, 2);
+    const QDate today = QDateTime::currentDateTimeUtc().date();
+    StoreRate(settings, u"BDT", u"0.006959539460253949", QDate(today.year(), today.month(), 1),
+              u"UN");
 }
 
 // The tip of a mouse resting on the button, shown at once.
@@ -304,6 +324,8 @@ int main(int argc, char** argv) {
             StoreEcbRates(settings, 2);
         else if (which == "currency-stale")
             StoreEcbRates(settings, 9);
+        else if (which == "currency-un")
+            StoreUnRate(settings);
         else if (which != "currency-built-in")
             return kvx::ShowDemoUsage(kProgram, kArguments);
         kvx::CRubricsDlg grid(app);
@@ -318,9 +340,10 @@ int main(int argc, char** argv) {
         const kvx::Rubric& currencies = grid.Catalogue()[kvx::kCurrencyRubric];
         for (int unit = 0; unit < currencies.UnitCount(); ++unit) {
             const kvx::UnitDef& currency = currencies.UnitAt(unit);
-            if (currency.Extra() == u"USD")
+            const bool un = which == "currency-un";
+            if (currency.Extra() == (un ? u"BDT" : u"USD"))
                 settings.Write(kvx::stored::FromUnit(u"CNY"), currency.Name());
-            else if (currency.Extra() == u"EUR")
+            else if (currency.Extra() == (un ? u"USD" : u"EUR"))
                 settings.Write(kvx::stored::ToUnit(u"CNY"), currency.Name());
         }
         QCoreApplication::processEvents(); // the rates, which the grid applies after a build

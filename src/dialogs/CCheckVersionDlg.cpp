@@ -138,12 +138,13 @@ void CCheckVersionDlg::RunCheck() {
     DeviceScreen::Instance().repaint();
     QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
 
-    std::filesystem::path cacheFile;
     std::optional<VersionCheckFile> file;
-    if (url_ && DownloadWhileWaiting(*url_, cacheFile)) {
-        file = ReadVersionCheckFile(cacheFile, kProgramVersion);
-        if (file)
-            DeleteFile(cacheFile);
+    if (url_) {
+        if (const auto cacheFile = DownloadWhileWaiting(*url_)) {
+            file = ReadVersionCheckFile(*cacheFile, kProgramVersion);
+            if (file)
+                DeleteFile(*cacheFile);
+        }
     }
     RestoreArrowCursor();
     if (!file) {

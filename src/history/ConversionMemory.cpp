@@ -75,16 +75,18 @@ std::vector<std::u16string> RowTexts(const FavouritePairs& favourites) {
 bool WriteRows(SettingsStore& settings, std::u16string_view section,
                const std::vector<std::u16string>& rows) {
     const std::u16string key = settings.Root() + u"\\" + std::u16string(section);
-    return settings.WriteInOneTransaction([&] {
-        if (!settings.RemoveSection(key))
-            return false;
-        for (size_t place = 0; place < rows.size(); ++place)
-            if (!settings.WriteString(section,
-                                      stored::Numbered(stored::kRowPrefix, static_cast<int>(place)),
-                                      rows[place]))
+    return settings
+        .WriteInOneTransaction([&] {
+            if (!settings.RemoveSection(key))
                 return false;
-        return true;
-    });
+            for (size_t place = 0; place < rows.size(); ++place)
+                if (!settings.WriteString(
+                        section, stored::Numbered(stored::kRowPrefix, static_cast<int>(place)),
+                        rows[place]))
+                    return false;
+            return true;
+        })
+        .HasValue();
 }
 
 } // namespace
@@ -132,11 +134,14 @@ void ConversionMemory::Flush() {
 bool ConversionMemory::SetKept(bool keep) {
     // The rows still to be written would come after the history was cleared.
     Flush();
-    const bool written = settings_.WriteInOneTransaction([&] {
-        if (!settings_.Write(stored::KeepHistory(), keep ? 1 : 0))
-            return false;
-        return keep || WriteRecentConversions(settings_, RecentConversions());
-    });
+    const bool written =
+        settings_
+            .WriteInOneTransaction([&] {
+                if (!settings_.Write(stored::KeepHistory(), keep ? 1 : 0))
+                    return false;
+                return keep || WriteRecentConversions(settings_, RecentConversions());
+            })
+            .HasValue();
     if (!written)
         return false;
     kept_ = keep;

@@ -3,6 +3,7 @@
 #include "platform/Registry.h"
 #include "settings/StoredNames.h"
 
+#include <cstdio>
 #include <utility>
 
 namespace kvx {
@@ -46,16 +47,25 @@ void RowWriter::Run() {
         lock.unlock();
         for (const auto& [section, rows] : sections) {
             const std::u16string key = keyPrefix_ + section;
-            store.WriteInOneTransaction([&] {
-                if (!store.RemoveKey(key))
-                    return false;
-                for (size_t place = 0; place < rows.size(); ++place)
-                    if (!store.WriteString(
-                            key, stored::Numbered(stored::kRowPrefix, static_cast<int>(place)),
-                            rows[place]))
-                        return false;
-                return true;
-            });
+            const bool written =
+                store
+                    .WriteInOneTransaction([&] {
+                        if (!store.RemoveKey(key))
+                            return false;
+                        for (size_t place = 0; place < rows.size(); ++place)
+                            if (!store.WriteString(
+                                    key,
+                                    stored::Numbered(stored::kRowPrefix, static_cast<int>(place)),
+                                    rows[place]))
+                                return false;
+                        return true;
+                    })
+                    .HasValue();
+            // Nobody waits for these rows: a refused write is told where the
+            // program's other unattended failures are.
+            if (!written)
+                std::fprintf(stderr, "the history of conversions could not be written to %s\n",
+                             storeFile_.c_str());
         }
         lock.lock();
         writing_ = false;

@@ -30,8 +30,6 @@ KvxDownloadFunction LoadDownloadFunction() {
     return function;
 }
 
-thread_local DownloadFailure tLastFailure = DownloadFailure::None;
-
 int StopRequested() {
     return CancellationRequested() ? 1 : 0;
 }
@@ -168,15 +166,13 @@ std::string CacheFileNameForUrl(std::string_view url) {
     return std::string(name);
 }
 
-namespace {
-
-DownloadFailure Download(const std::string& url, std::filesystem::path& cacheFile,
-                         const DownloadLimits& limits) {
+Expected<std::filesystem::path, DownloadFailure> DownloadToCacheFile(const std::string& url,
+                                                                     const DownloadLimits& limits) {
     const KvxDownloadFunction download = LoadDownloadFunction();
     if (download == nullptr)
-        return DownloadFailure::NotStored;
+        return Failed(DownloadFailure::NotStored);
     if (CancellationRequested())
-        return DownloadFailure::Cancelled;
+        return Failed(DownloadFailure::Cancelled);
     const std::filesystem::path folder = UserCacheFolder();
     std::error_code ec;
     std::filesystem::create_directories(folder, ec);
@@ -184,31 +180,18 @@ DownloadFailure Download(const std::string& url, std::filesystem::path& cacheFil
     const std::string name = CacheFileNameForUrl(url);
     PartFile part(folder, name);
     if (part.File() == nullptr)
-        return DownloadFailure::NotStored;
+        return Failed(DownloadFailure::NotStored);
     const int result = download(url.c_str(), limits.connectSeconds, limits.totalSeconds,
                                 limits.maxBytes, ::fileno(part.File()), StopRequested);
     if (result != kKvxDownloadDone)
-        return FailureOf(result);
+        return Failed(FailureOf(result));
 
     const std::string partName = part.Path().filename().string();
     const std::filesystem::path target =
         folder / partName.substr(0, partName.size() - kPartSuffix.size());
     if (!part.CommitTo(target))
-        return DownloadFailure::NotStored;
-    cacheFile = target;
-    return DownloadFailure::None;
-}
-
-} // namespace
-
-bool DownloadToCacheFile(const std::string& url, std::filesystem::path& cacheFile,
-                         const DownloadLimits& limits) {
-    tLastFailure = Download(url, cacheFile, limits);
-    return tLastFailure == DownloadFailure::None;
-}
-
-DownloadFailure LastDownloadFailure() {
-    return tLastFailure;
+        return Failed(DownloadFailure::NotStored);
+    return target;
 }
 
 } // namespace kvx

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/Expected.h"
+
 #include <filesystem>
 #include <string>
 #include <string_view>
@@ -15,6 +17,14 @@ struct DownloadLimits {
     size_t maxBytes = size_t{1} << 20;
 };
 
+// Why a download failed.
+enum class DownloadFailure {
+    NoConnection, // the server could not be reached or broke off
+    BadAnswer,    // the server answered with an error, too much or from another scheme
+    Cancelled,    // the work of the CancellationScope around it was given up
+    NotStored,    // the cache folder could not take the file, or no download module
+};
+
 // Downloads an http or https address into the user's cache folder (created when
 // needed), synchronously, into a file of its own named after the address's last
 // path component with a unique ending ("CurrenciesUpdate.cvf-a1B2c3"), so that
@@ -22,23 +32,10 @@ struct DownloadLimits {
 // failed connection, a timeout, a redirection to another scheme and a body over the limit are
 // failures. The file is written under a temporary name and renamed only when
 // complete, so a failed download never replaces a good copy with part of a file.
-// cacheFile is set on success only.
-bool DownloadToCacheFile(const std::string& url, std::filesystem::path& cacheFile,
-                         const DownloadLimits& limits = {});
-
-// Why the calling thread's last DownloadToCacheFile failed, as errno tells of a
-// system call: callers that only pass a download's success along (a download
-// function of a fixed shape) leave its cause to be read here. A download that
-// succeeds sets None. A download inside a CancellationScope whose work is given up
-// ends at once as Cancelled.
-enum class DownloadFailure {
-    None,
-    NoConnection, // the server could not be reached or broke off
-    BadAnswer,    // the server answered with an error, too much or from another scheme
-    Cancelled,
-    NotStored, // the cache folder could not take the file, or no download module
-};
-DownloadFailure LastDownloadFailure();
+// A download inside a CancellationScope whose work is given up ends at once as
+// Cancelled. The result is the complete file, or why there is none.
+Expected<std::filesystem::path, DownloadFailure>
+DownloadToCacheFile(const std::string& url, const DownloadLimits& limits = {});
 
 // Removes the ".part" files of the folder that a download killed before this
 // process started left behind; the file of a download still running elsewhere

@@ -2,10 +2,13 @@
 
 #include "platform/DownloadModule.h"
 
+#include "platform/ProgramInfo.h"
+
 #include <cstdio>
 #include <curl/curl.h>
 #include <memory>
 #include <mutex>
+#include <string>
 #include <unistd.h>
 
 namespace {
@@ -82,6 +85,15 @@ KvxDownloadToFile(const char* url, long connectSeconds, long totalSeconds, size_
     curl_easy_setopt(handle, CURLOPT_CONNECTTIMEOUT, connectSeconds);
     curl_easy_setopt(handle, CURLOPT_TIMEOUT, totalSeconds);
     curl_easy_setopt(handle, CURLOPT_NOSIGNAL, 1L);
+    // Some servers answer a client that does not name itself with a page that
+    // refuses the request.
+    static const std::string userAgent = [] {
+        std::string product = kvx::kProgramNameUtf8; // a product token holds no space
+        for (char& c : product)
+            c = c == ' ' ? '-' : c;
+        return product + "/" + kvx::kProgramVersionUtf8;
+    }();
+    curl_easy_setopt(handle, CURLOPT_USERAGENT, userAgent.c_str());
     // A declared length over the limit fails before the body; the write callback
     // stops one that is not declared.
     curl_easy_setopt(handle, CURLOPT_MAXFILESIZE_LARGE, static_cast<curl_off_t>(maxBytes));

@@ -6,10 +6,12 @@
 #include "platform/Text.h"
 
 #include <algorithm>
+#include <cassert>
 #include <cstdio>
 #include <ctime>
 #include <functional>
 #include <map>
+#include <mutex>
 #include <sqlite3.h>
 #include <system_error>
 #include <thread>
@@ -48,9 +50,6 @@ bool IsBusy(int rc) {
 
 Registry::WriteFailure FailureOf(int rc) {
     switch (rc & 0xFF) {
-    case SQLITE_OK:
-    case SQLITE_DONE:
-        return Registry::WriteFailure::None;
     case SQLITE_BUSY:
     case SQLITE_LOCKED:
         return CancellationRequested() ? Registry::WriteFailure::Cancelled
@@ -205,15 +204,19 @@ struct Registry::Database {
     std::filesystem::path file;
     std::chrono::milliseconds busyTimeout;
     sqlite3* db = nullptr;
+    // The connection is opened without SQLite's own mutex: every call of the
+    // registry holds this lock, a transaction for the whole of its writes, which
+    // call the registry again on the same thread.
+    std::recursive_mutex lock;
     bool openFailureReported = false;
     bool givenUp = false;    // a damaged file that could not be moved aside
     bool forReading = false; // see Registry::Opening::ForReading
     // Inside WriteInOneTransaction: writes join the open transaction, and the
     // first one that fails dooms it.
     bool inTransaction = false;
+    std::thread::id transactionOwner;
     bool transactionFailed = false;
-    int failedWriteResult = SQLITE_OK; // of the write that doomed the transaction
-    Registry::WriteFailure lastWriteFailure = Registry::WriteFailure::None;
+    int failedWriteResult = SQLITE_OK; // of the statement that doomed the transaction
     std::chrono::steady_clock::time_point busySince;
 
     Database(std::filesystem::path databaseFile, std::chrono::milliseconds timeout)
@@ -437,8 +440,13 @@ struct Registry::Database {
     }
 
     // Runs one operation; a damaged file found on the way is set aside and the
-    // operation runs once more on the fresh database.
+    // operation runs once more on the fresh database. Inside a transaction the
+    // connection stays as it is, however damaged, until the transaction has
+    // rolled back: the damage dooms the transaction, whose outermost call
+    // recovers.
     int Run(const std::function<int(sqlite3*)>& operation) {
+        if (inTransaction)
+            return RunInTransaction(operation);
         int rc = SQLITE_CANTOPEN;
         for (int attempt = 0; attempt < 2; ++attempt) {
             if (!EnsureOpen())
@@ -450,6 +458,23 @@ struct Registry::Database {
                 return rc;
         }
         return rc;
+    }
+
+    int RunInTransaction(const std::function<int(sqlite3*)>& operation) {
+        assert(transactionOwner == std::this_thread::get_id());
+        if (db == nullptr)
+            return SQLITE_CANTOPEN;
+        const int rc = operation(db);
+        if (IsDamage(rc))
+            DoomTransaction(rc);
+        return rc;
+    }
+
+    void DoomTransaction(int rc) {
+        if (transactionFailed)
+            return;
+        transactionFailed = true;
+        failedWriteResult = rc;
     }
 
     // A write as a transaction of its own that holds the write lock from its
@@ -471,7 +496,6 @@ struct Registry::Database {
                 Execute(connection, "ROLLBACK");
             return result;
         });
-        lastWriteFailure = FailureOf(rc);
         // A database that cannot be opened was reported once already.
         if (rc != SQLITE_OK && reached)
             ReportWriteFailure(rc);
@@ -479,13 +503,13 @@ struct Registry::Database {
     }
 
     bool JoinTransaction(const std::function<int(sqlite3*)>& change) {
+        assert(transactionOwner == std::this_thread::get_id());
         if (transactionFailed || db == nullptr)
             return false;
         const int rc = change(db);
         if (rc == SQLITE_OK || rc == SQLITE_DONE)
             return true;
-        transactionFailed = true;
-        failedWriteResult = rc;
+        DoomTransaction(rc);
         return false;
     }
 
@@ -497,39 +521,48 @@ struct Registry::Database {
         return false;
     }
 
-    bool WriteTogether(const std::function<bool()>& writes) {
-        if (inTransaction)
-            return writes() && !transactionFailed;
+    Registry::WriteResult WriteTogether(const std::function<bool()>& writes) {
+        if (inTransaction) {
+            if (writes() && !transactionFailed)
+                return Succeeded();
+            return Failed(Registry::WriteFailure::Other);
+        }
         bool reached = false;
         // The caller gave the writes up without a failed one: nothing to report.
         bool abandoned = false;
-        failedWriteResult = SQLITE_OK;
         const int rc = Run([&](sqlite3* connection) {
             reached = true;
             EndReadingSnapshot();
+            abandoned = false;
+            failedWriteResult = SQLITE_OK;
             int result = Execute(connection, "BEGIN IMMEDIATE");
             if (result != SQLITE_OK)
                 return result;
             inTransaction = true;
+            transactionOwner = std::this_thread::get_id();
             transactionFailed = false;
             const bool wrote = writes();
             inTransaction = false;
+            transactionOwner = {};
             abandoned = !wrote && !transactionFailed;
             if (!wrote || transactionFailed) {
                 Execute(connection, "ROLLBACK");
-                return SQLITE_ABORT;
+                // A damaged file found inside goes back to Run, which sets it
+                // aside now that nothing uses the connection any more.
+                return IsDamage(failedWriteResult) ? failedWriteResult : SQLITE_ABORT;
             }
             result = Execute(connection, "COMMIT");
             if (result != SQLITE_OK)
                 Execute(connection, "ROLLBACK");
             return result;
         });
-        lastWriteFailure = abandoned
-                               ? Registry::WriteFailure::Other
-                               : FailureOf(failedWriteResult != SQLITE_OK ? failedWriteResult : rc);
-        if (rc != SQLITE_OK && reached && !abandoned)
+        if (rc == SQLITE_OK)
+            return Succeeded();
+        if (abandoned)
+            return Failed(Registry::WriteFailure::Other);
+        if (reached)
             ReportWriteFailure(rc);
-        return rc == SQLITE_OK;
+        return Failed(FailureOf(failedWriteResult != SQLITE_OK ? failedWriteResult : rc));
     }
 
     struct StoredValue {
@@ -602,6 +635,7 @@ Registry::~Registry() = default;
 
 std::optional<std::u16string> Registry::ReadString(std::u16string_view key,
                                                    std::u16string_view name) {
+    const std::lock_guard hold(db_->lock);
     auto value = db_->Read(key, name);
     if (!value || value->type != ValueType::String)
         return std::nullopt;
@@ -609,6 +643,7 @@ std::optional<std::u16string> Registry::ReadString(std::u16string_view key,
 }
 
 std::optional<int32_t> Registry::ReadInt(std::u16string_view key, std::u16string_view name) {
+    const std::lock_guard hold(db_->lock);
     auto value = db_->Read(key, name);
     if (!value || value->type != ValueType::Int)
         return std::nullopt;
@@ -617,6 +652,7 @@ std::optional<int32_t> Registry::ReadInt(std::u16string_view key, std::u16string
 
 std::optional<std::vector<uint8_t>> Registry::ReadBinary(std::u16string_view key,
                                                          std::u16string_view name) {
+    const std::lock_guard hold(db_->lock);
     auto value = db_->Read(key, name);
     if (!value || value->type != ValueType::Binary)
         return std::nullopt;
@@ -625,27 +661,32 @@ std::optional<std::vector<uint8_t>> Registry::ReadBinary(std::u16string_view key
 
 bool Registry::WriteString(std::u16string_view key, std::u16string_view name,
                            std::u16string_view value) {
+    const std::lock_guard hold(db_->lock);
     const auto bytes = Utf16LittleEndianBytes(value);
     return db_->Store(key, name, ValueType::String,
                       [&](Statement& statement, int index) { statement.BindBlob(index, bytes); });
 }
 
 bool Registry::WriteInt(std::u16string_view key, std::u16string_view name, int32_t value) {
+    const std::lock_guard hold(db_->lock);
     return db_->Store(key, name, ValueType::Int,
                       [&](Statement& statement, int index) { statement.BindInt(index, value); });
 }
 
 bool Registry::WriteBinary(std::u16string_view key, std::u16string_view name,
                            const std::vector<uint8_t>& value) {
+    const std::lock_guard hold(db_->lock);
     return db_->Store(key, name, ValueType::Binary,
                       [&](Statement& statement, int index) { statement.BindBlob(index, value); });
 }
 
-bool Registry::WriteInOneTransaction(const std::function<bool()>& writes) {
+Registry::WriteResult Registry::WriteInOneTransaction(const std::function<bool()>& writes) {
+    const std::lock_guard hold(db_->lock);
     return db_->WriteTogether(writes);
 }
 
 bool Registry::DeleteValue(std::u16string_view key, std::u16string_view name) {
+    const std::lock_guard hold(db_->lock);
     return db_->Write([&](sqlite3* connection) {
         Statement remove(connection,
                          "DELETE FROM registry_value WHERE key_fold = ?1 AND name_fold = ?2");
@@ -658,6 +699,7 @@ bool Registry::DeleteValue(std::u16string_view key, std::u16string_view name) {
 }
 
 bool Registry::RemoveKey(std::u16string_view key) {
+    const std::lock_guard hold(db_->lock);
     const std::u16string normalised = NormaliseKey(key);
     // The empty path names the whole hive; wiping it is never what a caller means.
     if (normalised.empty())
@@ -674,11 +716,8 @@ bool Registry::RemoveKey(std::u16string_view key) {
     });
 }
 
-Registry::WriteFailure Registry::LastWriteFailure() const {
-    return db_->lastWriteFailure;
-}
-
 std::vector<std::u16string> Registry::ValueNames(std::u16string_view key) {
+    const std::lock_guard hold(db_->lock);
     std::vector<std::u16string> names;
     db_->Run([&](sqlite3* connection) {
         names.clear();
@@ -698,6 +737,7 @@ std::vector<std::u16string> Registry::ValueNames(std::u16string_view key) {
 }
 
 Registry::StringValues Registry::ReadStringValues(std::u16string_view key) {
+    const std::lock_guard hold(db_->lock);
     StringValues read;
     auto& values = read.values_;
     db_->Run([&](sqlite3* connection) {

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/Expected.h"
+
 #include <chrono>
 #include <cstdint>
 #include <filesystem>
@@ -22,12 +24,18 @@ namespace kvx {
 //
 // Failures are never thrown: a read that fails gives nothing, a write that fails
 // returns false. A file that SQLite finds damaged is moved aside (never deleted),
-// reported once on stderr and replaced by a fresh, empty database.
+// reported once on stderr and replaced by a fresh, empty database; inside a
+// transaction that fails the whole transaction first, and only the outermost
+// call moves the file and runs the transaction again on the fresh database.
+//
+// One registry may be used from several threads: each call holds the
+// registry's lock, a transaction for the whole of its writes, so that the one
+// SQLite connection is never used by two threads at once and another thread's
+// write never joins, or is rolled back with, a transaction that is not its own.
 class Registry {
 public:
-    // Why the last write of this registry failed; None after one that succeeded.
+    // Why a transaction failed.
     enum class WriteFailure {
-        None,
         InUse,       // another program held the store for the whole busy timeout
         NotWritable, // read-only file or folder, full disk, a store that cannot be opened
         Cancelled,   // the wait for the store was given up (CancellationScope)
@@ -69,9 +77,12 @@ public:
     bool RemoveKey(std::u16string_view key);
 
     // Runs the writes that `writes` makes on this registry as one transaction:
-    // all of them are stored or, when one fails or `writes` returns false, none.
-    // Other processes wait for the store meanwhile, so keep it short.
-    bool WriteInOneTransaction(const std::function<bool()>& writes);
+    // all of them are stored or, when one fails or `writes` returns false, none,
+    // and the result says why. Other processes, and the other threads of this
+    // one, wait for the store meanwhile, so keep it short. `writes` may run twice:
+    // again on a fresh database when the first run found the file damaged.
+    using WriteResult = Expected<void, WriteFailure>;
+    WriteResult WriteInOneTransaction(const std::function<bool()>& writes);
 
     // Names of the values of one key, in the order they were first written.
     std::vector<std::u16string> ValueNames(std::u16string_view key);
@@ -87,8 +98,6 @@ public:
         std::vector<std::pair<std::string, std::u16string>> values_;
     };
     StringValues ReadStringValues(std::u16string_view key);
-
-    WriteFailure LastWriteFailure() const;
 
 private:
     struct Database;

@@ -73,7 +73,7 @@ void ApplyHiddenUnits(UnitCatalogue& catalogue, const SettingsStore& settings) {
 bool WriteHiddenUnits(SettingsStore& settings, std::span<const Rubric> rubrics) {
     // One transaction for every list: a program killed in the middle leaves the
     // old lists or the new ones, never a section removed and half rewritten.
-    return settings.WriteInOneTransaction([&] {
+    const Registry::WriteResult written = settings.WriteInOneTransaction([&] {
         for (const Rubric& rubric : rubrics) {
             // A rubric without units in memory comes from a build that stopped
             // early or a missing file: its stored list still holds the user's
@@ -96,6 +96,7 @@ bool WriteHiddenUnits(SettingsStore& settings, std::span<const Rubric> rubrics) 
         }
         return true;
     });
+    return written.HasValue();
 }
 
 } // namespace kvx

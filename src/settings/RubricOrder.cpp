@@ -74,13 +74,14 @@ RubricOrder ReadRubricOrder(const SettingsStore& settings) {
 bool WriteRubricOrder(SettingsStore& settings, const RubricOrder& order) {
     // All positions in one transaction: a part of a new order over the old one
     // would show some rubrics twice until the repair moves them.
-    return settings.WriteInOneTransaction([&] {
+    const Registry::WriteResult written = settings.WriteInOneTransaction([&] {
         for (int position = 0; position < kRubricCount; ++position) {
             if (!settings.Write(stored::RubricAtPosition(position), order[position]))
                 return false;
         }
         return true;
     });
+    return written.HasValue();
 }
 
 } // namespace kvx

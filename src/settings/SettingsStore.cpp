@@ -94,12 +94,8 @@ bool SettingsStore::Write(const stored::Value<std::optional<stored::Bytes>>& val
     return WriteBinary(value.section, value.name, bytes);
 }
 
-bool SettingsStore::WriteInOneTransaction(const std::function<bool()>& writes) {
+Registry::WriteResult SettingsStore::WriteInOneTransaction(const std::function<bool()>& writes) {
     return hive_.WriteInOneTransaction(writes);
-}
-
-Registry::WriteFailure SettingsStore::LastWriteFailure() const {
-    return hive_.LastWriteFailure();
 }
 
 bool SettingsStore::DeleteValue(std::u16string_view section, std::u16string_view name) {

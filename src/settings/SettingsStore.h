@@ -63,9 +63,7 @@ public:
 
     // Runs the writes that `writes` makes on this store as one transaction: all of
     // them are stored or, when one fails or `writes` returns false, none.
-    bool WriteInOneTransaction(const std::function<bool()>& writes);
-    // Why the last write failed (Registry::LastWriteFailure).
-    Registry::WriteFailure LastWriteFailure() const;
+    Registry::WriteResult WriteInOneTransaction(const std::function<bool()>& writes);
 
     bool DeleteValue(std::u16string_view section, std::u16string_view name);
     // Takes the key's full path below the current-user hive, as

@@ -179,6 +179,27 @@ QRect FitIntoScreen(QRect window, QRect available, QSize minimum) {
     return QRect(left, top, width, height);
 }
 
+QSize FirstWindowSize(QRect available, QSize minimum) {
+    constexpr QSize portrait = DeviceScreen::kDefaultSize;
+    const QSize landscape = portrait.transposed();
+    if (available.isEmpty())
+        return portrait;
+    const QSize room = available.size();
+    if (portrait.width() <= room.width() && portrait.height() <= room.height())
+        return portrait;
+    if (landscape.width() <= room.width() && landscape.height() <= room.height())
+        return landscape;
+    const QSize shape = room.width() > room.height() ? landscape : portrait;
+    return shape.boundedTo(room).expandedTo(minimum.boundedTo(room));
+}
+
+bool IsOnAScreen(QRect window) {
+    const auto screens = QGuiApplication::screens();
+    return std::any_of(screens.begin(), screens.end(), [&](const QScreen* screen) {
+        return screen->geometry().intersects(window);
+    });
+}
+
 WindowPlacement DeviceScreen::Placement() const {
     const bool maximised = isMaximized();
     QRect normal = maximised ? normalGeometry() : geometry();
@@ -200,6 +221,20 @@ void DeviceScreen::RestorePlacement(const WindowPlacement& placement) {
     if (placement.maximised)
         setWindowState(windowState() | Qt::WindowMaximized);
     if (laidOut_ != size())
+        LayOutScreen();
+}
+
+void DeviceScreen::FitFirstPlacement() {
+    QScreen* screen = QGuiApplication::primaryScreen();
+    if (!screen)
+        return;
+    const QRect available = screen->availableGeometry();
+    const QSize size = FirstWindowSize(available, minimumSize());
+    // In the middle of the free area, where a desktop would put a new window.
+    QRect first(QPoint(), size);
+    first.moveCenter(available.center());
+    setGeometry(FitIntoScreen(first, available, minimumSize()));
+    if (laidOut_ != this->size())
         LayOutScreen();
 }
 

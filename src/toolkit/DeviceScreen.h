@@ -37,6 +37,14 @@ struct WindowPlacement {
 // area of a screen): a window never starts off its screen or larger than it.
 QRect FitIntoScreen(QRect window, QRect available, QSize minimum);
 
+// The size of a first window in `available` (the free area of a screen): the
+// portrait default where it fits, else the same turned to landscape (a wide, low
+// screen), else the default of the free area's own shape shrunk into it.
+QSize FirstWindowSize(QRect available, QSize minimum);
+
+// Whether some part of `window` lies on one of the screens.
+bool IsOnAScreen(QRect window);
+
 class DeviceScreen : public QWidget, public AccessibleProvider {
 public:
     static constexpr QSize kDefaultSize{480, 640};
@@ -70,6 +78,9 @@ public:
     // Puts the window where it was: on the screen under its middle (else the
     // primary one), inside that screen's free area.
     void RestorePlacement(const WindowPlacement& placement);
+    // Gives a window that has no stored place its first size (FirstWindowSize)
+    // on the screen it will open on, and a place inside that screen's free area.
+    void FitFirstPlacement();
 
     // The keyboard of the window, before the control with the focus: the menu
     // bar's keys first, then the top dialog's (Escape, and what a dialog adds).

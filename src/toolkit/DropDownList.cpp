@@ -7,6 +7,7 @@
 #include <QAbstractItemView>
 #include <QApplication>
 #include <QFontMetrics>
+#include <QKeyEvent>
 #include <QPointer>
 #include <QProxyStyle>
 #include <QScrollBar>
@@ -167,7 +168,40 @@ void DropDownList::SetOpenListHeight(int pixels) {
     setMaxVisibleItems(std::max(1, pixels / rowHeight));
 }
 
+int DropDownList::FindTyped(const QString& keys, int current) {
+    return typeAhead_.Find(keys, count(), current, [this](int i) { return itemText(i); }, {});
+}
+
+void DropDownList::keyPressEvent(QKeyEvent* event) {
+    if (!IsTypedText(event->text(), event->modifiers()))
+        return QComboBox::keyPressEvent(event);
+    event->accept();
+    const int row = FindTyped(event->text(), currentIndex());
+    if (row >= 0 && row != currentIndex())
+        PickEntry(row);
+}
+
+bool DropDownList::eventFilter(QObject* watched, QEvent* event) {
+    if (watched != view() || event->type() != QEvent::KeyPress)
+        return QComboBox::eventFilter(watched, event);
+    auto* key = static_cast<QKeyEvent*>(event);
+    if (!IsTypedText(key->text(), key->modifiers()))
+        return QComboBox::eventFilter(watched, event);
+    // In the open list the row only gets the focus; Return or a tap picks it.
+    const int row = FindTyped(key->text(), view()->currentIndex().row());
+    if (row >= 0) {
+        const QModelIndex index = model()->index(row, modelColumn(), rootModelIndex());
+        view()->setCurrentIndex(index);
+        view()->scrollTo(index);
+    }
+    return true;
+}
+
 void DropDownList::showPopup() {
+    if (!filteringOpenList_) {
+        view()->installEventFilter(this);
+        filteringOpenList_ = true;
+    }
     QComboBox::showPopup();
     QAbstractItemView* rows = view();
     QWidget* popup = rows->window();

@@ -4,6 +4,8 @@
 // order when sorted. Selecting from the program never counts as the user's choice;
 // only a pick by the user reports a selection change.
 
+#include "toolkit/TypeAhead.h"
+
 #include <QComboBox>
 #include <QRect>
 #include <cstdint>
@@ -60,12 +62,22 @@ public:
     // selected entry in sight.
     void showPopup() override;
 
+protected:
+    // Typing, into the closed box or the open list, goes to the entry whose text
+    // or bracketed symbol begins with what was typed ("Bangl", "BDT").
+    void keyPressEvent(QKeyEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
 private:
+    int FindTyped(const QString& keys, int current);
+
     // The area the open list may cover, in global coordinates.
     QRect OpenListBounds() const;
 
     bool sorted_;
     std::function<void()> onPick_;
+    TypeAhead typeAhead_;
+    bool filteringOpenList_ = false;
 };
 
 } // namespace kvx

@@ -81,4 +81,28 @@ void ListBox::PickEntry(int position) {
     setCurrentRow(position, QItemSelectionModel::ClearAndSelect);
 }
 
+namespace {
+
+constexpr int kSearchKeyRole = Qt::UserRole + 1;
+
+} // namespace
+
+bool ListBox::SetEntrySearchKey(int position, std::u16string_view key) {
+    QListWidgetItem* entry = item(position);
+    if (!entry)
+        return false;
+    entry->setData(kSearchKeyRole, ToQString(key));
+    return true;
+}
+
+void ListBox::keyboardSearch(const QString& search) {
+    const int row = typeAhead_.Find(
+        search, count(), currentRow(), [this](int i) { return item(i)->text(); },
+        [this](int i) { return item(i)->data(kSearchKeyRole).toString(); });
+    if (row >= 0) {
+        PickEntry(row);
+        scrollToItem(item(row));
+    }
+}
+
 } // namespace kvx

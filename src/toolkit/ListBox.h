@@ -4,6 +4,8 @@
 // selection, in alphabetical order when sorted. Only the user's picks report a
 // selection change.
 
+#include "toolkit/TypeAhead.h"
+
 #include <QListWidget>
 #include <cstdint>
 #include <functional>
@@ -30,13 +32,22 @@ public:
     int TopIndex() const;
 
     void PickEntry(int position);
+    // A text the entry also answers to when the user types into the list: a
+    // currency's name behind its code.
+    bool SetEntrySearchKey(int position, std::u16string_view key);
     void SetSelectionHandler(std::function<void()> handler) { onPick_ = std::move(handler); }
+
+protected:
+    // Typing picks the entry whose text, bracketed text or search key begins
+    // with what was typed.
+    void keyboardSearch(const QString& search) override;
 
 private:
     bool sorted_;
     bool notifies_;
     bool selecting_ = false;
     std::function<void()> onPick_;
+    TypeAhead typeAhead_;
 };
 
 } // namespace kvx

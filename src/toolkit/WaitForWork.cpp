@@ -12,6 +12,7 @@
 #include <QObject>
 #include <QThread>
 #include <QWidget>
+#include <optional>
 #include <thread>
 
 namespace kvx {
@@ -118,13 +119,10 @@ bool RunWhileWaiting(const std::function<void(std::stop_token)>& work, QWidget* 
     return stop.stop_requested();
 }
 
-bool DownloadWhileWaiting(const std::string& url, std::filesystem::path& cacheFile) {
-    bool downloaded = false;
-    std::filesystem::path file;
-    RunWhileWaiting([&] { downloaded = DownloadToCacheFile(url, file); });
-    if (downloaded)
-        cacheFile = file;
-    return downloaded;
+Expected<std::filesystem::path, DownloadFailure> DownloadWhileWaiting(const std::string& url) {
+    std::optional<Expected<std::filesystem::path, DownloadFailure>> downloaded;
+    RunWhileWaiting([&] { downloaded.emplace(DownloadToCacheFile(url)); });
+    return std::move(*downloaded);
 }
 
 } // namespace kvx

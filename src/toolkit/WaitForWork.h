@@ -5,6 +5,9 @@
 // still repaints and its timers run, so the desktop never takes the program for
 // hung, but the user cannot act until the work ends, as with any modal wait.
 
+#include "platform/Download.h"
+#include "platform/Expected.h"
+
 #include <filesystem>
 #include <functional>
 #include <stop_token>
@@ -30,6 +33,6 @@ void RunWhileWaiting(const std::function<void()>& work);
 bool RunWhileWaiting(const std::function<void(std::stop_token)>& work, QWidget* cancelButton);
 
 // DownloadToCacheFile with its default limits, run while waiting.
-bool DownloadWhileWaiting(const std::string& url, std::filesystem::path& cacheFile);
+Expected<std::filesystem::path, DownloadFailure> DownloadWhileWaiting(const std::string& url);
 
 } // namespace kvx
