@@ -195,6 +195,37 @@ TEST_F(CliTest, TheUsersCustomUnitsJoinTheCatalogue) {
     EXPECT_EQ(Run({"1", "Rod", "Metre"}).out, "5.0292\n");
 }
 
+// A custom unit named like a built-in one is "Foot (custom)" wherever kvx names
+// it, and by that name it is reached; plain "Foot" stays the built-in foot.
+TEST_F(CliTest, ACustomUnitThatShadowsABuiltInOneIsToldApartAndBothAreReached) {
+    ChooseEnglish();
+    WriteUtf16(home_ / "Documents/KVX Divaderar Custom.dat",
+               u"LEN;Foot;$/0.5;$*0.5\nLEN;Rod;$/5.0292;$*5.0292\nCUS;Metre;$;$\n");
+    const struct {
+        std::vector<std::string> args;
+        std::string out;
+        std::string err;
+    } cases[] = {
+        {{"1", "Foot", "Metre"}, "0.3048\n", ""},
+        {{"1", "LEN:Foot", "Kilometre"}, "0.0003048\n", ""},
+        {{"1", "Foot (custom)", "Metre"}, "0.5\n", ""},
+        {{"1", "len:foot (CUSTOM)", "Metre"}, "0.5\n", ""},
+        {{"2", "Foot (custom)", "Foot"}, "3.2808399\n", ""},
+        {{"1", "Fo", "Metre"}, "", "kvx: ambiguous unit \"Fo\": Foot, Foot (custom)\n"},
+        {{"--list", "len"}, "Metre\nFoot\nKilometre\nÅngström\nFoot (custom)\nRod\n", ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.args.at(1));
+        const Outcome outcome = Run(c.args);
+        EXPECT_EQ(outcome.out, c.out);
+        EXPECT_EQ(outcome.err, c.err);
+    }
+    const std::string names = Run({"--names"}).out;
+    EXPECT_NE(names.find("\nFoot (custom)\n"), std::string::npos) << names;
+    const std::string json = Run({"--json", "1", "Foot (custom)", "Foot"}).out;
+    EXPECT_NE(json.find("\"from\":\"Foot (custom)\",\"to\":\"Foot\""), std::string::npos) << json;
+}
+
 TEST_F(CliTest, ACustomUnitsFileItCannotReadWholeIsReportedOnStandardError) {
     ChooseEnglish();
     const fs::path custom = home_ / "Documents/KVX Divaderar Custom.dat";

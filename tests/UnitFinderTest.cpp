@@ -1,5 +1,6 @@
 #include "session/UnitFinder.h"
 
+#include "catalogue/ShownUnitName.h"
 #include "platform/Text.h"
 
 #include <gtest/gtest.h>
@@ -194,6 +195,48 @@ TEST(UnitFinderTest, ReadsRequestsAsTheCommandLineDoes) {
     for (const auto& c : cases) {
         SCOPED_TRACE(ToUtf8(c.text));
         EXPECT_EQ(ParseRequest(names, c.text, mismatch, c.decimalSign), c.expected);
+    }
+}
+
+// A custom unit named like a built-in one of its rubric is shown apart from it, in
+// the language's word, and reached by that name; the plain name stays the
+// built-in unit's. Only the same rubric counts: the custom rubric's "Pound" is no
+// mass.
+TEST(UnitFinderTest, TellsACustomUnitFromTheBuiltInOneItsNameShadows) {
+    UnitCatalogue catalogue = Fixture();
+    Rubric& length = catalogue[kLength];
+    const int builtIn = length.UnitCount();
+    Fill(catalogue, kLength, u"Length", {{u"FOOT", {}}, {u"Rod", {}}});
+    length.firstCustomUnit = builtIn;
+    length.customWord = u"eigene";
+    Fill(catalogue, kCustomRubric, u"Custom units", {{u"Pound", {}}});
+    catalogue[kCustomRubric].firstCustomUnit = 0;
+    const int customFoot = builtIn;
+
+    EXPECT_EQ(ShownUnitName(length, 3), u"Foot (ft)");
+    EXPECT_EQ(ShownUnitName(length, customFoot), u"FOOT (eigene)");
+    EXPECT_EQ(ShownUnitName(length, customFoot + 1), u"Rod");
+    EXPECT_EQ(ShownUnitName(catalogue[kCustomRubric], 1), u"Pound");
+    const std::vector<std::u16string> bothFeet = {u"Foot", u"FOOT"};
+    EXPECT_EQ(Names(catalogue, FindUnits(catalogue, u"foot", 20)), bothFeet);
+    EXPECT_EQ(Names(catalogue, FindUnits(catalogue, u"foot (eig", 20)),
+              std::vector<std::u16string>{u"FOOT"});
+
+    const UnitNames names(catalogue);
+    const struct {
+        std::u16string_view text;
+        RequestOutcome expected;
+    } cases[] = {
+        {u"1 foot m", ConversionRequest{u"1", {kLength, 3}, {kLength, 0}}},
+        {u"1 Foot (eigene) m", ConversionRequest{u"1", {kLength, customFoot}, {kLength, 0}}},
+        // kvx's messages are English: its word names the unit too.
+        {u"1 foot (custom) in Foot", ConversionRequest{u"1", {kLength, customFoot}, {kLength, 3}}},
+        {u"1 rod m", ConversionRequest{u"1", {kLength, customFoot + 1}, {kLength, 0}}},
+        {u"1 pound kg", ConversionRequest{u"1", {kMass, 1}, {kMass, 0}}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(ToUtf8(c.text));
+        EXPECT_EQ(ParseRequest(names, c.text, u"%s %s"), c.expected);
     }
 }
 

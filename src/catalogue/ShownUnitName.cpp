@@ -31,7 +31,7 @@ std::u16string ShownUnitName(std::u16string_view name, std::span<const std::u16s
 }
 
 std::u16string ShownUnitName(const Rubric& rubric, int position) {
-    return ShownUnitName(rubric.UnitAt(position).Name(), rubric.SymbolsAt(position));
+    return ShownUnitName(rubric.DistinctName(position), rubric.SymbolsAt(position));
 }
 
 } // namespace kvx

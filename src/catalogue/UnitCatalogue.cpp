@@ -31,6 +31,26 @@ void Rubric::Clear() {
     subRubrics.clear();
     units.clear();
     symbols.clear();
+    firstCustomUnit.reset();
+}
+
+bool Rubric::ShadowsBuiltIn(int position) const {
+    if (!IsCustom(position))
+        return false;
+    const std::u16string folded = FoldUnicodeCase(UnitAt(position).Name());
+    const int builtIn = std::min(*firstCustomUnit, UnitCount());
+    for (int other = 0; other < builtIn; ++other) {
+        if (FoldUnicodeCase(units[static_cast<size_t>(other)].Name()) == folded)
+            return true;
+    }
+    return false;
+}
+
+std::u16string Rubric::DistinctName(int position) const {
+    std::u16string distinct(UnitAt(position).Name());
+    if (ShadowsBuiltIn(position))
+        distinct += u" (" + customWord + u")";
+    return distinct;
 }
 
 std::span<const std::u16string> Rubric::SymbolsAt(int position) const {

@@ -89,9 +89,15 @@ struct Rubric {
     // so they live here; the list may be shorter than units (the user's own units
     // appended later have none).
     std::vector<std::vector<std::u16string>> symbols;
+    // The position of the first unit read from the user's custom units file; the
+    // units before it are the definitions file's. Nothing when the file added none.
+    std::optional<int> firstCustomUnit;
+    // The word that tells a custom unit from a built-in one of the same name:
+    // "Foot (custom)".
+    std::u16string customWord = u"custom";
 
-    // Drops the name, the sub-rubric names, the units and their symbols; the code
-    // stays.
+    // Drops the name, the sub-rubric names, the units and their symbols and where
+    // the custom ones begin; the code and the custom word stay.
     void Clear();
     void AppendUnit(const UnitDef& unit) { units.push_back(unit); }
 
@@ -105,6 +111,14 @@ struct Rubric {
     // The position of the unit one of whose symbols is exactly the text, letter
     // case included ("mm" is not "Mm").
     std::optional<int> FindSymbol(std::u16string_view text) const;
+
+    bool IsCustom(int position) const { return firstCustomUnit && position >= *firstCustomUnit; }
+    // A custom unit whose name (without regard to case) is that of a built-in unit
+    // of this rubric: it is shown and named as "Name (custom)".
+    bool ShadowsBuiltIn(int position) const;
+    // The name that tells the unit apart within its rubric: the catalogue's name,
+    // or "Name (custom)" for a custom unit that shadows a built-in one.
+    std::u16string DistinctName(int position) const;
 
     int SubRubricCount() const { return static_cast<int>(subRubrics.size()); }
     const std::u16string& SubRubricAt(int position) const {

@@ -232,7 +232,7 @@ std::string_view Converter::UnitSuffix(const UnitRef& unit) {
     if (!suffix) {
         const auto symbols = rubric.SymbolsAt(unit.unit);
         suffix = " " + ToUtf8(WithoutControlCharacters(
-                           symbols.empty() ? rubric.UnitAt(unit.unit).Name() : symbols.front()));
+                           symbols.empty() ? rubric.DistinctName(unit.unit) : symbols.front()));
     }
     return *suffix;
 }
@@ -251,9 +251,9 @@ void Converter::AppendJson(std::string& out, std::u16string_view entry,
         out += "null";
     }
     out += ",\"from\":";
-    AppendJsonString(out, rubric.UnitAt(result.from.unit).Name());
+    AppendJsonString(out, rubric.DistinctName(result.from.unit));
     out += ",\"to\":";
-    AppendJsonString(out, rubric.UnitAt(result.to.unit).Name());
+    AppendJsonString(out, rubric.DistinctName(result.to.unit));
     out += ",\"fromSymbols\":";
     AppendJsonStrings(out, rubric.SymbolsAt(result.from.unit));
     out += ",\"toSymbols\":";

@@ -233,7 +233,7 @@ int List(ConversionSession& session, const UnitNames& names,
         const UnitDef& unit = rubric.UnitAt(position);
         if (unit.Hidden() != 0)
             continue;
-        out += ForTerminal(unit.Name());
+        out += ForTerminal(rubric.DistinctName(position));
         if (!rubric.subRubrics.empty()) {
             const auto sub = unit.SubRubricIndex();
             if (sub && *sub >= 0 && *sub < rubric.SubRubricCount())
@@ -260,9 +260,9 @@ int List(ConversionSession& session, const UnitNames& names,
 // Every name and symbol a unit can be called by, for the shell's completion.
 int Names(ConversionSession& session) {
     std::string out;
-    std::set<std::u16string_view> listed; // a name that two rubrics share, once
+    std::set<std::u16string> listed; // a name that two rubrics share, once
     const auto add = [&](std::u16string_view name) {
-        if (listed.insert(name).second)
+        if (listed.emplace(name).second)
             out += ForTerminal(name) + "\n";
     };
     for (const Rubric& rubric : session.Catalogue().Rubrics()) {
@@ -270,7 +270,7 @@ int Names(ConversionSession& session) {
             const UnitDef& unit = rubric.UnitAt(position);
             if (unit.Hidden() != 0)
                 continue;
-            add(unit.Name());
+            add(rubric.DistinctName(position));
             if (rubric.code == RubricCode[kCurrencyRubric] && !unit.Extra().empty())
                 add(unit.Extra());
             for (const std::u16string& symbol : rubric.SymbolsAt(position))
@@ -297,8 +297,8 @@ int Favourites(ConversionSession& session) {
         const auto to = FindUnitByKey(rubric, pair.to);
         if (!from || !to)
             continue;
-        out += ToUtf8(rubric.code) + ":" + ForTerminal(rubric.UnitAt(*from).Name()) + "\t" +
-               ToUtf8(rubric.code) + ":" + ForTerminal(rubric.UnitAt(*to).Name()) + "\n";
+        out += ToUtf8(rubric.code) + ":" + ForTerminal(rubric.DistinctName(*from)) + "\t" +
+               ToUtf8(rubric.code) + ":" + ForTerminal(rubric.DistinctName(*to)) + "\n";
     }
     Print(out);
     return kExitSuccess;

@@ -75,7 +75,7 @@ std::u16string SymbolOrName(const UnitCatalogue& catalogue, UnitRef unit) {
     const auto symbols = rubric.SymbolsAt(unit.unit);
     if (!symbols.empty())
         return symbols.front();
-    return std::u16string(rubric.UnitAt(unit.unit).Name());
+    return rubric.DistinctName(unit.unit);
 }
 
 std::u16string ValueWithSymbol(const UnitCatalogue& catalogue, const RequestAnswer& answer) {

@@ -42,7 +42,7 @@ std::optional<MatchKind> Match(const Rubric& rubric, int position, std::u16strin
     const auto symbols = rubric.SymbolsAt(position);
     if (std::ranges::find(symbols, typed) != symbols.end())
         return MatchKind::ExactSymbol;
-    const std::u16string name = FoldForMatching(rubric.UnitAt(position).Name());
+    const std::u16string name = FoldForMatching(rubric.DistinctName(position));
     if (name.starts_with(foldedTyped))
         return MatchKind::NameStart;
     if (std::ranges::any_of(

@@ -84,7 +84,18 @@ UnitNames::UnitNames(const UnitCatalogue& catalogue) : catalogue_(catalogue) {
                 if (def.Hidden() == 0)
                     symbols_.emplace_back(symbol, UnitRef{rubric, unit});
             }
-            built.push_back({FoldUnicodeCase(def.Name()), {rubric, unit}, def.Hidden() != 0});
+            if (units.ShadowsBuiltIn(unit)) {
+                // A custom unit named like a built-in one goes by "Name (custom)",
+                // in the language's word or in English: the plain name stays the
+                // built-in unit's, so that what named it before still does.
+                built.push_back(
+                    {FoldUnicodeCase(units.DistinctName(unit)), {rubric, unit}, def.Hidden() != 0});
+                const std::u16string english = std::u16string(def.Name()) + u" (custom)";
+                if (FoldUnicodeCase(english) != built.back().folded)
+                    built.push_back({FoldUnicodeCase(english), {rubric, unit}, def.Hidden() != 0});
+            } else {
+                built.push_back({FoldUnicodeCase(def.Name()), {rubric, unit}, def.Hidden() != 0});
+            }
             if (rubric == kCurrencyRubric && !def.Extra().empty())
                 built.push_back(
                     {FoldUnicodeCase(def.Extra()), {rubric, unit}, def.Hidden() != 0, true});
@@ -234,7 +245,7 @@ std::u16string UnitNames::Described(const std::vector<UnitRef>& units) const {
             text += u", ";
         if (rubrics.size() > 1)
             text += std::u16string(RubricCode[units[i].rubric]) + u":";
-        text += catalogue_[units[i].rubric].UnitAt(units[i].unit).Name();
+        text += catalogue_[units[i].rubric].DistinctName(units[i].unit);
     }
     if (units.size() > kMostNearMatches)
         text += u", …";
@@ -534,7 +545,7 @@ std::vector<std::u16string> UnitNames::NearMatches(std::u16string_view typed) co
         // A symbol is shown as it is written, a name as the catalogue spells it.
         const std::u16string shown(unit.rubric < 0
                                        ? std::u16string(name)
-                                       : catalogue_[unit.rubric].UnitAt(unit.unit).Name());
+                                       : catalogue_[unit.rubric].DistinctName(unit.unit));
         if (std::find(names.begin(), names.end(), shown) == names.end())
             names.push_back(shown);
         if (names.size() == kMostNearMatches)

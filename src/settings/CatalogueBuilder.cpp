@@ -8,6 +8,8 @@
 #include "platform/ProgramInfo.h"
 #include "settings/HiddenUnits.h"
 
+#include <array>
+
 namespace kvx {
 
 namespace {
@@ -42,9 +44,12 @@ std::optional<CatalogueError> BuildCatalogue(UnitCatalogue& catalogue,
                                              const CatalogueSources& sources,
                                              const SettingsStore& settings,
                                              DefinitionsFileResult* customUnits) {
-    for (int index = 0; index < kRubricCount; ++index)
+    const std::u16string customWord = TextOf(sources, kCustomWordTextId);
+    for (int index = 0; index < kRubricCount; ++index) {
         FillRubric(catalogue[index], index,
                    TextOf(sources, static_cast<uint16_t>(kRubricTextBase + index)));
+        catalogue[index].customWord = customWord.empty() ? u"custom" : customWord;
+    }
 
     const std::filesystem::path definitions =
         FileInFolder(sources.programFolder, TextOf(sources, kDefinitionsFileTextId));
@@ -56,8 +61,16 @@ std::optional<CatalogueError> BuildCatalogue(UnitCatalogue& catalogue,
 
     // The custom units file is optional: its absence is not reported.
     if (sources.documentsFolder) {
+        std::array<int, kRubricCount> builtIn{};
+        for (int index = 0; index < kRubricCount; ++index)
+            builtIn[static_cast<size_t>(index)] = catalogue[index].UnitCount();
         auto read = ParseDefinitionsFile(
             catalogue, FileInFolder(*sources.documentsFolder, kCustomUnitsFileName));
+        for (int index = 0; index < kRubricCount; ++index) {
+            Rubric& rubric = catalogue[index];
+            if (rubric.UnitCount() > builtIn[static_cast<size_t>(index)])
+                rubric.firstCustomUnit = builtIn[static_cast<size_t>(index)];
+        }
         if (customUnits)
             *customUnits = std::move(read);
     }

@@ -21,6 +21,8 @@ struct DefinitionsFileResult;
 inline constexpr uint16_t kDefinitionsFileTextId = 5004;
 inline constexpr uint16_t kMissingDefinitionsTextId = 5005;
 inline constexpr uint16_t kRubricTextBase = 5100;
+// The word that marks a custom unit named like a built-in one: "Foot (custom)".
+inline constexpr uint16_t kCustomWordTextId = 5090;
 
 // The language text of an identifier, empty when the language module lacks it.
 using TextLookup = std::function<std::u16string(uint16_t id)>;
