@@ -3,6 +3,7 @@
 #include "catalogue/UnitCatalogue.h"
 #include "conversion/Arithmetic.h"
 #include "conversion/CompoundQuantity.h"
+#include "session/Request.h"
 
 #include <cmath>
 #include <cstddef>
