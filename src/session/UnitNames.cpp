@@ -74,16 +74,29 @@ std::u16string Quoted(std::u16string_view name) {
 } // namespace
 
 UnitNames::UnitNames(const UnitCatalogue& catalogue) : catalogue_(catalogue) {
-    std::vector<Entry> built;
     for (int rubric = 0; rubric < kRubricCount; ++rubric) {
         const Rubric& units = catalogue[rubric];
         for (int unit = 0; unit < units.UnitCount(); ++unit) {
-            const UnitDef& def = units.UnitAt(unit);
+            const bool hidden = units.UnitAt(unit).Hidden() != 0;
             for (const std::u16string& symbol : units.SymbolsAt(unit)) {
                 longestSymbol_ = std::max(longestSymbol_, symbol.size());
-                if (def.Hidden() == 0)
+                if (!hidden)
                     symbols_.emplace_back(symbol, UnitRef{rubric, unit});
             }
+        }
+    }
+}
+
+const std::vector<UnitNames::Entry>& UnitNames::Entries() const {
+    // Built at the first word that needs a name: "12 ft m" never does, and the
+    // index of every unit's folded name costs more than the rest of a conversion.
+    if (entries_)
+        return *entries_;
+    std::vector<Entry> built;
+    for (int rubric = 0; rubric < kRubricCount; ++rubric) {
+        const Rubric& units = catalogue_[rubric];
+        for (int unit = 0; unit < units.UnitCount(); ++unit) {
+            const UnitDef& def = units.UnitAt(unit);
             if (units.ShadowsBuiltIn(unit)) {
                 // A custom unit named like a built-in one goes by "Name (custom)",
                 // in the language's word or in English: the plain name stays the
@@ -101,9 +114,8 @@ UnitNames::UnitNames(const UnitCatalogue& catalogue) : catalogue_(catalogue) {
                     {FoldUnicodeCase(def.Extra()), {rubric, unit}, def.Hidden() != 0, true});
         }
     }
-    // Sorted by name, then in catalogue order. Every kvx start builds this index:
-    // sorting positions moves no strings, which a stable sort of the entries did
-    // at each of its merges.
+    // Sorted by name, then in catalogue order: sorting positions moves no strings,
+    // which a stable sort of the entries did at each of its merges.
     std::vector<uint32_t> order(built.size());
     for (uint32_t i = 0; i < order.size(); ++i)
         order[i] = i;
@@ -111,9 +123,11 @@ UnitNames::UnitNames(const UnitCatalogue& catalogue) : catalogue_(catalogue) {
         const int compared = built[a].folded.compare(built[b].folded);
         return compared < 0 || (compared == 0 && a < b);
     });
-    entries_.reserve(built.size());
+    std::vector<Entry>& entries = entries_.emplace();
+    entries.reserve(built.size());
     for (const uint32_t i : order)
-        entries_.push_back(std::move(built[i]));
+        entries.push_back(std::move(built[i]));
+    return entries;
 }
 
 std::optional<int> UnitNames::FindRubric(std::u16string_view codeOrName) const {
@@ -149,13 +163,14 @@ std::vector<UnitRef> UnitNames::SymbolCandidates(std::u16string_view typed) cons
 }
 
 std::vector<UnitRef> UnitNames::NameCandidates(std::u16string_view typed, bool& exact) const {
+    const std::vector<Entry>& entries = Entries();
     std::optional<int> onlyRubric;
     std::u16string folded = FoldUnicodeCase(typed);
     // "Rubric:Name", unless the whole text is itself a unit's name.
     const size_t colon = typed.find(u':');
     if (colon != std::u16string_view::npos) {
         const auto whole =
-            std::equal_range(entries_.begin(), entries_.end(), Entry{folded, {}, false},
+            std::equal_range(entries.begin(), entries.end(), Entry{folded, {}, false},
                              [](const Entry& a, const Entry& b) { return a.folded < b.folded; });
         if (whole.first == whole.second) {
             if (const auto rubric = FindRubric(typed.substr(0, colon))) {
@@ -174,9 +189,9 @@ std::vector<UnitRef> UnitNames::NameCandidates(std::u16string_view typed, bool& 
     std::vector<UnitRef> whole;
     std::vector<UnitRef> beginning;
     for (auto it =
-             std::lower_bound(entries_.begin(), entries_.end(), folded,
+             std::lower_bound(entries.begin(), entries.end(), folded,
                               [](const Entry&a, const std::u16string&b) { return a.folded < b; });
-         it != entries_.end() && it->folded.starts_with(folded); ++it) {
+         it != entries.end() && it->folded.starts_with(folded); ++it) {
         if (!inScope(*it))
             continue;
         const bool same = it->folded.size() == folded.size();
@@ -366,7 +381,7 @@ void UnitNames::BuildLooseKeys() const {
     looseBuilt_ = true;
     for (const auto& [symbol, unit] : symbols_)
         looseSymbols_.emplace_back(LooseKey(symbol), unit);
-    for (const Entry& entry : entries_) {
+    for (const Entry& entry : Entries()) {
         if (!entry.hidden && !entry.currencyCode)
             looseNames_.emplace_back(LooseKey(entry.folded), entry.unit);
         size_t word = 0;
@@ -420,7 +435,7 @@ std::vector<UnitRef> UnitNames::NameWordMatches(std::u16string_view typed) const
     if (folded.size() < 4 || folded.size() > longestNameWord_)
         return {};
     std::vector<UnitRef> units;
-    for (const Entry& entry : entries_) {
+    for (const Entry& entry : Entries()) {
         if (entry.hidden || entry.currencyCode)
             continue;
         for (size_t at = entry.folded.find(folded); at != std::u16string::npos;
@@ -507,7 +522,7 @@ std::vector<std::u16string> UnitNames::NearMatches(std::u16string_view typed) co
         return length + allowed < folded.size() || folded.size() + allowed < length;
     };
     std::vector<std::tuple<size_t, std::u16string_view, UnitRef>> scored;
-    for (const Entry& entry : entries_) {
+    for (const Entry& entry : Entries()) {
         if (entry.hidden || entry.currencyCode || (onlyRubric && entry.unit.rubric != *onlyRubric))
             continue;
         size_t score = 0;
@@ -586,12 +601,57 @@ std::u16string UnitNames::MismatchMessage(std::u16string_view a, const WordUnits
            u", " + Quoted(b) + u" in " + places(bUnits);
 }
 
+std::optional<std::vector<UnitRef>>
+UnitNames::ResolveBySymbols(std::span<const std::u16string_view> words) const {
+    std::vector<std::vector<UnitRef>> symbols;
+    symbols.reserve(words.size());
+    for (const std::u16string_view word : words) {
+        const std::u16string text = Normalised(word);
+        symbols.push_back(text.empty() ? std::vector<UnitRef>{} : SymbolCandidates(text));
+        if (symbols.back().empty())
+            return std::nullopt;
+    }
+    // A group where every word is a symbol ranks first whatever the names say;
+    // only one such group, naming one unit per word, settles the request alone.
+    std::optional<std::vector<UnitRef>> settled;
+    std::vector<int> tried;
+    for (const UnitRef& first : symbols[0]) {
+        const int group = GroupOf(first);
+        if (std::find(tried.begin(), tried.end(), group) != tried.end())
+            continue;
+        tried.push_back(group);
+        std::vector<UnitRef> units;
+        bool ambiguous = false;
+        for (const std::vector<UnitRef>& candidates : symbols) {
+            std::vector<UnitRef> inGroup;
+            for (const UnitRef& unit : candidates) {
+                if (GroupOf(unit) == group)
+                    AddOnce(inGroup, unit);
+            }
+            if (inGroup.empty())
+                break;
+            ambiguous = ambiguous || inGroup.size() > 1;
+            units.push_back(inGroup.front());
+        }
+        if (units.size() != symbols.size())
+            continue;
+        if (ambiguous || settled)
+            return std::nullopt;
+        settled = std::move(units);
+    }
+    return settled;
+}
+
 UnitsFound UnitNames::ResolveTogether(std::span<const std::u16string_view> words,
                                       bool explain) const {
     UnitsFound result;
     if (words.empty()) {
         result.failure = UnitsFound::Failure::UnknownUnit;
         result.error = u"no unit";
+        return result;
+    }
+    if (auto units = ResolveBySymbols(words)) {
+        result.units = std::move(*units);
         return result;
     }
     std::vector<WordUnits> looked;

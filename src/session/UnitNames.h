@@ -118,7 +118,12 @@ private:
         bool Empty() const { return symbols.empty() && names.empty(); }
     };
 
+    const std::vector<Entry>& Entries() const;
     WordUnits LookUp(std::u16string_view typed) const;
+    // The units of words that are all symbols naming one unit each in one group,
+    // which no name can change; nothing when any word needs the names.
+    std::optional<std::vector<UnitRef>>
+    ResolveBySymbols(std::span<const std::u16string_view> words) const;
     // The units whose whole name the text is, or (when none) whose names it
     // begins; `exact` says which.
     std::vector<UnitRef> NameCandidates(std::u16string_view typed, bool& exact) const;
@@ -142,7 +147,9 @@ private:
     int GroupOf(const UnitRef& unit) const;
 
     const UnitCatalogue& catalogue_;
-    std::vector<Entry> entries_; // sorted by folded name, then catalogue order
+    // Sorted by folded name, then catalogue order; built at the first name looked
+    // up (the object is used from one thread at a time).
+    mutable std::optional<std::vector<Entry>> entries_;
     // Every symbol of a listed unit as it is written, for the near matches.
     std::vector<std::pair<std::u16string_view, UnitRef>> symbols_;
     size_t longestSymbol_ = 0;
