@@ -144,7 +144,7 @@ TEST_F(SearchBusTest, KRunnerMatchesRequestsAndQuantitiesAndOffersItsActions) {
     const QDBusReply<QList<RunnerMatch>> whole = runner_->call("Match", QString("12 ft in m"));
     ASSERT_TRUE(whole.isValid()) << whole.error().message().toStdString();
     ASSERT_EQ(whole.value().size(), 1);
-    const RunnerMatch& match = whole.value().front();
+    const RunnerMatch match = whole.value().front();
     EXPECT_TRUE(match.text.contains("3.6576"));
     EXPECT_EQ(match.relevance, 1.0);
     EXPECT_EQ(match.properties.value("category").toString(), "Unit conversion");
