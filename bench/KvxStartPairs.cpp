@@ -93,12 +93,15 @@ double Median(std::vector<double> values) {
 int main(int argc, char** argv) {
     int rounds = 200;
     std::string other;
+    bool keepHome = false;
     std::vector<std::string> request;
     for (int i = 1; i < argc; ++i) {
         if (!std::strcmp(argv[i], "--rounds") && i + 1 < argc)
             rounds = std::atoi(argv[++i]);
         else if (!std::strcmp(argv[i], "--other") && i + 1 < argc)
             other = argv[++i];
+        else if (!std::strcmp(argv[i], "--keep-home"))
+            keepHome = true;
         else
             request.emplace_back(argv[i]);
     }
@@ -106,7 +109,7 @@ int main(int argc, char** argv) {
         request = {"12", "ft", "m"};
     if (request.size() != 3 || rounds < 1) {
         std::fprintf(stderr, "usage: kvx_start_pairs [--rounds N] [--other <kvx>] "
-                             "[ENTRY FROM TO]\n");
+                             "[--keep-home] [ENTRY FROM TO]\n");
         return 2;
     }
     const fs::path home = PrepareHome();
@@ -129,7 +132,11 @@ int main(int argc, char** argv) {
                 return 1;
             }
         }
-    fs::remove_all(home);
+    // A profiler's run of kvx (callgrind, perf) needs the same store.
+    if (keepHome)
+        std::printf("home kept: %s\n", home.c_str());
+    else
+        fs::remove_all(home);
 
     const double yardWall = Median(programs[0].wallMs);
     const double yardCpu = Median(programs[0].cpuMs);
