@@ -1,5 +1,6 @@
 // Feeds arbitrary bytes as a definitions file through the line reader and the
-// parser, and checks that every unit read keeps to its fields' widths.
+// parser, and checks that every unit read keeps to its fields' widths, and that
+// a build of a few rubrics gives those rubrics the units a whole build gives them.
 #include "catalogue/DefinitionsParser.h"
 #include "catalogue/UnitCatalogue.h"
 
@@ -52,5 +53,17 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         }
     }
     Require(units <= size / 2 / 3 + 1);
+
+    kvx::RubricSet chosen;
+    for (size_t bit = 0; bit < chosen.size(); ++bit)
+        chosen.set(bit, size > 0 && (data[0] >> (bit % 8) & 1) == (bit / 8) % 2);
+    kvx::UnitCatalogue some;
+    kvx::ParseDefinitionsFile(some, InputFile(), kvx::kUnitsFileMaxBytes, chosen);
+    for (int index = 0; index < kvx::kRubricCount; ++index) {
+        if (chosen.test(static_cast<size_t>(index)))
+            Require(some[index].units == catalogue[index].units);
+        else
+            Require(some[index].units.empty());
+    }
     return 0;
 }

@@ -1,13 +1,17 @@
 // Feeds arbitrary bytes as a symbols file onto a catalogue of a few units, and
 // checks that whatever is taken keeps to the loader's bounds: symbols only on
-// existing units, none empty, over-long or named by two units of a rubric.
+// existing units, none empty, over-long or named by two units of a rubric; and
+// that the rubrics the file is searched in for a symbol include every rubric
+// that took it, since kvx builds only those for a request of symbols.
 #include "catalogue/DefinitionsParser.h"
 #include "catalogue/UnitCatalogue.h"
 #include "catalogue/UnitSymbols.h"
+#include "platform/Text.h"
 
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
+#include <string>
 #include <string_view>
 
 namespace {
@@ -34,8 +38,8 @@ const kvx::UnitCatalogue& Units() {
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     kvx::UnitCatalogue catalogue = Units();
-    const int applied = kvx::LoadUnitSymbols(
-        catalogue, std::string_view(reinterpret_cast<const char*>(data), size));
+    const std::string_view content(reinterpret_cast<const char*>(data), size);
+    const int applied = kvx::LoadUnitSymbols(catalogue, content);
 
     int withSymbols = 0;
     for (const kvx::Rubric& rubric : catalogue.Rubrics()) {
@@ -46,6 +50,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
             for (const std::u16string& symbol : symbols) {
                 Require(!symbol.empty() && symbol.size() <= kvx::kMaxUnitSymbolLength);
                 Require(rubric.FindSymbol(symbol) == position);
+                const std::string text = kvx::ToUtf8(symbol);
+                const std::string_view wanted[] = {text};
+                const auto index = catalogue.IndexOf(rubric.code);
+                Require(index && kvx::RubricsWithSymbols(content, wanted)[0].test(
+                                     static_cast<size_t>(*index)));
             }
         }
     }

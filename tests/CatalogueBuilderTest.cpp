@@ -159,6 +159,30 @@ TEST_F(CatalogueBuilderTest, WhatReadingTheCustomUnitsFileCameToGoesToTheCaller)
     EXPECT_EQ(catalogue_[22].UnitCount(), 1);
 }
 
+// A build for a request that needs one rubric: that rubric as a whole build has
+// it, its hidden list applied; the others only named; the custom units file read
+// whole, so that what it reports is the same for every request.
+TEST_F(CatalogueBuilderTest, ABuildOfSomeRubricsGivesThemWhatAWholeBuildDoes) {
+    WriteCustomUnits(u"LEN;Span;$/0.2286;$*0.2286\nTME;Broken\nCUS;Half;$/2;$*2\n");
+    Hide(u"NonAffichage\\LEN", u"Foot");
+    UnitCatalogue whole;
+    DefinitionsFileResult wholeRead;
+    ASSERT_EQ(BuildCatalogue(whole, Sources(), settings_, &wholeRead), std::nullopt);
+    RubricSet lengths;
+    lengths.set(1);
+    DefinitionsFileResult read;
+    ASSERT_EQ(BuildCatalogue(catalogue_, Sources(), settings_, &read, lengths), std::nullopt);
+    EXPECT_EQ(catalogue_[1].units, whole[1].units);
+    EXPECT_EQ(catalogue_[1].UnitAt(1).Hidden(), 1);
+    EXPECT_EQ(catalogue_[1].firstCustomUnit, whole[1].firstCustomUnit);
+    EXPECT_EQ(catalogue_[1].subRubrics, whole[1].subRubrics);
+    EXPECT_EQ(catalogue_[0].name, u"Currencies");
+    EXPECT_EQ(catalogue_[0].UnitCount(), 0);
+    EXPECT_EQ(UnitNames(catalogue_[22]), std::vector<std::u16string>{u"Half"});
+    EXPECT_EQ(read.linesWithoutFormulas, wholeRead.linesWithoutFormulas);
+    EXPECT_EQ(read.linesWithoutFormulas, std::vector<size_t>{2});
+}
+
 TEST(FileInFolderTest, PutsOneSeparatorBetweenFolderAndName) {
     EXPECT_EQ(FileInFolder("/opt/kvx/", u"English.dat"), "/opt/kvx/English.dat");
     EXPECT_EQ(FileInFolder("/home/me/Documents", u"KVX Divaderar Custom.dat"),

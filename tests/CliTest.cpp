@@ -1113,6 +1113,81 @@ void ExpectTheFormsAgree(
     EXPECT_GT(converted, described.size() / 4);
 }
 
+// kvx answers a request of two symbols from the rubrics that hold them, and any
+// other request from the whole catalogue, as a stream always does: every symbol
+// of the shipped catalogue, against a symbol of its own rubric (or sub-rubric)
+// and of the next rubric, as arguments gives the stream's answer letter for letter.
+TEST_F(ShippedSymbolsCliTest, ArgumentsOfSymbolsAnswerAsTheWholeCatalogueDoes) {
+    // What the store changes in a conversion: a rate, a rubric's format, a hidden unit.
+    Settings().WriteString(u"Currencies", u"USD", u"0.8");
+    Settings().WriteInt(u"Settings", u"LEN.ViewResult", 2);
+    Settings().WriteInt(u"Settings", u"LEN.PrecisionResult", 3);
+    Settings().WriteInt(u"NonAffichage\\LEN", u"Count", 1);
+    Settings().WriteString(u"NonAffichage\\LEN", u"Item0", u"Foot");
+    std::vector<std::vector<std::string>> requests;
+    std::vector<std::string> previousRubricSymbols;
+    std::istringstream rubrics(Run({"--list"}).out);
+    for (std::string rubricLine; std::getline(rubrics, rubricLine);) {
+        const std::string code = rubricLine.substr(0, rubricLine.find('\t'));
+        std::istringstream listed(Run({"--list", code}).out);
+        std::vector<std::vector<std::string>> rows;
+        bool subRubrics = false;
+        for (std::string unitLine; std::getline(listed, unitLine);) {
+            std::vector<std::string> parts;
+            std::istringstream split(unitLine);
+            for (std::string part; std::getline(split, part, '\t');)
+                parts.push_back(part);
+            subRubrics = subRubrics || (code != "CNY" && parts.size() >= 3);
+            rows.push_back(std::move(parts));
+        }
+        // The first symbol met in each sub-rubric is the target of its units.
+        std::vector<std::pair<std::string, std::string>> targets; // sub-rubric, symbol
+        std::vector<std::string> rubricSymbols;
+        for (const auto& parts : rows) {
+            const size_t symbolsAt = subRubrics ? 2 : 1;
+            if (parts.size() <= symbolsAt)
+                continue;
+            const std::string sub = subRubrics ? parts[1] : "";
+            std::vector<std::string> symbols;
+            const std::string& joined = parts[symbolsAt];
+            for (size_t at = 0; at <= joined.size();) {
+                const size_t comma = std::min(joined.find(", ", at), joined.size());
+                symbols.push_back(joined.substr(at, comma - at));
+                at = comma + 2;
+            }
+            auto target = std::find_if(targets.begin(), targets.end(),
+                                       [&](const auto& known) { return known.first == sub; });
+            if (target == targets.end())
+                target = targets.insert(targets.end(), {sub, symbols.front()});
+            for (const std::string& symbol : symbols) {
+                requests.push_back({"1.5", symbol, target->second});
+                rubricSymbols.push_back(symbol);
+            }
+        }
+        if (!rubricSymbols.empty() && !previousRubricSymbols.empty())
+            requests.push_back({"1.5", rubricSymbols.front(), previousRubricSymbols.front()});
+        if (!rubricSymbols.empty())
+            previousRubricSymbols = rubricSymbols;
+    }
+    ASSERT_GT(requests.size(), 400u);
+    std::string lines;
+    for (const auto& request : requests)
+        lines += request[0] + "\t" + request[1] + "\t" + request[2] + "\n";
+    std::istringstream streamed(Run({"--json"}, lines).out);
+    size_t converted = 0;
+    for (const auto& request : requests) {
+        SCOPED_TRACE(request[1] + " -> " + request[2]);
+        std::string expected;
+        std::getline(streamed, expected);
+        const Outcome outcome = Run({"--json", request[0], request[1], request[2]});
+        EXPECT_EQ(outcome.out, expected + "\n");
+        const bool failed = expected.starts_with("{\"error\"");
+        EXPECT_EQ(outcome.status, failed ? 1 : 0);
+        converted += failed ? 0 : 1;
+    }
+    EXPECT_GT(converted, requests.size() / 2);
+}
+
 TEST_F(ShippedSymbolsCliTest, EveryUnitConvertsAlikeInEveryFormOfRequest) {
     ExpectTheFormsAgree(
         [&](const auto& args, const std::string& input) { return Run(args, input); });

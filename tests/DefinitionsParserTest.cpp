@@ -118,6 +118,32 @@ TEST(ParseDefinitionsFileTest, AppendsEveryAcceptedLineInFileOrder) {
     EXPECT_EQ(catalogue[1].UnitAt(3).Name(), u"Inch");
 }
 
+// A catalogue for a request that needs a few rubrics: the lines of the others
+// are passed over, wherever they stand, and the chosen ones read as in a whole
+// build, their lines counted from the start of the file.
+TEST(ParseDefinitionsFileTest, OnlyTheChosenRubricsGetTheirUnits) {
+    test::TempFolder folder;
+    WriteUtf16File(folder / "units.dat", u"LEN;Metre;$;$\n"
+                                         u"TMP;Celsius;$;$\r\n"
+                                         u"TMP;Broken\n"
+                                         u"len;Foot;$/0.3048;$*0.3048\n"
+                                         u"LEN;Broken\n"
+                                         u"TMP;Kelvin;$-273.15;$+273.15\n"
+                                         u"TME;Second;$;$");
+    UnitCatalogue catalogue;
+    RubricSet rubrics;
+    rubrics.set(6); // TMP
+    const DefinitionsFileResult read =
+        ParseDefinitionsFile(catalogue, folder / "units.dat", kUnitsFileMaxBytes, rubrics);
+    ASSERT_TRUE(read);
+    ASSERT_EQ(catalogue[6].UnitCount(), 2);
+    EXPECT_EQ(catalogue[6].UnitAt(1).Name(), u"Kelvin");
+    EXPECT_EQ(TotalUnits(catalogue), 2);
+    EXPECT_EQ(read.linesWithoutFormulas, std::vector<size_t>{3});
+    EXPECT_EQ(ParseDefinitionLine(catalogue, u"LEN;Inch;$/0.0254;$*0.0254", rubrics),
+              DefinitionLine::NoUnit);
+}
+
 TEST(ParseDefinitionsFileTest, HandlesLongLinesInPiecesOf255Units) {
     test::TempFolder folder;
     // 300 units: the first 255 are one line, the remaining 45 another, whose
@@ -244,7 +270,7 @@ TEST(ParseDefinitionsFileTest, TheEncodingCheckCountsEveryUnit) {
     const auto next = [&seed] { return seed = seed * 1103515245 + 12345; };
     const char16_t kinds[] = {u'a', u'\x4100', u'\x4142', u'\0'};
     for (const size_t length : {size_t{1}, size_t{3}, size_t{4}, size_t{7}, size_t{64},
-                                size_t{1001}, size_t{4 * 0xFFFF + 9}}) {
+                                size_t{1001}, size_t{8 * 0xFFFF + 9}}) {
         for (int round = 0; round < 20; ++round) {
             std::u16string units(length, u'a');
             // Two kinds of unit in shares (a half to a quarter) that put the

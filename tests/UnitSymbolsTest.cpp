@@ -143,6 +143,62 @@ TEST(UnitSymbolsTest, ASymbolNamesOneUnitOfARubric) {
     EXPECT_EQ(Symbols(catalogue, kPressure, 0), List{u"mm"});
 }
 
+// The rubrics a request of symbols needs: every rubric whose line gives the
+// symbol as a column of its own from the fourth on, and no other.
+TEST(UnitSymbolsTest, TheRubricsOfASymbolAreThoseWhoseLinesGiveIt) {
+    const std::string_view content = "# a comment\tm\n"
+                                     "LEN\t0\t$*1000\tmm\n"
+                                     "LEN\t1\t$\tm\r\n"
+                                     "psn\t0\t$/100\tmbar\tmm\n"
+                                     "PSN\t1\t$/1e11\n"
+                                     "XYZ\t0\t$\tm\n"
+                                     "TME\t2\t$\tmin\tm\tmin\n"
+                                     "ANG\t0\t$\tmin";
+    struct Case {
+        std::string_view symbol;
+        std::vector<int> rubrics;
+    };
+    const Case cases[] = {
+        {"mm", {kLength, kPressure}},
+        {"m", {kLength, 8}},   // after a "\r\n" and in the middle of a line
+        {"min", {8, 9}},       // the last column of a file without a line end
+        {"mbar", {kPressure}}, // a code in lower case
+        {"1", {}},             // a position or a formula is no symbol
+        {"$", {}},
+        {"$/1e11", {}},
+        {"mi", {}}, // the beginning of a symbol is none
+        {"LEN", {}},
+        {"", {}},
+    };
+    std::vector<std::string_view> symbols;
+    for (const Case& c : cases)
+        symbols.push_back(c.symbol);
+    const std::vector<RubricSet> found = RubricsWithSymbols(content, symbols);
+    ASSERT_EQ(found.size(), std::size(cases));
+    for (size_t i = 0; i < found.size(); ++i) {
+        SCOPED_TRACE(std::string(cases[i].symbol));
+        RubricSet expected;
+        for (const int rubric : cases[i].rubrics)
+            expected.set(static_cast<size_t>(rubric));
+        EXPECT_EQ(found[i], expected);
+    }
+}
+
+// A catalogue built with some rubrics gives those the symbols a whole one gives them.
+TEST(UnitSymbolsTest, ARubricBuiltAloneGetsTheSymbolsOfAWholeCatalogue) {
+    const std::string_view content = "LEN\t0\t$*1000\tmm\nLEN\t1\t$\tm\n"
+                                     "PSN\t0\t$/100\tmbar\tmm\nPSN\t1\t$/1e11\tMbar\n";
+    UnitCatalogue whole = SmallCatalogue();
+    UnitCatalogue pressures;
+    for (const char16_t* line : {u"PSN;Millibar;$/100;$*100", u"PSN;Megabar;$/1e11;$*1e11"})
+        ParseDefinitionLine(pressures, line);
+    EXPECT_EQ(LoadUnitSymbols(whole, content), 4);
+    EXPECT_EQ(LoadUnitSymbols(pressures, content), 2);
+    for (int position = 0; position < 2; ++position)
+        EXPECT_EQ(Symbols(pressures, kPressure, position), Symbols(whole, kPressure, position));
+    EXPECT_EQ(pressures[kLength].symbols.size(), 0u);
+}
+
 TEST(UnitSymbolsTest, AFileThatCannotServeLeavesTheNamesAlone) {
     test::TempFolder folder;
     const auto write = [&](const char* name, const std::string& bytes) {

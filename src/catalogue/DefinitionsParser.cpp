@@ -12,11 +12,13 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <sys/stat.h>
 #include <system_error>
 
 namespace kvx {
 
-DefinitionLine ParseDefinitionLine(UnitCatalogue& catalogue, std::u16string_view line) {
+DefinitionLine ParseDefinitionLine(UnitCatalogue& catalogue, std::u16string_view line,
+                                   const RubricSet& rubrics) {
     // The line ends at its first NUL; FieldSplitter cuts it there itself, so only
     // a NUL in front needs telling apart here.
     if (line.empty() || line[0] == u'\0' || line[0] == u'\n' || line[0] == u'\r' || line[0] == u'*')
@@ -28,6 +30,8 @@ DefinitionLine ParseDefinitionLine(UnitCatalogue& catalogue, std::u16string_view
         return DefinitionLine::NoUnit;
     const auto index = FindRubricIndex(*code);
     if (!index)
+        return DefinitionLine::NoUnit;
+    if (!rubrics.test(static_cast<size_t>(*index)))
         return DefinitionLine::NoUnit;
 
     // The record starts zeroed and is filled where it is appended, rather than
@@ -50,55 +54,71 @@ DefinitionLine ParseDefinitionLine(UnitCatalogue& catalogue, std::u16string_view
 }
 
 bool LooksLikeUtf16LittleEndian(std::u16string_view units) {
-    // Every start of kvx reads the whole definitions file here: four units at a
-    // time, each 16-bit lane of `nonZero...` counting the units whose byte (or
-    // either byte) is not zero.
-    constexpr uint64_t kLowBytes = 0x00FF00FF00FF00FF;
-    constexpr uint64_t kCarries = 0x0100010001000100;
-    size_t nonZeroHigh = 0;
-    size_t nonZeroLow = 0;
-    size_t nonZero = 0;
+    // Every start of kvx reads the whole definitions file here: eight units at
+    // a time in the lanes of a vector (a GCC and Clang extension), each lane
+    // counting the units whose high byte, low byte or both are zero; a lane holds
+    // at most 0xFFFF before the lanes are added up.
+    using Lanes = uint16_t __attribute__((vector_size(16)));
+    constexpr size_t kLanes = sizeof(Lanes) / sizeof(uint16_t);
+    size_t zeroHigh = 0;
+    size_t zeroLow = 0;
+    size_t zero = 0;
     size_t at = 0;
-    while (units.size() - at >= 4) {
-        // At most 0xFFFF per lane before the lanes are added up.
-        const size_t end = at + 4 * std::min<size_t>((units.size() - at) / 4, 0xFFFF);
-        uint64_t highLanes = 0;
-        uint64_t lowLanes = 0;
-        uint64_t anyLanes = 0;
-        for (; at < end; at += 4) {
-            uint64_t word = 0;
+    while (units.size() - at >= kLanes) {
+        const size_t end = at + kLanes * std::min<size_t>((units.size() - at) / kLanes, 0xFFFF);
+        Lanes high{};
+        Lanes low{};
+        Lanes both{};
+        for (; at < end; at += kLanes) {
+            Lanes word;
             std::memcpy(&word, units.data() + at, sizeof word);
-            const uint64_t high = ((((word >> 8) & kLowBytes) + kLowBytes) & kCarries) >> 8;
-            const uint64_t low = (((word & kLowBytes) + kLowBytes) & kCarries) >> 8;
-            highLanes += high;
-            lowLanes += low;
-            anyLanes += high | low;
+            // A comparison gives all ones (-1) in each lane where it holds.
+            high -= reinterpret_cast<Lanes>((word >> 8) == 0);
+            low -= reinterpret_cast<Lanes>((word & 0xFF) == 0);
+            both -= reinterpret_cast<Lanes>(word == 0);
         }
-        for (int lane = 0; lane < 4; ++lane) {
-            nonZeroHigh += (highLanes >> (16 * lane)) & 0xFFFF;
-            nonZeroLow += (lowLanes >> (16 * lane)) & 0xFFFF;
-            nonZero += (anyLanes >> (16 * lane)) & 0xFFFF;
+        for (size_t lane = 0; lane < kLanes; ++lane) {
+            zeroHigh += high[lane];
+            zeroLow += low[lane];
+            zero += both[lane];
         }
     }
     for (; at < units.size(); ++at) {
-        nonZeroHigh += (units[at] & 0xFF00) != 0;
-        nonZeroLow += (units[at] & 0x00FF) != 0;
-        nonZero += units[at] != 0;
+        zeroHigh += (units[at] & 0xFF00) == 0;
+        zeroLow += (units[at] & 0x00FF) == 0;
+        zero += units[at] == 0;
     }
     // More zero high bytes than zero low bytes, and NULs in no more than a
     // quarter of the units.
-    const size_t zero = units.size() - nonZero;
-    return units.empty() ||
-           (units.size() - nonZeroHigh > units.size() - nonZeroLow && zero * 4 < units.size());
+    return units.empty() || (zeroHigh > zeroLow && zero * 4 < units.size());
 }
 
 namespace {
+
+// The first line feed among the first `limit` units of the text, or npos. Every
+// kvx start looks through the whole definitions file for them: memchr finds the
+// byte 0x0A many bytes at a time, and a hit counts only as a whole unit.
+size_t FindLineFeed(std::u16string_view text, size_t limit) {
+    const char* bytes = reinterpret_cast<const char*>(text.data());
+    const size_t length = std::min(limit, text.size()) * sizeof(char16_t);
+    constexpr size_t kLowByte = std::endian::native == std::endian::little ? 0 : 1;
+    for (size_t at = 0; at < length;) {
+        const void* hit = std::memchr(bytes + at, '\n', length - at);
+        if (!hit)
+            break;
+        const size_t offset = static_cast<size_t>(static_cast<const char*>(hit) - bytes);
+        if (offset % 2 == kLowByte && text[offset / 2] == u'\n')
+            return offset / 2;
+        at = offset + 1;
+    }
+    return std::u16string_view::npos;
+}
 
 // A unit record is some 400 bytes: a rubric's list grown by doubling touches about
 // twice the memory it keeps, and every kvx start pays for each page it touches.
 // Room for as many units as lines begin with the rubric's code and a ';': an
 // estimate, since room never used is never touched.
-void ReserveUnits(UnitCatalogue& catalogue, std::u16string_view text) {
+void ReserveUnits(UnitCatalogue& catalogue, std::u16string_view text, const RubricSet& rubrics) {
     std::array<size_t, kRubricCount> lines{};
     std::u16string_view lastCode;
     std::optional<int> lastIndex;
@@ -113,14 +133,14 @@ void ReserveUnits(UnitCatalogue& catalogue, std::u16string_view text) {
             if (lastIndex)
                 ++lines[static_cast<size_t>(*lastIndex)];
         }
-        const size_t lineFeed = text.find(u'\n', at);
+        const size_t lineFeed = FindLineFeed(text.substr(at), text.size());
         if (lineFeed == std::u16string_view::npos)
             break;
-        at = lineFeed + 1;
+        at += lineFeed + 1;
     }
     for (int index = 0; index < kRubricCount; ++index) {
         std::vector<UnitDef>& units = catalogue[index].units;
-        if (lines[static_cast<size_t>(index)] > 0)
+        if (lines[static_cast<size_t>(index)] > 0 && rubrics.test(static_cast<size_t>(index)))
             units.reserve(units.size() + lines[static_cast<size_t>(index)]);
     }
 }
@@ -128,44 +148,47 @@ void ReserveUnits(UnitCatalogue& catalogue, std::u16string_view text) {
 } // namespace
 
 DefinitionsFileResult ParseDefinitionsFile(UnitCatalogue& catalogue,
-                                           const std::filesystem::path& file, size_t maxBytes) {
+                                           const std::filesystem::path& file, size_t maxBytes,
+                                           const RubricSet& rubrics) {
     DefinitionsFileResult result;
     result.file = file;
-    // A folder opens for reading on Linux but is no definitions file.
-    std::error_code error;
-    if (std::filesystem::is_directory(file, error))
-        return result;
     std::unique_ptr<std::FILE, decltype(&std::fclose)> in(std::fopen(file.c_str(), "rb"),
                                                           &std::fclose);
-    if (!in)
+    // A folder opens for reading on Linux but is no definitions file.
+    struct stat status {};
+    if (!in || ::fstat(::fileno(in.get()), &status) != 0 || S_ISDIR(status.st_mode))
         return result;
     result.opened = true;
 
-    // One byte more than the bound tells whether there is more.
-    // The block is read into, never read unwritten: no need to clear it first.
-    constexpr size_t kBlockBytes = 64 * 1024;
-    const std::unique_ptr<char[]> block(new char[kBlockBytes]);
-    std::string bytes;
-    while (bytes.size() <= maxBytes) {
-        const size_t wanted = std::min(kBlockBytes, maxBytes + 1 - bytes.size());
-        const size_t got = std::fread(block.get(), 1, wanted, in.get());
+    // The bytes go straight into the text they are read as: every kvx start reads
+    // the whole file, and each page of a copy is a page fault more. One byte more
+    // than the bound tells whether there is more.
+    // The size of a pipe or a device says nothing.
+    const size_t sizeSeen =
+        S_ISREG(status.st_mode) ? static_cast<size_t>(status.st_size) : size_t{64 * 1024};
+    size_t room = std::min(sizeSeen, maxBytes) + 2;
+    std::u16string units((room + 1) / 2, u'\0');
+    size_t total = 0;
+    while (total <= maxBytes) {
+        if (total == units.size() * sizeof(char16_t)) {
+            // The file grew since its size was read, or the size was unknown.
+            room = std::min(2 * room, maxBytes + 2);
+            units.resize((room + 1) / 2);
+        }
+        const size_t wanted =
+            std::min(units.size() * sizeof(char16_t) - total, maxBytes + 1 - total);
+        const size_t got =
+            std::fread(reinterpret_cast<char*>(units.data()) + total, 1, wanted, in.get());
         if (got == 0)
             break;
-        bytes.append(block.get(), got);
+        total += got;
     }
-    const size_t count = std::min(bytes.size() / 2, maxBytes / 2);
-    std::u16string units;
-    if constexpr (std::endian::native == std::endian::little) {
-        // Every kvx start reads the whole file: one copy instead of a loop per unit.
-        units.resize(count);
-        std::memcpy(units.data(), bytes.data(), count * sizeof(char16_t));
-    } else {
-        units.reserve(count);
-        for (size_t i = 0; i < 2 * count; i += 2)
-            units.push_back(static_cast<char16_t>(static_cast<unsigned char>(bytes[i]) |
-                                                  static_cast<unsigned char>(bytes[i + 1]) << 8));
+    units.resize(std::min(total / 2, maxBytes / 2));
+    if constexpr (std::endian::native == std::endian::big) {
+        for (char16_t& unit : units)
+            unit = static_cast<char16_t>(unit >> 8 | unit << 8);
     }
-    if (bytes.size() > maxBytes) {
+    if (total > maxBytes) {
         result.cut = true;
         // A line cut at the bound could become a unit with half a formula.
         const size_t lastLineFeed = units.rfind(u'\n');
@@ -182,14 +205,31 @@ DefinitionsFileResult ParseDefinitionsFile(UnitCatalogue& catalogue,
         result.notUtf16 = true;
         return result;
     }
-    ReserveUnits(catalogue, text);
+    ReserveUnits(catalogue, text, rubrics);
     size_t lineNumber = 1;
+    // The lines of a rubric come together: a line of a rubric not built costs no
+    // more than a look at whether its code is the one before.
+    std::u16string_view lastCode;
+    bool lastCodeSkipped = false;
     while (!text.empty()) {
         size_t length = std::min(text.size(), kDefinitionLineUnits);
-        const size_t lineFeed = text.substr(0, length).find(u'\n');
+        const size_t lineFeed = FindLineFeed(text, length);
         if (lineFeed != std::u16string_view::npos)
             length = lineFeed + 1;
-        if (ParseDefinitionLine(catalogue, text.substr(0, length)) == DefinitionLine::NoFormulas)
+        if (length > 3 && text[3] == u';') {
+            if (text.substr(0, 3) != lastCode) {
+                lastCode = text.substr(0, 3);
+                const auto index = FindRubricIndex(lastCode);
+                lastCodeSkipped = index && !rubrics.test(static_cast<size_t>(*index));
+            }
+            if (lastCodeSkipped) {
+                lineNumber += lineFeed != std::u16string_view::npos;
+                text.remove_prefix(length);
+                continue;
+            }
+        }
+        if (ParseDefinitionLine(catalogue, text.substr(0, length), rubrics) ==
+            DefinitionLine::NoFormulas)
             result.linesWithoutFormulas.push_back(lineNumber);
         lineNumber += lineFeed != std::u16string_view::npos;
         text.remove_prefix(length);

@@ -1,13 +1,13 @@
 #pragma once
 
+#include "catalogue/UnitCatalogue.h"
+
 #include <cstddef>
 #include <filesystem>
 #include <string_view>
 #include <vector>
 
 namespace kvx {
-
-class UnitCatalogue;
 
 // The longest piece of a physical line that is handled as one line.
 inline constexpr size_t kDefinitionLineUnits = 255;
@@ -40,10 +40,12 @@ struct DefinitionsFileResult {
 // Appends the units of one units file (UTF-16 little-endian, lines
 // "code;name;fromBase;toBase;extra") to the catalogue, in file order. A leading
 // byte-order mark is skipped. Longer lines are handled in pieces of 255 code
-// units. At most `maxBytes` of the file are read.
+// units. At most `maxBytes` of the file are read. The lines of rubrics outside
+// `rubrics` are passed over: they add no unit and are not checked.
 DefinitionsFileResult ParseDefinitionsFile(UnitCatalogue& catalogue,
                                            const std::filesystem::path& file,
-                                           size_t maxBytes = kUnitsFileMaxBytes);
+                                           size_t maxBytes = kUnitsFileMaxBytes,
+                                           const RubricSet& rubrics = AllRubrics());
 
 // Whether code units read as UTF-16 little-endian (after any byte-order mark) are
 // such text. Every units file holds ASCII separators and formulas, each a unit
@@ -57,6 +59,7 @@ bool LooksLikeUtf16LittleEndian(std::u16string_view units);
 // rubric but lacks a formula (empty, or cut off by a NUL) adds nothing either,
 // and the result says so.
 enum class DefinitionLine { Unit, NoUnit, NoFormulas };
-DefinitionLine ParseDefinitionLine(UnitCatalogue& catalogue, std::u16string_view line);
+DefinitionLine ParseDefinitionLine(UnitCatalogue& catalogue, std::u16string_view line,
+                                   const RubricSet& rubrics = AllRubrics());
 
 } // namespace kvx

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <bitset>
 #include <cstddef>
 #include <cstdint>
 #include <optional>
@@ -21,6 +22,14 @@ inline constexpr std::array<std::u16string_view, kRubricCount> RubricCode = {
     u"CNY", u"LEN", u"ARE", u"VOL", u"MAS", u"SPD", u"TMP", u"PSN", u"TME", u"ANG", u"NRJ", u"PWR",
     u"RAD", u"FCE", u"RSD", u"CPR", u"VSY", u"LUX", u"MAG", u"TQE", u"DEB", u"CON", u"CUS",
 };
+
+// Rubrics by their indexes: the ones a catalogue is built with when a request
+// needs no others.
+using RubricSet = std::bitset<kRubricCount>;
+
+inline RubricSet AllRubrics() {
+    return RubricSet().set();
+}
 
 // The currency rubric, whose formulas are rewritten from the stored rates, and
 // the rubric of the user's own units.

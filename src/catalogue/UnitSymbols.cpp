@@ -111,9 +111,6 @@ bool ApplyLine(UnitCatalogue& catalogue, SymbolsSeen& seen, std::string_view lin
         line.remove_suffix(1);
     if (line.empty() || line.front() == '#')
         return false;
-    // A broken sequence anywhere spoils the whole line, not just its column.
-    if (!IsStrictUtf8(line))
-        return false;
 
     bool done = false;
     const auto code = NextColumn(line, done);
@@ -126,7 +123,12 @@ bool ApplyLine(UnitCatalogue& catalogue, SymbolsSeen& seen, std::string_view lin
     if (!index || !position)
         return false;
     Rubric& rubric = catalogue[*index];
-    if (*position >= rubric.UnitCount() ||
+    // The cheap checks first: a catalogue built with a few rubrics skips the
+    // lines of all the others here.
+    if (*position >= rubric.UnitCount())
+        return false;
+    // A broken sequence anywhere spoils the whole line, not just its column.
+    if (!IsStrictUtf8(*fromBase) || !IsStrictUtf8(line) ||
         !EqualsUtf8(*fromBase, rubric.UnitAt(*position).FromBase()))
         return false;
     if (static_cast<size_t>(*position) < rubric.symbols.size() &&
@@ -168,31 +170,80 @@ int LoadUnitSymbols(UnitCatalogue& catalogue, std::string_view content) {
         return 0;
     SymbolsSeen seen(catalogue);
     int applied = 0;
+    std::string_view lastCode;
+    std::optional<int> lastIndex;
     while (!content.empty()) {
         const size_t end = content.find('\n');
-        applied += ApplyLine(catalogue, seen, content.substr(0, end));
+        const std::string_view line = content.substr(0, end);
         content = end == std::string_view::npos ? std::string_view() : content.substr(end + 1);
+        // The lines of a rubric come together, and a rubric built without units
+        // (kvx builds only the rubrics a request needs) takes none of them.
+        const std::string_view code = line.substr(0, line.find('\t'));
+        if (code != lastCode) {
+            lastCode = code;
+            lastIndex = RubricOfCode(code);
+        }
+        if (lastIndex && catalogue[*lastIndex].UnitCount() == 0)
+            continue;
+        applied += ApplyLine(catalogue, seen, line);
     }
     return applied;
 }
 
-int LoadUnitSymbolsFile(UnitCatalogue& catalogue, const std::filesystem::path& file) {
+std::vector<RubricSet> RubricsWithSymbols(std::string_view content,
+                                          std::span<const std::string_view> symbols) {
+    std::vector<RubricSet> found(symbols.size());
+    if (content.size() > kMaxUnitSymbolsFileBytes)
+        return found;
+    // Each symbol is searched for as a column of its own, the fourth or a later
+    // one of its line: a few hits in the whole file instead of a look at every
+    // column of every line.
+    const auto endsColumn = [&](size_t at) {
+        return at == content.size() || content[at] == '\t' || content[at] == '\n' ||
+               (content[at] == '\r' && (at + 1 == content.size() || content[at + 1] == '\n'));
+    };
+    for (size_t i = 0; i < symbols.size(); ++i) {
+        const std::string_view symbol = symbols[i];
+        if (symbol.empty() || symbol.find_first_of("\t\n") != std::string_view::npos)
+            continue;
+        for (size_t at = content.find(symbol); at != std::string_view::npos;
+             at = content.find(symbol, at + 1)) {
+            if (at == 0 || content[at - 1] != '\t' || !endsColumn(at + symbol.size()))
+                continue;
+            const size_t lineFeed = content.rfind('\n', at);
+            const size_t lineStart = lineFeed == std::string_view::npos ? 0 : lineFeed + 1;
+            const std::string_view before = content.substr(lineStart, at - lineStart);
+            if (std::count(before.begin(), before.end(), '\t') < 3)
+                continue;
+            if (const auto index = RubricOfCode(before.substr(0, before.find('\t'))))
+                found[i].set(static_cast<size_t>(*index));
+        }
+    }
+    return found;
+}
+
+std::string ReadUnitSymbolsFile(const std::filesystem::path& file) {
     std::error_code error;
     if (!std::filesystem::is_regular_file(file, error))
-        return 0;
+        return {};
     std::ifstream in(file, std::ios::binary);
     if (!in)
-        return 0;
+        return {};
     const auto size = std::filesystem::file_size(file, error);
     if (error || size > kMaxUnitSymbolsFileBytes)
-        return 0;
+        return {};
     // One byte more than the size seen tells a file that grew since from one that did not.
     std::string content(static_cast<size_t>(size) + 1, '\0');
     in.read(content.data(), static_cast<std::streamsize>(content.size()));
     content.resize(static_cast<size_t>(in.gcount()));
     if (content.size() > size)
-        return 0;
-    return LoadUnitSymbols(catalogue, content);
+        return {};
+    return content;
+}
+
+int LoadUnitSymbolsFile(UnitCatalogue& catalogue, const std::filesystem::path& file) {
+    const std::string content = ReadUnitSymbolsFile(file);
+    return content.empty() ? 0 : LoadUnitSymbols(catalogue, content);
 }
 
 } // namespace kvx

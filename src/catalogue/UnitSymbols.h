@@ -1,12 +1,15 @@
 #pragma once
 
+#include "catalogue/UnitCatalogue.h"
+
 #include <cstddef>
 #include <filesystem>
+#include <span>
+#include <string>
 #include <string_view>
+#include <vector>
 
 namespace kvx {
-
-class UnitCatalogue;
 
 // The name of the symbols file in the program folder; one file serves every
 // language.
@@ -28,7 +31,18 @@ inline constexpr size_t kMaxUnitSymbolLength = 31;
 // of units that got symbols.
 int LoadUnitSymbolsFile(UnitCatalogue& catalogue, const std::filesystem::path& file);
 
+// The content of a symbols file; empty when it is missing, unreadable or larger
+// than kMaxUnitSymbolsFileBytes.
+std::string ReadUnitSymbolsFile(const std::filesystem::path& file);
+
 // The same over the file's content, already in memory.
 int LoadUnitSymbols(UnitCatalogue& catalogue, std::string_view content);
+
+// For each of `symbols` (UTF-8), the rubrics in which a line of the symbols
+// file's `content` gives it letter for letter: every rubric that a catalogue
+// built from this file can hold it as a symbol in, and perhaps a few more (a
+// line that LoadUnitSymbols drops still counts).
+std::vector<RubricSet> RubricsWithSymbols(std::string_view content,
+                                          std::span<const std::string_view> symbols);
 
 } // namespace kvx

@@ -61,6 +61,23 @@ bool Converter::Convert(std::u16string_view entry, std::u16string_view from, std
     return Finish(entry, names_.Resolve(from, to), result, error);
 }
 
+bool Converter::ConvertBySymbols(std::u16string_view entry, std::u16string_view from,
+                                 std::u16string_view to, Conversion& result,
+                                 std::u16string& error) {
+    result.parts.clear();
+    error.clear();
+    if (IsCompoundTarget(to))
+        return false;
+    const std::array<std::u16string_view, 2> words = {from, to};
+    const auto units = names_.ResolveBySymbols(words);
+    if (!units)
+        return false;
+    UnitPair pair;
+    pair.from = (*units)[0];
+    pair.to = (*units)[1];
+    return Finish(entry, pair, result, error);
+}
+
 bool Converter::Convert(std::u16string_view entry, std::string_view from, std::string_view to,
                         Conversion& result, std::u16string& error) {
     result.parts.clear();

@@ -59,6 +59,13 @@ public:
     bool Convert(std::u16string_view entry, std::u16string_view from, std::u16string_view to,
                  Conversion& result, std::u16string& error);
 
+    // The same for FROM and TO that are symbols settling the units alone, which a
+    // catalogue built with only their rubrics answers as the whole one would.
+    // False with `error` empty when they do not settle them: the whole catalogue
+    // must answer.
+    bool ConvertBySymbols(std::u16string_view entry, std::u16string_view from,
+                          std::u16string_view to, Conversion& result, std::u16string& error);
+
     // The same with the names as UTF-8 bytes, as a stream carries them; the units
     // of a pair of names are looked up once and remembered.
     bool Convert(std::u16string_view entry, std::string_view from, std::string_view to,

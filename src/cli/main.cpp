@@ -1,6 +1,7 @@
 // kvx: the catalogue of KVX Divaderar from the command line. It links the core
 // libraries only: no window, no Qt.
 
+#include "catalogue/UnitSymbols.h"
 #include "cli/Converter.h"
 #include "cli/ExitStatus.h"
 #include "cli/LineStream.h"
@@ -22,6 +23,7 @@
 #include "settings/SettingsStore.h"
 #include "settings/StoredNames.h"
 
+#include <array>
 #include <clocale>
 #include <cstdio>
 #include <ctime>
@@ -322,6 +324,46 @@ void WarnOfAnOldRate(const Converter& converter, const Conversion& result) {
                                       u"); kvx --update-rates updates the rates"));
 }
 
+int PrintConversion(const Options& options, Converter& converter, std::u16string_view entry,
+                    const Conversion& result) {
+    std::string out;
+    if (options.json)
+        converter.AppendJson(out, entry, result);
+    else
+        out = ToUtf8(result.text);
+    if (options.unitSuffix && !options.json && result.parts.empty())
+        out += converter.UnitSuffix(result.to);
+    Print(out + "\n");
+    if (!options.json)
+        WarnOfAnOldRate(converter, result);
+    return kExitSuccess;
+}
+
+// Most requests name both units by symbol ("12 ft m"), and symbols that settle
+// their units need only the rubrics that hold them: kvx then reads neither the
+// other rubrics' units nor their stored lists, which is most of what a start
+// costs. Nothing, and the session to be built again, when the words need more.
+std::optional<int> ConvertInSymbolsRubrics(ConversionSession& session, const Options& options,
+                                           const std::filesystem::path& programFolder) {
+    const std::u16string from = FromUtf8(options.from);
+    const std::u16string to = FromUtf8(options.to);
+    const std::array<std::u16string_view, 2> words = {from, to};
+    const auto rubrics = UnitNames::RubricsForSymbols(
+        ReadUnitSymbolsFile(FileInFolder(programFolder, kUnitSymbolsFileName)), words);
+    if (!rubrics || session.RebuildOnly(*rubrics))
+        return std::nullopt;
+    Converter converter(session, options.format);
+    const std::u16string entry = FromUtf8(options.entry);
+    Conversion result;
+    std::u16string message;
+    // A failure, even of the entry, is told by the whole catalogue: the words
+    // may still read as a quantity of several parts.
+    if (!converter.ConvertBySymbols(entry, from, to, result, message))
+        return std::nullopt;
+    ReportCustomUnitsRead(session.CustomUnitsRead());
+    return PrintConversion(options, converter, entry, result);
+}
+
 int Run(int argc, const char* const* argv) {
     std::string error;
     const auto options = ParseOptions(argc, argv, error);
@@ -366,6 +408,10 @@ int Run(int argc, const char* const* argv) {
     if (update)
         return UpdateRates(settings);
     ConversionSession session(settings, SessionTexts(*withoutModule), programFolder);
+    if (options->action == Options::Action::Convert && !stream && !options->quantity) {
+        if (const auto status = ConvertInSymbolsRubrics(session, *options, programFolder))
+            return *status;
+    }
     if (const auto failed = session.Rebuild()) {
         if (!failed->message.empty())
             Complain(failed->message);
@@ -404,17 +450,7 @@ int Run(int argc, const char* const* argv) {
             return kExitFailed;
         }
     }
-    std::string out;
-    if (options->json)
-        converter.AppendJson(out, entry, result);
-    else
-        out = ToUtf8(result.text);
-    if (options->unitSuffix && !options->json && result.parts.empty())
-        out += converter.UnitSuffix(result.to);
-    Print(out + "\n");
-    if (!options->json)
-        WarnOfAnOldRate(converter, result);
-    return kExitSuccess;
+    return PrintConversion(*options, converter, entry, result);
 }
 
 } // namespace

@@ -16,18 +16,23 @@ std::u16string ConversionSession::Text(uint16_t id) const {
 }
 
 std::optional<CatalogueError> ConversionSession::Rebuild() {
-    if (auto error = BuildCatalogue())
+    return RebuildOnly(AllRubrics());
+}
+
+std::optional<CatalogueError> ConversionSession::RebuildOnly(const RubricSet& rubrics) {
+    if (auto error = BuildCatalogue(rubrics))
         return error;
-    ApplyRates();
+    if (rubrics.test(kCurrencyRubric))
+        ApplyRates();
     return std::nullopt;
 }
 
-std::optional<CatalogueError> ConversionSession::BuildCatalogue() {
+std::optional<CatalogueError> ConversionSession::BuildCatalogue(const RubricSet& rubrics) {
     // The documents folder is asked at each build: the user may create it while
     // the program runs, with the custom units file in it.
     customUnitsRead_ = {};
     return kvx::BuildCatalogue(catalogue_, {text_, programFolder_, UserDocumentsFolder()},
-                               settings_, &customUnitsRead_);
+                               settings_, &customUnitsRead_, rubrics);
 }
 
 void ConversionSession::ApplyRates() {

@@ -35,9 +35,12 @@ public:
     // definitions file cannot be read, the rubrics keep their names but have no
     // units, and no rates are applied.
     std::optional<CatalogueError> Rebuild();
+    // The same with the units of `rubrics` only, for a request that needs no
+    // others; the rest of the rubrics keep their names but have no units.
+    std::optional<CatalogueError> RebuildOnly(const RubricSet& rubrics);
     // The two steps of Rebuild, for a holder that applies the rates at a time of
     // its own (the window does it from its loop, under the wait cursor).
-    std::optional<CatalogueError> BuildCatalogue();
+    std::optional<CatalogueError> BuildCatalogue(const RubricSet& rubrics = AllRubrics());
     void ApplyRates();
 
     // What reading the custom units file came to at the last build: a file cut at

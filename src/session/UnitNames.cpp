@@ -1,5 +1,6 @@
 #include "session/UnitNames.h"
 
+#include "catalogue/UnitSymbols.h"
 #include "platform/Text.h"
 #include "session/NumberReader.h"
 
@@ -640,6 +641,25 @@ UnitNames::ResolveBySymbols(std::span<const std::u16string_view> words) const {
         settled = std::move(units);
     }
     return settled;
+}
+
+std::optional<RubricSet> UnitNames::RubricsForSymbols(std::string_view content,
+                                                      std::span<const std::u16string_view> words) {
+    std::vector<std::string> texts;
+    texts.reserve(words.size());
+    for (const std::u16string_view word : words) {
+        texts.push_back(ToUtf8(Normalised(word)));
+        if (texts.back().empty())
+            return std::nullopt;
+    }
+    const std::vector<std::string_view> symbols(texts.begin(), texts.end());
+    RubricSet rubrics;
+    for (const RubricSet& found : RubricsWithSymbols(content, symbols)) {
+        if (found.none())
+            return std::nullopt;
+        rubrics |= found;
+    }
+    return rubrics;
 }
 
 UnitsFound UnitNames::ResolveTogether(std::span<const std::u16string_view> words,

@@ -91,6 +91,18 @@ public:
     UnitsFound ResolveTogether(std::span<const std::u16string_view> words,
                                bool explain = true) const;
 
+    // The units of words that are all symbols naming one unit each in one group,
+    // which no name can change; nothing when any word needs the names.
+    std::optional<std::vector<UnitRef>>
+    ResolveBySymbols(std::span<const std::u16string_view> words) const;
+
+    // The rubrics a catalogue needs for ResolveBySymbols to answer `words` as it
+    // would with every rubric built: each rubric in which the symbols file's
+    // `content` gives one of the words as a symbol. Nothing when some word is
+    // the symbol of no rubric, since then only the names can answer.
+    static std::optional<RubricSet> RubricsForSymbols(std::string_view content,
+                                                      std::span<const std::u16string_view> words);
+
     // The units one word may stand for, symbols first: what ResolveTogether
     // chooses from. Empty when it names none.
     std::vector<UnitRef> Find(std::u16string_view typed) const;
@@ -120,10 +132,6 @@ private:
 
     const std::vector<Entry>& Entries() const;
     WordUnits LookUp(std::u16string_view typed) const;
-    // The units of words that are all symbols naming one unit each in one group,
-    // which no name can change; nothing when any word needs the names.
-    std::optional<std::vector<UnitRef>>
-    ResolveBySymbols(std::span<const std::u16string_view> words) const;
     // The units whose whole name the text is, or (when none) whose names it
     // begins; `exact` says which.
     std::vector<UnitRef> NameCandidates(std::u16string_view typed, bool& exact) const;

@@ -43,7 +43,8 @@ std::filesystem::path FileInFolder(const std::filesystem::path& folder, std::u16
 std::optional<CatalogueError> BuildCatalogue(UnitCatalogue& catalogue,
                                              const CatalogueSources& sources,
                                              const SettingsStore& settings,
-                                             DefinitionsFileResult* customUnits) {
+                                             DefinitionsFileResult* customUnits,
+                                             const RubricSet& rubrics) {
     const std::u16string customWord = TextOf(sources, kCustomWordTextId);
     for (int index = 0; index < kRubricCount; ++index) {
         FillRubric(catalogue[index], index,
@@ -53,7 +54,7 @@ std::optional<CatalogueError> BuildCatalogue(UnitCatalogue& catalogue,
 
     const std::filesystem::path definitions =
         FileInFolder(sources.programFolder, TextOf(sources, kDefinitionsFileTextId));
-    if (!ParseDefinitionsFile(catalogue, definitions))
+    if (!ParseDefinitionsFile(catalogue, definitions, kUnitsFileMaxBytes, rubrics))
         return CatalogueError{TextOf(sources, kMissingDefinitionsTextId)};
     // Symbols go by the units' places in the definitions file, which every language
     // shares; without the file the units are found by their names alone.
@@ -64,6 +65,9 @@ std::optional<CatalogueError> BuildCatalogue(UnitCatalogue& catalogue,
         std::array<int, kRubricCount> builtIn{};
         for (int index = 0; index < kRubricCount; ++index)
             builtIn[static_cast<size_t>(index)] = catalogue[index].UnitCount();
+        // Read whole whatever the rubrics, so that what the file's reading tells
+        // the user is the same for every request; it comes after the symbols,
+        // which go by the built-in units' places, so no custom unit takes one.
         auto read = ParseDefinitionsFile(
             catalogue, FileInFolder(*sources.documentsFolder, kCustomUnitsFileName));
         for (int index = 0; index < kRubricCount; ++index) {

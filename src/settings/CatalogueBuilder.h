@@ -1,5 +1,6 @@
 #pragma once
 
+#include "catalogue/UnitCatalogue.h"
 #include "platform/ProgramInfo.h"
 
 #include <cstdint>
@@ -12,7 +13,6 @@
 namespace kvx {
 
 class SettingsStore;
-class UnitCatalogue;
 struct DefinitionsFileResult;
 
 // Texts of the language module the builder reads: the definitions file's name,
@@ -52,10 +52,13 @@ struct CatalogueError {
 // stored currency rates are not applied: a caller does that once the build has
 // succeeded, when it suits it. What reading the custom units file came to goes to
 // `customUnits` when given (a file cut at the bound, or not UTF-16), for the
-// caller to tell the user once.
+// caller to tell the user once. Only the rubrics in `rubrics` get their built-in
+// units (all of them by default): a request whose words need a few rubrics is
+// answered without reading the others. The custom units file is read whole.
 std::optional<CatalogueError> BuildCatalogue(UnitCatalogue& catalogue,
                                              const CatalogueSources& sources,
                                              const SettingsStore& settings,
-                                             DefinitionsFileResult* customUnits = nullptr);
+                                             DefinitionsFileResult* customUnits = nullptr,
+                                             const RubricSet& rubrics = AllRubrics());
 
 } // namespace kvx

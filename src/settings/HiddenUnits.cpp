@@ -59,6 +59,9 @@ std::vector<std::u16string> ListedNames(const SettingsStore& settings, std::u16s
 
 void ApplyHiddenUnits(UnitCatalogue& catalogue, const SettingsStore& settings) {
     for (Rubric& rubric : catalogue.Rubrics()) {
+        // A rubric not built has nothing to hide, and its list costs reads.
+        if (rubric.units.empty())
+            continue;
         const int32_t count = settings.Read(stored::HiddenUnitCount(rubric.code));
         for (const std::u16string& name :
              ListedNames(settings, stored::HiddenUnitsSection(rubric.code), count)) {
