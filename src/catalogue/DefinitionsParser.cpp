@@ -166,37 +166,40 @@ DefinitionsFileResult ParseDefinitionsFile(UnitCatalogue& catalogue,
     // The size of a pipe or a device says nothing.
     const size_t sizeSeen =
         S_ISREG(status.st_mode) ? static_cast<size_t>(status.st_size) : size_t{64 * 1024};
-    size_t room = std::min(sizeSeen, maxBytes) + 2;
-    std::u16string units((room + 1) / 2, u'\0');
+    // Not cleared first: only what was read is looked at.
+    size_t capacity = (std::min(sizeSeen, maxBytes) + 3) / 2;
+    auto buffer = std::make_unique_for_overwrite<char16_t[]>(capacity);
     size_t total = 0;
     while (total <= maxBytes) {
-        if (total == units.size() * sizeof(char16_t)) {
+        if (total == capacity * sizeof(char16_t)) {
             // The file grew since its size was read, or the size was unknown.
-            room = std::min(2 * room, maxBytes + 2);
-            units.resize((room + 1) / 2);
+            const size_t larger = std::min(2 * capacity, (maxBytes + 3) / 2);
+            auto grown = std::make_unique_for_overwrite<char16_t[]>(larger);
+            std::memcpy(grown.get(), buffer.get(), total);
+            buffer = std::move(grown);
+            capacity = larger;
         }
-        const size_t wanted =
-            std::min(units.size() * sizeof(char16_t) - total, maxBytes + 1 - total);
+        const size_t wanted = std::min(capacity * sizeof(char16_t) - total, maxBytes + 1 - total);
         const size_t got =
-            std::fread(reinterpret_cast<char*>(units.data()) + total, 1, wanted, in.get());
+            std::fread(reinterpret_cast<char*>(buffer.get()) + total, 1, wanted, in.get());
         if (got == 0)
             break;
         total += got;
     }
-    units.resize(std::min(total / 2, maxBytes / 2));
+    const size_t count = std::min(total / 2, maxBytes / 2);
     if constexpr (std::endian::native == std::endian::big) {
-        for (char16_t& unit : units)
-            unit = static_cast<char16_t>(unit >> 8 | unit << 8);
+        for (size_t i = 0; i < count; ++i)
+            buffer[i] = static_cast<char16_t>(buffer[i] >> 8 | buffer[i] << 8);
     }
+    std::u16string_view text(buffer.get(), count);
     if (total > maxBytes) {
         result.cut = true;
         // A line cut at the bound could become a unit with half a formula.
-        const size_t lastLineFeed = units.rfind(u'\n');
-        result.noWholeLine = lastLineFeed == std::u16string::npos;
-        units.resize(result.noWholeLine ? 0 : lastLineFeed + 1);
+        const size_t lastLineFeed = text.rfind(u'\n');
+        result.noWholeLine = lastLineFeed == std::u16string_view::npos;
+        text = text.substr(0, result.noWholeLine ? 0 : lastLineFeed + 1);
     }
 
-    std::u16string_view text = units;
     // Editors put a byte-order mark before UTF-16 text; either order of it says
     // nothing about a unit.
     if (!text.empty() && (text.front() == 0xFEFF || text.front() == 0xFFFE))

@@ -7,9 +7,11 @@
 #include <bitset>
 #include <charconv>
 #include <cstdint>
-#include <fstream>
+#include <cstdio>
+#include <memory>
 #include <optional>
 #include <string>
+#include <sys/stat.h>
 #include <system_error>
 #include <vector>
 
@@ -223,19 +225,18 @@ std::vector<RubricSet> RubricsWithSymbols(std::string_view content,
 }
 
 std::string ReadUnitSymbolsFile(const std::filesystem::path& file) {
-    std::error_code error;
-    if (!std::filesystem::is_regular_file(file, error))
+    // Plain C I/O: every kvx start reads the file, and a file stream costs more
+    // to set up than reading it.
+    std::unique_ptr<std::FILE, decltype(&std::fclose)> in(std::fopen(file.c_str(), "rb"),
+                                                          &std::fclose);
+    struct stat status {};
+    if (!in || ::fstat(::fileno(in.get()), &status) != 0 || !S_ISREG(status.st_mode) ||
+        static_cast<uintmax_t>(status.st_size) > kMaxUnitSymbolsFileBytes)
         return {};
-    std::ifstream in(file, std::ios::binary);
-    if (!in)
-        return {};
-    const auto size = std::filesystem::file_size(file, error);
-    if (error || size > kMaxUnitSymbolsFileBytes)
-        return {};
+    const size_t size = static_cast<size_t>(status.st_size);
     // One byte more than the size seen tells a file that grew since from one that did not.
-    std::string content(static_cast<size_t>(size) + 1, '\0');
-    in.read(content.data(), static_cast<std::streamsize>(content.size()));
-    content.resize(static_cast<size_t>(in.gcount()));
+    std::string content(size + 1, '\0');
+    content.resize(std::fread(content.data(), 1, content.size(), in.get()));
     if (content.size() > size)
         return {};
     return content;
