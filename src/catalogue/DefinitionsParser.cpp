@@ -116,33 +116,21 @@ size_t FindLineFeed(std::u16string_view text, size_t limit) {
 
 // A unit record is some 400 bytes: a rubric's list grown by doubling touches about
 // twice the memory it keeps, and every kvx start pays for each page it touches.
-// Room for as many units as lines begin with the rubric's code and a ';': an
-// estimate, since room never used is never touched.
-void ReserveUnits(UnitCatalogue& catalogue, std::u16string_view text, const RubricSet& rubrics) {
-    std::array<size_t, kRubricCount> lines{};
-    std::u16string_view lastCode;
-    std::optional<int> lastIndex;
-    for (size_t at = 0; at + 3 < text.size();) {
-        const std::u16string_view code = text.substr(at, 3);
-        if (text[at + 3] == u';') {
-            // The lines of a rubric come together: its code is looked up once.
-            if (code != lastCode) {
-                lastCode = code;
-                lastIndex = FindRubricIndex(code);
-            }
-            if (lastIndex)
-                ++lines[static_cast<size_t>(*lastIndex)];
-        }
+// The lines of a rubric come together: at the first of them, room for as many
+// units as lines follow with the same code and a ';' (an estimate, since room
+// never used is never touched).
+void ReserveGroup(std::vector<UnitDef>& units, std::u16string_view text) {
+    const std::u16string_view code = text.substr(0, 4);
+    size_t lines = 0;
+    for (size_t at = 0; text.substr(at, 4) == code; ++lines) {
         const size_t lineFeed = FindLineFeed(text.substr(at), text.size());
-        if (lineFeed == std::u16string_view::npos)
+        if (lineFeed == std::u16string_view::npos) {
+            ++lines;
             break;
+        }
         at += lineFeed + 1;
     }
-    for (int index = 0; index < kRubricCount; ++index) {
-        std::vector<UnitDef>& units = catalogue[index].units;
-        if (lines[static_cast<size_t>(index)] > 0 && rubrics.test(static_cast<size_t>(index)))
-            units.reserve(units.size() + lines[static_cast<size_t>(index)]);
-    }
+    units.reserve(units.size() + lines);
 }
 
 } // namespace
@@ -208,10 +196,10 @@ DefinitionsFileResult ParseDefinitionsFile(UnitCatalogue& catalogue,
         result.notUtf16 = true;
         return result;
     }
-    ReserveUnits(catalogue, text, rubrics);
     size_t lineNumber = 1;
     // The lines of a rubric come together: a line of a rubric not built costs no
-    // more than a look at whether its code is the one before.
+    // more than a look at whether its code is the one before, and the units of
+    // one that is are reserved at its first line.
     std::u16string_view lastCode;
     bool lastCodeSkipped = false;
     while (!text.empty()) {
@@ -224,6 +212,8 @@ DefinitionsFileResult ParseDefinitionsFile(UnitCatalogue& catalogue,
                 lastCode = text.substr(0, 3);
                 const auto index = FindRubricIndex(lastCode);
                 lastCodeSkipped = index && !rubrics.test(static_cast<size_t>(*index));
+                if (index && !lastCodeSkipped)
+                    ReserveGroup(catalogue[*index].units, text);
             }
             if (lastCodeSkipped) {
                 lineNumber += lineFeed != std::u16string_view::npos;

@@ -181,7 +181,8 @@ int LoadUnitSymbols(UnitCatalogue& catalogue, std::string_view content) {
         // The lines of a rubric come together, and a rubric built without units
         // (kvx builds only the rubrics a request needs) takes none of them.
         const std::string_view code = line.substr(0, line.find('\t'));
-        if (code != lastCode) {
+        if (code.size() != lastCode.size() || code.size() != 3 || code[0] != lastCode[0] ||
+            code[1] != lastCode[1] || code[2] != lastCode[2]) {
             lastCode = code;
             lastIndex = RubricOfCode(code);
         }

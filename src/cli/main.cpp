@@ -348,9 +348,10 @@ std::optional<int> ConvertInSymbolsRubrics(ConversionSession& session, const Opt
     const std::u16string from = FromUtf8(options.from);
     const std::u16string to = FromUtf8(options.to);
     const std::array<std::u16string_view, 2> words = {from, to};
-    const auto rubrics = UnitNames::RubricsForSymbols(
-        ReadUnitSymbolsFile(FileInFolder(programFolder, kUnitSymbolsFileName)), words);
-    if (!rubrics || session.RebuildOnly(*rubrics))
+    const std::string symbols =
+        ReadUnitSymbolsFile(FileInFolder(programFolder, kUnitSymbolsFileName));
+    const auto rubrics = UnitNames::RubricsForSymbols(symbols, words);
+    if (!rubrics || session.RebuildOnly(*rubrics, symbols))
         return std::nullopt;
     Converter converter(session, options.format);
     const std::u16string entry = FromUtf8(options.entry);

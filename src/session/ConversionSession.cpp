@@ -19,19 +19,24 @@ std::optional<CatalogueError> ConversionSession::Rebuild() {
     return RebuildOnly(AllRubrics());
 }
 
-std::optional<CatalogueError> ConversionSession::RebuildOnly(const RubricSet& rubrics) {
-    if (auto error = BuildCatalogue(rubrics))
+std::optional<CatalogueError>
+ConversionSession::RebuildOnly(const RubricSet& rubrics,
+                               std::optional<std::string_view> symbolsFile) {
+    if (auto error = BuildCatalogue(rubrics, symbolsFile))
         return error;
     if (rubrics.test(kCurrencyRubric))
         ApplyRates();
     return std::nullopt;
 }
 
-std::optional<CatalogueError> ConversionSession::BuildCatalogue(const RubricSet& rubrics) {
+std::optional<CatalogueError>
+ConversionSession::BuildCatalogue(const RubricSet& rubrics,
+                                  std::optional<std::string_view> symbolsFile) {
     // The documents folder is asked at each build: the user may create it while
     // the program runs, with the custom units file in it.
     customUnitsRead_ = {};
-    return kvx::BuildCatalogue(catalogue_, {text_, programFolder_, UserDocumentsFolder()},
+    return kvx::BuildCatalogue(catalogue_,
+                               {text_, programFolder_, UserDocumentsFolder(), symbolsFile},
                                settings_, &customUnitsRead_, rubrics);
 }
 

@@ -36,11 +36,16 @@ public:
     // units, and no rates are applied.
     std::optional<CatalogueError> Rebuild();
     // The same with the units of `rubrics` only, for a request that needs no
-    // others; the rest of the rubrics keep their names but have no units.
-    std::optional<CatalogueError> RebuildOnly(const RubricSet& rubrics);
+    // others; the rest of the rubrics keep their names but have no units. The
+    // symbols file is given when the caller has read it.
+    std::optional<CatalogueError>
+    RebuildOnly(const RubricSet& rubrics,
+                std::optional<std::string_view> symbolsFile = std::nullopt);
     // The two steps of Rebuild, for a holder that applies the rates at a time of
     // its own (the window does it from its loop, under the wait cursor).
-    std::optional<CatalogueError> BuildCatalogue(const RubricSet& rubrics = AllRubrics());
+    std::optional<CatalogueError>
+    BuildCatalogue(const RubricSet& rubrics = AllRubrics(),
+                   std::optional<std::string_view> symbolsFile = std::nullopt);
     void ApplyRates();
 
     // What reading the custom units file came to at the last build: a file cut at

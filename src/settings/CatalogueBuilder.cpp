@@ -58,7 +58,10 @@ std::optional<CatalogueError> BuildCatalogue(UnitCatalogue& catalogue,
         return CatalogueError{TextOf(sources, kMissingDefinitionsTextId)};
     // Symbols go by the units' places in the definitions file, which every language
     // shares; without the file the units are found by their names alone.
-    LoadUnitSymbolsFile(catalogue, FileInFolder(sources.programFolder, kUnitSymbolsFileName));
+    if (sources.symbolsFile)
+        LoadUnitSymbols(catalogue, *sources.symbolsFile);
+    else
+        LoadUnitSymbolsFile(catalogue, FileInFolder(sources.programFolder, kUnitSymbolsFileName));
 
     // The custom units file is optional: its absence is not reported.
     if (sources.documentsFolder) {

@@ -33,6 +33,9 @@ struct CatalogueSources {
     TextLookup text;
     std::filesystem::path programFolder;
     std::optional<std::filesystem::path> documentsFolder;
+    // The symbols file of the program folder as a caller has read it already,
+    // instead of reading it again.
+    std::optional<std::string_view> symbolsFile = std::nullopt;
 };
 
 // A file name appended to a folder, with one '/' between them.
