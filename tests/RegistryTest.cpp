@@ -536,6 +536,41 @@ TEST(RegistryTest, ReaderSeesWhatAWriterHoldsAndCreatesNothing) {
     EXPECT_EQ(writer.ReadInt(kSettings, u"Written"), 7);
 }
 
+// A reader leaves the WAL and its index beside the store for the next one, but
+// never a frame to replay: closing the store last, it moves what a writer left in
+// the WAL into the store and empties the WAL.
+TEST(RegistryTest, AReaderThatClosesLastLeavesAnEmptyWal) {
+    TempFolder folder;
+    const fs::path file = folder / "user.sqlite";
+    const fs::path wal = file.native() + "-wal";
+    const fs::path shm = file.native() + "-shm";
+    ASSERT_TRUE(Registry(file).WriteInt(kSettings, u"Count", 1));
+    EXPECT_FALSE(fs::exists(wal));
+    { Registry(file, Registry::Opening::ForReading).ReadInt(kSettings, u"Count"); }
+    ASSERT_TRUE(fs::exists(wal));
+    EXPECT_EQ(fs::file_size(wal), 0u);
+    EXPECT_TRUE(fs::exists(shm));
+
+    {
+        auto writer = std::make_unique<Registry>(file);
+        ASSERT_TRUE(writer->WriteInt(kSettings, u"Count", 2));
+        Registry reader(file, Registry::Opening::ForReading);
+        EXPECT_EQ(reader.ReadInt(kSettings, u"Count"), 2);
+        writer.reset();
+        EXPECT_GT(fs::file_size(wal), 0u);
+    }
+    EXPECT_EQ(fs::file_size(wal), 0u);
+    // The store alone holds the value, with no WAL to replay.
+    fs::remove(wal);
+    fs::remove(shm);
+    EXPECT_EQ(Registry(file, Registry::Opening::ForReading).ReadInt(kSettings, u"Count"), 2);
+
+    // A writer that closes last deletes both, as before.
+    ASSERT_TRUE(Registry(file).WriteInt(kSettings, u"Count", 3));
+    EXPECT_FALSE(fs::exists(wal));
+    EXPECT_FALSE(fs::exists(shm));
+}
+
 TEST(RegistryTest, ReaderOfADamagedFileReadsNothing) {
     TempFolder folder;
     const fs::path file = folder / "user.sqlite";

@@ -383,6 +383,14 @@ struct Registry::Database {
         }
         sqlite3_extended_result_codes(db, 1);
         sqlite3_busy_handler(db, &Database::WaitWhileBusy, this);
+        // The WAL and its index stay beside the store when the reader closes it
+        // last, emptied once their frames are in the store: creating and deleting
+        // both files was a tenth of every conversion's time. A writer that closes
+        // the store last still deletes them, and a damaged store is set aside
+        // with them.
+        int persist = 1;
+        sqlite3_file_control(db, "main", SQLITE_FCNTL_PERSIST_WAL, &persist);
+        Execute(db, "PRAGMA journal_size_limit = 0");
         // All reads in one transaction: one look at the WAL and its locks instead
         // of one per value, and one consistent view of the store besides.
         Execute(db, "BEGIN");
