@@ -85,6 +85,7 @@ build-fuzz/request_fuzzer -runs=20000 -max_len=256
 build-fuzz/history_rows_fuzzer -runs=20000 -max_len=1024
 build-fuzz/imf_rates_fuzzer -runs=20000 -max_len=8192
 build-fuzz/un_rates_fuzzer -runs=20000 -max_len=8192
+build-fuzz/rates_file_fuzzer -runs=20000 -max_len=4096
 
 if [ "${KVX_SANITIZED:-1}" != 0 ]; then
     cmake -S . -B build-sanitize -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
