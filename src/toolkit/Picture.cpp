@@ -1,13 +1,13 @@
 #include "toolkit/Picture.h"
 
 #include "platform/HelperModule.h"
+#include "resources/RenderedPictures.h"
 #include "toolkit/PictureModule.h"
 #include "toolkit/PngImage.h"
 #include "toolkit/QtText.h"
 
 #include <QFile>
 #include <QPainter>
-#include <QResource>
 #include <algorithm>
 
 namespace kvx {
@@ -29,6 +29,7 @@ std::shared_ptr<const Picture> Picture::Load(std::u16string_view name) {
     auto picture = std::make_shared<Picture>();
     if (QFile::exists(base + QStringLiteral(".svg"))) {
         picture->vector_ = base;
+        picture->name_ = name;
         return picture;
     }
     if (!QFile::exists(base + QStringLiteral(".png")))
@@ -72,14 +73,11 @@ QImage Picture::Render(QSize size) const {
 }
 
 QImage Picture::RenderedByTheBuild(QSize size) const {
-    const QResource pixels(vector_ +
-                           QStringLiteral("/%1x%2.argb").arg(size.width()).arg(size.height()));
-    const qint64 bytes = qint64(size.width()) * size.height() * 4;
-    if (!pixels.isValid() || pixels.compressionAlgorithm() != QResource::NoCompression ||
-        pixels.size() != bytes)
+    const RenderedPicture* rendered = FindRenderedPicture(name_, size.width(), size.height());
+    if (!rendered)
         return {};
     // The image reads the program's own pages, which live as long as the program.
-    return QImage(pixels.data(), size.width(), size.height(), size.width() * 4,
+    return QImage(rendered->Pixels(), size.width(), size.height(), size.width() * 4,
                   QImage::Format_ARGB32_Premultiplied);
 }
 
