@@ -6,10 +6,12 @@
 // the program's read-only data, shown from there without decoding.
 //
 // The kernel maps a program's pages around each one that is touched (64 KiB at a
-// time), so where a picture lies decides what else becomes resident with it. The
-// pictures that the first screen draws, those marked in the sizes file, lie
-// together at the start of the block; the others follow size by size, so that a
-// screen of another shape brings in its own sizes and not every one.
+// time, or a whole folio of the page cache), so where a picture lies decides what
+// else becomes resident with it. The pictures that the first screen draws, those
+// marked in the sizes file, lie together at the start of the block; the others
+// follow size by size, so that a screen of another shape brings in its own sizes
+// and not every one. The block is a section of its own, after the program's other
+// read-only data, whose pages every start reads.
 
 #include <cstddef>
 #include <cstdint>

@@ -97,7 +97,11 @@ QByteArray SourceOf(std::vector<Rendered> pictures) {
         "#include \"resources/RenderedPictures.h\"\n\n"
         "#include <array>\n\n"
         "namespace kvx {\nnamespace {\n\n";
-    source += "alignas(64) const unsigned char kPixels[] =\n";
+    // A section of its own, which the linker lays after the program's other
+    // read-only data: the strings and tables that every start reads then border
+    // no pictures, and bring none in with them.
+    source += "alignas(64) __attribute__((section(\"kvx_pictures\"))) const unsigned char "
+              "kPixels[] =\n";
     if (pixels.isEmpty())
         source += "    \"\"";
     AppendEscaped(source, reinterpret_cast<const uchar*>(pixels.constData()), pixels.size());
