@@ -1,4 +1,5 @@
 #include "catalogue/UnitCatalogue.h"
+#include "resources/PixelRuns.h"
 #include "resources/RenderedPictures.h"
 #include "toolkit/Picture.h"
 
@@ -187,7 +188,7 @@ TEST_F(PicturesTest, ProgramDrawsEachPictureAsQtSvgDoesAtListedAndOtherSizes) {
 // The kernel makes a program's pages resident in runs around each page touched:
 // the pictures of the first screen lie first and together, and those of each
 // other size together after them, so that a screen brings in only runs of what it
-// draws. Each picture's rows are whole words inside the block, none over another.
+// draws. Each picture's runs lie inside the block, none over another.
 TEST_F(PicturesTest, RenderedPicturesLieFirstScreenFirstThenSizeBySize) {
     const auto pictures = kvx::RenderedPictures();
     const auto block = kvx::RenderedPixels();
@@ -199,8 +200,7 @@ TEST_F(PicturesTest, RenderedPicturesLieFirstScreenFirstThenSizeBySize) {
         SCOPED_TRACE(QString::fromStdU16String(std::u16string(picture.name)).toStdString() + " " +
                      std::to_string(picture.width) + "x" + std::to_string(picture.height));
         EXPECT_GE(picture.offset, end);
-        EXPECT_EQ(reinterpret_cast<uintptr_t>(picture.Pixels()) % 4, 0u);
-        end = picture.offset + picture.Bytes();
+        end = size_t{picture.offset} + picture.bytes;
         EXPECT_LE(end, block.size());
         if (picture.firstScreen) {
             EXPECT_TRUE(i == 0 || pictures[i - 1].firstScreen)
@@ -215,6 +215,44 @@ TEST_F(PicturesTest, RenderedPicturesLieFirstScreenFirstThenSizeBySize) {
             sizesDone.push_back(size);
         }
     }
+}
+
+// Runs give back the very words they were made from, at the lengths where a
+// piece ends or changes kind; runs that make more or fewer words than the
+// picture has, or end inside a piece, are refused.
+TEST(PixelRunsTest, WordsComeBackAsTheyWentInAndBrokenRunsAreRefused) {
+    const auto repeated = [](uint32_t word, size_t count) {
+        return std::vector<uint32_t>(count, word);
+    };
+    std::vector<uint32_t> mixed;
+    for (uint32_t i = 0; i < 300; ++i)
+        mixed.push_back(i % 7 < 3 ? 0xff102030u : 0x80000000u + i);
+    const std::vector<std::vector<uint32_t>> cases = {
+        {},
+        {0x01020304},
+        {5, 5},
+        {5, 5, 5},
+        repeated(0xffffffff, 128),
+        repeated(0xffffffff, 129),
+        repeated(0, 300),
+        mixed,
+    };
+    for (const auto& words : cases) {
+        SCOPED_TRACE(words.size());
+        const std::vector<uint8_t> runs = kvx::pixelruns::Encode(words);
+        std::vector<uint32_t> back(words.size(), 0xdeadbeef);
+        EXPECT_TRUE(kvx::pixelruns::Decode(runs, back));
+        EXPECT_EQ(back, words);
+        std::vector<uint32_t> longer(words.size() + 1);
+        EXPECT_FALSE(kvx::pixelruns::Decode(runs, longer));
+        if (words.empty())
+            continue;
+        std::vector<uint32_t> shorter(words.size() - 1);
+        EXPECT_FALSE(kvx::pixelruns::Decode(runs, shorter));
+        EXPECT_FALSE(kvx::pixelruns::Decode(std::span(runs).first(runs.size() - 1), back));
+    }
+    // A picture's tile of even rows takes a fraction of its words' bytes.
+    EXPECT_LT(kvx::pixelruns::Encode(repeated(0xff336699, 84 * 79)).size(), 84 * 79 * 4 / 50);
 }
 
 TEST_F(PicturesTest, NamesWithoutAPictureGiveNone) {

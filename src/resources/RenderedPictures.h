@@ -1,9 +1,10 @@
 #pragma once
 
 // The program's SVG pictures as the build rendered them at the sizes its screens
-// draw them (pictures/rendered-sizes.txt): raw premultiplied pixels
-// (QImage::Format_ARGB32_Premultiplied, rows without padding) in one block of
-// the program's read-only data, shown from there without decoding.
+// draw them (pictures/rendered-sizes.txt): premultiplied pixels
+// (QImage::Format_ARGB32_Premultiplied, rows without padding) stored as runs
+// (PixelRuns.h) in one block of the program's read-only data, decoded each time
+// a picture is drawn.
 //
 // The kernel maps a program's pages around each one that is touched (64 KiB at a
 // time, or a whole folio of the page cache), so where a picture lies decides what
@@ -24,11 +25,13 @@ struct RenderedPicture {
     std::u16string_view name;
     uint16_t width = 0;
     uint16_t height = 0;
-    uint32_t offset = 0; // of the pixels in RenderedPixels()
+    uint32_t offset = 0; // of the runs in RenderedPixels()
+    uint32_t bytes = 0;  // of the runs
     bool firstScreen = false;
 
-    size_t Bytes() const { return size_t{width} * height * 4; }
-    const unsigned char* Pixels() const;
+    std::span<const unsigned char> Runs() const;
+    // Fills the width * height pixels; false when the runs do not make them.
+    bool Decode(std::span<uint32_t> pixels) const;
 };
 
 // Every rendered picture, in the order of its pixels.

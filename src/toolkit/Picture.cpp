@@ -9,6 +9,8 @@
 #include <QFile>
 #include <QPainter>
 #include <algorithm>
+#include <cstdint>
+#include <span>
 
 namespace kvx {
 
@@ -60,13 +62,15 @@ QImage Picture::Render(QSize size) const {
         return {};
     if (vector_.isEmpty())
         return bitmap_.scaled(size, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+    // Decoded at each drawing, not kept: kept, the pixels of every picture shown
+    // would stay resident, three times the size of their runs.
+    if (QImage image = RenderedByTheBuild(size); !image.isNull())
+        return image;
     const auto known = std::find_if(rendered_.begin(), rendered_.end(),
                                     [size](const QImage& image) { return image.size() == size; });
     if (known != rendered_.end())
         return *known;
-    QImage image = RenderedByTheBuild(size);
-    if (image.isNull())
-        image = RenderFromSvg(size);
+    QImage image = RenderFromSvg(size);
     if (!image.isNull())
         rendered_.push_back(image);
     return image;
@@ -76,9 +80,12 @@ QImage Picture::RenderedByTheBuild(QSize size) const {
     const RenderedPicture* rendered = FindRenderedPicture(name_, size.width(), size.height());
     if (!rendered)
         return {};
-    // The image reads the program's own pages, which live as long as the program.
-    return QImage(rendered->Pixels(), size.width(), size.height(), size.width() * 4,
-                  QImage::Format_ARGB32_Premultiplied);
+    QImage image(size, QImage::Format_ARGB32_Premultiplied);
+    if (image.isNull() || image.bytesPerLine() != size.width() * 4)
+        return {};
+    const std::span<uint32_t> pixels(reinterpret_cast<uint32_t*>(image.bits()),
+                                     static_cast<size_t>(size.width()) * size.height());
+    return rendered->Decode(pixels) ? image : QImage();
 }
 
 QImage Picture::RenderFromSvg(QSize size) const {

@@ -7,11 +7,12 @@
 // comment); a size marked "WxH*" is one that the first screen draws. The output
 // is a C++ source holding every size's pixels as QImage::Format_ARGB32_Premultiplied
 // holds them (32-bit words of this machine's byte order, row after row without
-// padding), which the program shows without decoding anything, and their table
+// padding), stored as runs (resources/PixelRuns.h), and their table
 // (resources/RenderedPictures.h). The marked sizes come first, together, and the
 // others follow size by size: the program's pages are made resident 64 KiB at a
 // time, so this keeps what a start draws apart from what it does not.
 
+#include "resources/PixelRuns.h"
 #include "toolkit/SvgPictureRenderer.h"
 
 #include <QFile>
@@ -21,6 +22,7 @@
 #include <QString>
 #include <QStringList>
 #include <algorithm>
+#include <cstdint>
 #include <cstdio>
 #include <vector>
 
@@ -59,10 +61,6 @@ void AppendEscaped(QByteArray& source, const uchar* bytes, qsizetype count) {
     }
 }
 
-// Each picture's pixels start at a multiple of this, which QImage's rows need
-// (4) and the vector units like.
-constexpr qsizetype kAlignment = 16;
-
 QByteArray SourceOf(std::vector<Rendered> pictures) {
     // The marked sizes first; then each size with all its pictures, sizes in the
     // order the file names them first; within each, the file's order.
@@ -81,16 +79,18 @@ QByteArray SourceOf(std::vector<Rendered> pictures) {
     QByteArray pixels;
     QByteArray table;
     for (const Rendered& picture : pictures) {
-        pixels.append((kAlignment - pixels.size() % kAlignment) % kAlignment, '\0');
-        table += QStringLiteral("    RenderedPicture{u\"%1\", %2, %3, %4, %5},\n")
+        const std::vector<uint8_t> runs = kvx::pixelruns::Encode(
+            {reinterpret_cast<const uint32_t*>(picture.image.constBits()),
+             static_cast<size_t>(picture.image.width()) * picture.image.height()});
+        table += QStringLiteral("    RenderedPicture{u\"%1\", %2, %3, %4, %5, %6},\n")
                      .arg(picture.name)
                      .arg(picture.size.width())
                      .arg(picture.size.height())
                      .arg(pixels.size())
+                     .arg(runs.size())
                      .arg(picture.firstScreen ? QStringLiteral("true") : QStringLiteral("false"))
                      .toUtf8();
-        pixels.append(reinterpret_cast<const char*>(picture.image.constBits()),
-                      picture.image.sizeInBytes());
+        pixels.append(reinterpret_cast<const char*>(runs.data()), qsizetype(runs.size()));
     }
     QByteArray source =
         "// Written by kvx-render-pictures from rendered-sizes.txt: not to be edited.\n"
@@ -100,7 +100,7 @@ QByteArray SourceOf(std::vector<Rendered> pictures) {
     // A section of its own, which the linker lays after the program's other
     // read-only data: the strings and tables that every start reads then border
     // no pictures, and bring none in with them.
-    source += "alignas(64) __attribute__((section(\"kvx_pictures\"))) const unsigned char "
+    source += "__attribute__((section(\"kvx_pictures\"))) const unsigned char "
               "kPixels[] =\n";
     if (pixels.isEmpty())
         source += "    \"\"";
