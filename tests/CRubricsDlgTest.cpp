@@ -10,6 +10,7 @@
 #include "fixtures/ui/GuiTestEnvironment.h"
 #include "history/ConversionMemory.h"
 #include "platform/Text.h"
+#include "resources/RenderedPictures.h"
 #include "settings/RubricOrder.h"
 #include "settings/StoredNames.h"
 #include "support/FileBytes.h"
@@ -288,6 +289,30 @@ TEST_F(RubricsDlgTest, EachButtonDrawsThePictureOfItsRubricsCode) {
             const QImage drawn =
                 widget->grab().toImage().convertToFormat(QImage::Format_ARGB32_Premultiplied);
             EXPECT_EQ(drawn, expected) << "button " << button;
+        }
+    });
+}
+
+// A start shows the grid at 480 x 640 with the rubrics in their first order. Its
+// pictures must be among those that the build lays out together for the first
+// screen (the marks of rendered-sizes.txt): a size left unmarked makes the start
+// map the pages of other sizes with it.
+TEST_F(RubricsDlgTest, TheFirstScreenDrawsOnlyPicturesLaidOutForIt) {
+    TestGrid grid(app_);
+    Run(grid, [&] {
+        const RubricOrder order = LoadRubricOrder(app_.Settings());
+        std::vector<std::pair<std::u16string, QSize>> drawn;
+        for (int i = 0; i < CRubricsDlg::kButtonCount; ++i)
+            if (const QWidget* button = grid.RubricButton(i).Button(); !button->isHidden())
+                drawn.emplace_back(grid.Catalogue()[order[static_cast<size_t>(i)]].code,
+                                   button->size());
+        drawn.emplace_back(u"NEXTPAGEU", grid.NextPageButton().Button()->size());
+        ASSERT_EQ(drawn.size(), size_t{CRubricsDlg::kButtonsPerPage + 1});
+        for (const auto& [code, size] : drawn) {
+            SCOPED_TRACE(ToUtf8(code) + " " + Where(size));
+            const RenderedPicture* picture = FindRenderedPicture(code, size.width(), size.height());
+            ASSERT_NE(picture, nullptr);
+            EXPECT_TRUE(picture->firstScreen);
         }
     });
 }

@@ -1,4 +1,6 @@
 #include "catalogue/UnitCatalogue.h"
+#include "resources/PixelRuns.h"
+#include "resources/RenderedPictures.h"
 #include "toolkit/Picture.h"
 
 #include <QFile>
@@ -8,6 +10,8 @@
 #include <QRegularExpression>
 #include <QString>
 #include <QSvgRenderer>
+#include <algorithm>
+#include <cstdint>
 #include <gtest/gtest.h>
 #include <memory>
 #include <string>
@@ -150,7 +154,7 @@ TEST_F(PicturesTest, SmallProgramIconIsReadWithoutComplaint) {
 TEST_F(PicturesTest, ProgramDrawsEachPictureAsQtSvgDoesAtListedAndOtherSizes) {
     QFile sizes(QStringLiteral(KVX_PICTURES_DIR "/rendered-sizes.txt"));
     ASSERT_TRUE(sizes.open(QIODevice::ReadOnly));
-    int listed = 0;
+    size_t listed = 0;
     for (QString line : QString::fromUtf8(sizes.readAll()).split(QLatin1Char('\n'))) {
         line = line.left(line.indexOf(QLatin1Char('#'))).simplified();
         if (line.isEmpty())
@@ -161,20 +165,94 @@ TEST_F(PicturesTest, ProgramDrawsEachPictureAsQtSvgDoesAtListedAndOtherSizes) {
         ASSERT_TRUE(picture) << name.toStdString();
         QSvgRenderer renderer(PathOf(name));
         renderer.setAspectRatioMode(Qt::IgnoreAspectRatio);
-        for (const QString& field : fields.mid(1)) {
+        for (QString field : fields.mid(1)) {
             SCOPED_TRACE(name.toStdString() + " " + field.toStdString());
-            EXPECT_TRUE(
-                QFile::exists(QStringLiteral(":/kvx/pictures/%1/%2.argb").arg(name, field)));
+            const bool marked = field.endsWith(QLatin1Char('*'));
+            field.chop(marked ? 1 : 0);
             const QStringList wh = field.split(QLatin1Char('x'));
             const QSize size(wh.value(0).toInt(), wh.value(1).toInt());
+            const kvx::RenderedPicture* rendered =
+                kvx::FindRenderedPicture(name.toStdU16String(), size.width(), size.height());
+            ASSERT_NE(rendered, nullptr);
+            EXPECT_EQ(rendered->firstScreen, marked);
             EXPECT_TRUE(picture->Render(size) == Render(renderer, size));
             ++listed;
         }
         SCOPED_TRACE(name.toStdString() + " at a size not listed");
-        EXPECT_FALSE(QFile::exists(QStringLiteral(":/kvx/pictures/%1/31x29.argb").arg(name)));
+        EXPECT_FALSE(kvx::FindRenderedPicture(name.toStdU16String(), 31, 29));
         EXPECT_TRUE(picture->Render(QSize(31, 29)) == Render(renderer, QSize(31, 29)));
     }
-    EXPECT_GT(listed, 0);
+    EXPECT_EQ(listed, kvx::RenderedPictures().size());
+}
+
+// The kernel makes a program's pages resident in runs around each page touched:
+// the pictures of the first screen lie first and together, and those of each
+// other size together after them, so that a screen brings in only runs of what it
+// draws. Each picture's runs lie inside the block, none over another.
+TEST_F(PicturesTest, RenderedPicturesLieFirstScreenFirstThenSizeBySize) {
+    const auto pictures = kvx::RenderedPictures();
+    const auto block = kvx::RenderedPixels();
+    ASSERT_FALSE(pictures.empty());
+    std::vector<QSize> sizesDone;
+    size_t end = 0;
+    for (size_t i = 0; i < pictures.size(); ++i) {
+        const kvx::RenderedPicture& picture = pictures[i];
+        SCOPED_TRACE(QString::fromStdU16String(std::u16string(picture.name)).toStdString() + " " +
+                     std::to_string(picture.width) + "x" + std::to_string(picture.height));
+        EXPECT_GE(picture.offset, end);
+        end = size_t{picture.offset} + picture.bytes;
+        EXPECT_LE(end, block.size());
+        if (picture.firstScreen) {
+            EXPECT_TRUE(i == 0 || pictures[i - 1].firstScreen)
+                << "a first screen's picture after others";
+            continue;
+        }
+        const QSize size(picture.width, picture.height);
+        if (i == 0 || pictures[i - 1].firstScreen ||
+            QSize(pictures[i - 1].width, pictures[i - 1].height) != size) {
+            EXPECT_EQ(std::count(sizesDone.begin(), sizesDone.end(), size), 0)
+                << "the size's pictures are not together";
+            sizesDone.push_back(size);
+        }
+    }
+}
+
+// Runs give back the very words they were made from, at the lengths where a
+// piece ends or changes kind; runs that make more or fewer words than the
+// picture has, or end inside a piece, are refused.
+TEST(PixelRunsTest, WordsComeBackAsTheyWentInAndBrokenRunsAreRefused) {
+    const auto repeated = [](uint32_t word, size_t count) {
+        return std::vector<uint32_t>(count, word);
+    };
+    std::vector<uint32_t> mixed;
+    for (uint32_t i = 0; i < 300; ++i)
+        mixed.push_back(i % 7 < 3 ? 0xff102030u : 0x80000000u + i);
+    const std::vector<std::vector<uint32_t>> cases = {
+        {},
+        {0x01020304},
+        {5, 5},
+        {5, 5, 5},
+        repeated(0xffffffff, 128),
+        repeated(0xffffffff, 129),
+        repeated(0, 300),
+        mixed,
+    };
+    for (const auto& words : cases) {
+        SCOPED_TRACE(words.size());
+        const std::vector<uint8_t> runs = kvx::pixelruns::Encode(words);
+        std::vector<uint32_t> back(words.size(), 0xdeadbeef);
+        EXPECT_TRUE(kvx::pixelruns::Decode(runs, back));
+        EXPECT_EQ(back, words);
+        std::vector<uint32_t> longer(words.size() + 1);
+        EXPECT_FALSE(kvx::pixelruns::Decode(runs, longer));
+        if (words.empty())
+            continue;
+        std::vector<uint32_t> shorter(words.size() - 1);
+        EXPECT_FALSE(kvx::pixelruns::Decode(runs, shorter));
+        EXPECT_FALSE(kvx::pixelruns::Decode(std::span(runs).first(runs.size() - 1), back));
+    }
+    // A picture's tile of even rows takes a fraction of its words' bytes.
+    EXPECT_LT(kvx::pixelruns::Encode(repeated(0xff336699, 84 * 79)).size(), 84 * 79 * 4 / 50);
 }
 
 TEST_F(PicturesTest, NamesWithoutAPictureGiveNone) {

@@ -36,10 +36,12 @@
 #include <QKeyEvent>
 #include <QKeySequence>
 #include <QTimer>
+#include <QWindow>
 #include <algorithm>
 #include <cmath>
 #include <functional>
 #include <optional>
+#include <utility>
 #include <vector>
 
 namespace kvx {
@@ -101,6 +103,50 @@ bool FitsAtLargestFont(const DialogTemplate& layout, QSize area) {
            layout.cy * units.height / 8 <= area.height();
 }
 
+// Runs the action once, after the device screen's first frame: the frame is
+// drawn while the window's first exposure is handled, and a zero timer posted
+// from there fires after it. A window that is not exposed (started minimised)
+// runs it after a second all the same.
+class FirstFrameWatch : public QObject {
+public:
+    FirstFrameWatch(QObject& owner, std::function<void()> action)
+        : QObject(&owner), action_(std::move(action)) {
+        QWindow* window = DeviceScreen::Instance().windowHandle();
+        if (window && !window->isExposed())
+            window->installEventFilter(this);
+        else
+            QTimer::singleShot(0, this, [this] { Run(); });
+        QTimer::singleShot(kLongestWaitMs, this, [this] { Run(); });
+    }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (event->type() == QEvent::Expose && static_cast<QWindow*>(watched)->isExposed()) {
+            watched->removeEventFilter(this);
+            QTimer::singleShot(0, this, [this] { Run(); });
+        }
+        return false;
+    }
+
+private:
+    static constexpr int kLongestWaitMs = 1000;
+
+    void Run() {
+        if (!action_)
+            return;
+        const auto action = std::move(action_);
+        action_ = nullptr;
+        action();
+        deleteLater();
+    }
+
+    std::function<void()> action_;
+};
+
+void AfterFirstFrame(QObject& owner, std::function<void()> action) {
+    new FirstFrameWatch(owner, std::move(action));
+}
+
 } // namespace
 
 std::optional<GridStretch> ComputeGridStretch(int screenWidth, int screenHeight) {
@@ -153,10 +199,13 @@ bool CRubricsDlg::OnInitDialog() {
         rubricButtons_[static_cast<size_t>(i)].Attach(kFirstRubricButton + i, *this);
     order_ = LoadRubricOrder(app_.Settings());
     FillPage();
-    // Later starts of the program with a request hand it to this window.
+    // Later starts of the program with a request hand it to this window. The
+    // window joins the session bus once its first frame is on the screen:
+    // connecting and claiming the name wait for the bus daemon, twice, and the
+    // start need not.
     requests_ =
         std::make_unique<WindowRequests>([this](const QString& request) { OpenRequest(request); });
-    requests_->Listen();
+    AfterFirstFrame(*this, [this] { requests_->Listen(); });
     // The start's own request, once the window runs.
     if (const auto request = ConvertRequestOf(app_.CommandLine())) {
         const QString text = QString::fromStdU16String(*request);

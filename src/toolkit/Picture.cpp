@@ -1,14 +1,16 @@
 #include "toolkit/Picture.h"
 
 #include "platform/HelperModule.h"
+#include "resources/RenderedPictures.h"
 #include "toolkit/PictureModule.h"
 #include "toolkit/PngImage.h"
 #include "toolkit/QtText.h"
 
 #include <QFile>
 #include <QPainter>
-#include <QResource>
 #include <algorithm>
+#include <cstdint>
+#include <span>
 
 namespace kvx {
 
@@ -29,6 +31,7 @@ std::shared_ptr<const Picture> Picture::Load(std::u16string_view name) {
     auto picture = std::make_shared<Picture>();
     if (QFile::exists(base + QStringLiteral(".svg"))) {
         picture->vector_ = base;
+        picture->name_ = name;
         return picture;
     }
     if (!QFile::exists(base + QStringLiteral(".png")))
@@ -59,28 +62,30 @@ QImage Picture::Render(QSize size) const {
         return {};
     if (vector_.isEmpty())
         return bitmap_.scaled(size, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+    // Decoded at each drawing, not kept: kept, the pixels of every picture shown
+    // would stay resident, three times the size of their runs.
+    if (QImage image = RenderedByTheBuild(size); !image.isNull())
+        return image;
     const auto known = std::find_if(rendered_.begin(), rendered_.end(),
                                     [size](const QImage& image) { return image.size() == size; });
     if (known != rendered_.end())
         return *known;
-    QImage image = RenderedByTheBuild(size);
-    if (image.isNull())
-        image = RenderFromSvg(size);
+    QImage image = RenderFromSvg(size);
     if (!image.isNull())
         rendered_.push_back(image);
     return image;
 }
 
 QImage Picture::RenderedByTheBuild(QSize size) const {
-    const QResource pixels(vector_ +
-                           QStringLiteral("/%1x%2.argb").arg(size.width()).arg(size.height()));
-    const qint64 bytes = qint64(size.width()) * size.height() * 4;
-    if (!pixels.isValid() || pixels.compressionAlgorithm() != QResource::NoCompression ||
-        pixels.size() != bytes)
+    const RenderedPicture* rendered = FindRenderedPicture(name_, size.width(), size.height());
+    if (!rendered)
         return {};
-    // The image reads the program's own pages, which live as long as the program.
-    return QImage(pixels.data(), size.width(), size.height(), size.width() * 4,
-                  QImage::Format_ARGB32_Premultiplied);
+    QImage image(size, QImage::Format_ARGB32_Premultiplied);
+    if (image.isNull() || image.bytesPerLine() != size.width() * 4)
+        return {};
+    const std::span<uint32_t> pixels(reinterpret_cast<uint32_t*>(image.bits()),
+                                     static_cast<size_t>(size.width()) * size.height());
+    return rendered->Decode(pixels) ? image : QImage();
 }
 
 QImage Picture::RenderFromSvg(QSize size) const {

@@ -5,16 +5,17 @@
 // it is given, so one picture serves every screen size.
 //
 // A picture drawn from SVG comes as the pixels that the build rendered at the
-// sizes the screens use (":/kvx/pictures/<name>/<w>x<h>.argb", shown as they lie
-// in the program); any other size is rendered once by the picture module, which
-// alone links Qt Svg. A bitmap picture is read as PNG, with its format named: a
-// reader left to guess asks every image-format plugin of the system, and so
-// loads them all.
+// sizes the screens use (resources/RenderedPictures.h, decoded from the
+// program's runs at each drawing); any other size is rendered once by the
+// picture module, which alone links Qt Svg. A bitmap picture is read as PNG,
+// with its format named: a reader left to guess asks every image-format plugin
+// of the system, and so loads them all.
 
 #include <QImage>
 #include <QRectF>
 #include <QString>
 #include <memory>
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -36,8 +37,9 @@ private:
     QImage RenderFromSvg(QSize size) const;
 
     QString vector_; // the resource path of the SVG picture; empty for a bitmap
+    std::u16string name_;
     QImage bitmap_;
-    // Each size drawn so far; a picture is drawn at one or two sizes per screen.
+    // Each size that the picture module rendered so far.
     mutable std::vector<QImage> rendered_;
 };
 
