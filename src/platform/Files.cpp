@@ -5,9 +5,9 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdio>
 #include <cstdlib>
 #include <fcntl.h>
-#include <fstream>
 #include <pwd.h>
 #include <sys/stat.h>
 #include <system_error>
@@ -135,11 +135,23 @@ std::optional<std::filesystem::path> UserDocumentsFolder() {
     const auto home = HomeFolder();
     if (!home)
         return std::nullopt;
-    std::ifstream dirs(BaseFolder("XDG_CONFIG_HOME", ".config") / "user-dirs.dirs");
+    // Read with C I/O: every kvx conversion asks, and a file stream costs more to
+    // set up than the few lines of the file. The file is a few hundred bytes;
+    // what lies beyond 64 KiB of it is no user's folder list.
+    std::string content;
+    const std::filesystem::path file = BaseFolder("XDG_CONFIG_HOME", ".config") / "user-dirs.dirs";
+    if (std::FILE* dirs = std::fopen(file.c_str(), "rb")) {
+        content.resize(64 * 1024);
+        content.resize(std::fread(content.data(), 1, content.size(), dirs));
+        std::fclose(dirs);
+    }
     std::optional<std::filesystem::path> documents;
-    std::string line;
+    std::string_view rest = content;
     // The last assignment wins, as it would in the shell.
-    while (std::getline(dirs, line)) {
+    while (!rest.empty()) {
+        const size_t end = rest.find('\n');
+        const std::string_view line = rest.substr(0, end);
+        rest = end == std::string_view::npos ? std::string_view() : rest.substr(end + 1);
         if (auto parsed = ParseUserDirsLine(line, "XDG_DOCUMENTS_DIR", *home))
             documents = std::move(parsed);
     }
