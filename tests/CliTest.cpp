@@ -1018,6 +1018,56 @@ TEST_F(ShippedSymbolsCliTest, EverydaySpellingsFindTheirUnits) {
     ExpectOutcomes(cases, [&](const auto& args) { return Run(args); });
 }
 
+// A unit as `kvx --list CODE` lists it: its name, its sub-rubric (empty in a
+// rubric without them) and its symbols.
+struct ListedUnit {
+    std::string name;
+    std::string subRubric;
+    std::vector<std::string> symbols;
+};
+
+// The rubric codes of `kvx --list`, and the units of one rubric: NAME [TAB
+// SUB-RUBRIC] [TAB SYMBOLS, ...], a currency with more columns.
+std::vector<std::string> ListedRubrics(
+    const std::function<Outcome(const std::vector<std::string>&, const std::string&)>& run) {
+    std::vector<std::string> codes;
+    std::istringstream rubrics(run({"--list"}, "").out);
+    for (std::string line; std::getline(rubrics, line);)
+        codes.push_back(line.substr(0, line.find('\t')));
+    return codes;
+}
+
+std::vector<ListedUnit>
+ListedUnits(const std::function<Outcome(const std::vector<std::string>&, const std::string&)>& run,
+            const std::string& code) {
+    std::vector<std::vector<std::string>> rows;
+    bool subRubrics = false;
+    std::istringstream listed(run({"--list", code}, "").out);
+    for (std::string line; std::getline(listed, line);) {
+        std::vector<std::string> parts;
+        std::istringstream split(line);
+        for (std::string part; std::getline(split, part, '\t');)
+            parts.push_back(part);
+        subRubrics = subRubrics || (code != "CNY" && parts.size() >= 3);
+        rows.push_back(std::move(parts));
+    }
+    std::vector<ListedUnit> units;
+    for (const auto& parts : rows) {
+        ListedUnit unit{parts[0], subRubrics && parts.size() > 1 ? parts[1] : "", {}};
+        const size_t symbolsAt = subRubrics ? 2 : 1;
+        if (parts.size() > symbolsAt) {
+            const std::string& joined = parts[symbolsAt];
+            for (size_t at = 0; at <= joined.size();) {
+                const size_t comma = std::min(joined.find(", ", at), joined.size());
+                unit.symbols.push_back(joined.substr(at, comma - at));
+                at = comma + 2;
+            }
+        }
+        units.push_back(std::move(unit));
+    }
+    return units;
+}
+
 // Every unit of the shipped catalogue by every word that names it, as ENTRY FROM
 // TO, as a number glued to FROM and as a quantity of two parts (which only the
 // quantity's reading serves) converts alike: the same value or the same error.
@@ -1026,42 +1076,19 @@ void ExpectTheFormsAgree(
     const std::function<Outcome(const std::vector<std::string>&, const std::string&)>& run) {
     std::string lines;
     std::vector<std::string> described;
-    std::istringstream rubrics(run({"--list"}, "").out);
-    for (std::string rubricLine; std::getline(rubrics, rubricLine);) {
-        const std::string code = rubricLine.substr(0, rubricLine.find('\t'));
+    for (const std::string& code : ListedRubrics(run)) {
         if (code.size() != 3 || code == "CUS")
             continue;
-        // NAME [TAB SUB-RUBRIC] [TAB SYMBOLS, ...], a currency with more columns.
-        std::vector<std::vector<std::string>> fields;
-        std::istringstream listed(run({"--list", code}, "").out);
-        bool subRubrics = false;
-        for (std::string unitLine; std::getline(listed, unitLine);) {
-            std::vector<std::string> parts;
-            std::istringstream split(unitLine);
-            for (std::string part; std::getline(split, part, '\t');)
-                parts.push_back(part);
-            subRubrics = subRubrics || (code != "CNY" && parts.size() >= 3);
-            fields.push_back(std::move(parts));
-        }
         std::vector<std::vector<std::string>> units; // each unit's name, then symbols
         std::vector<std::string> targets;
         std::vector<std::string> subRubricsSeen;
-        for (const auto& parts : fields) {
-            std::vector<std::string> words = {parts[0]};
-            const size_t symbolsAt = subRubrics ? 2 : 1;
-            if (parts.size() > symbolsAt) {
-                const std::string& symbols = parts[symbolsAt];
-                for (size_t at = 0; at <= symbols.size();) {
-                    const size_t comma = std::min(symbols.find(", ", at), symbols.size());
-                    words.push_back(symbols.substr(at, comma - at));
-                    at = comma + 2;
-                }
-            }
-            const std::string sub = subRubrics && parts.size() > 1 ? parts[1] : "";
-            if (targets.empty() || std::find(subRubricsSeen.begin(), subRubricsSeen.end(), sub) ==
-                                       subRubricsSeen.end()) {
-                targets.push_back(code + ":" + parts[0]);
-                subRubricsSeen.push_back(sub);
+        for (const ListedUnit& listed : ListedUnits(run, code)) {
+            std::vector<std::string> words = {listed.name};
+            words.insert(words.end(), listed.symbols.begin(), listed.symbols.end());
+            if (targets.empty() || std::find(subRubricsSeen.begin(), subRubricsSeen.end(),
+                                             listed.subRubric) == subRubricsSeen.end()) {
+                targets.push_back(code + ":" + listed.name);
+                subRubricsSeen.push_back(listed.subRubric);
             }
             units.push_back(std::move(words));
         }
@@ -1126,40 +1153,20 @@ TEST_F(ShippedSymbolsCliTest, ArgumentsOfSymbolsAnswerAsTheWholeCatalogueDoes) {
     Settings().WriteString(u"NonAffichage\\LEN", u"Item0", u"Foot");
     std::vector<std::vector<std::string>> requests;
     std::vector<std::string> previousRubricSymbols;
-    std::istringstream rubrics(Run({"--list"}).out);
-    for (std::string rubricLine; std::getline(rubrics, rubricLine);) {
-        const std::string code = rubricLine.substr(0, rubricLine.find('\t'));
-        std::istringstream listed(Run({"--list", code}).out);
-        std::vector<std::vector<std::string>> rows;
-        bool subRubrics = false;
-        for (std::string unitLine; std::getline(listed, unitLine);) {
-            std::vector<std::string> parts;
-            std::istringstream split(unitLine);
-            for (std::string part; std::getline(split, part, '\t');)
-                parts.push_back(part);
-            subRubrics = subRubrics || (code != "CNY" && parts.size() >= 3);
-            rows.push_back(std::move(parts));
-        }
+    const auto run = [&](const auto& args, const std::string& input) { return Run(args, input); };
+    for (const std::string& code : ListedRubrics(run)) {
         // The first symbol met in each sub-rubric is the target of its units.
         std::vector<std::pair<std::string, std::string>> targets; // sub-rubric, symbol
         std::vector<std::string> rubricSymbols;
-        for (const auto& parts : rows) {
-            const size_t symbolsAt = subRubrics ? 2 : 1;
-            if (parts.size() <= symbolsAt)
+        for (const ListedUnit& unit : ListedUnits(run, code)) {
+            if (unit.symbols.empty())
                 continue;
-            const std::string sub = subRubrics ? parts[1] : "";
-            std::vector<std::string> symbols;
-            const std::string& joined = parts[symbolsAt];
-            for (size_t at = 0; at <= joined.size();) {
-                const size_t comma = std::min(joined.find(", ", at), joined.size());
-                symbols.push_back(joined.substr(at, comma - at));
-                at = comma + 2;
-            }
-            auto target = std::find_if(targets.begin(), targets.end(),
-                                       [&](const auto& known) { return known.first == sub; });
+            auto target = std::find_if(targets.begin(), targets.end(), [&](const auto& known) {
+                return known.first == unit.subRubric;
+            });
             if (target == targets.end())
-                target = targets.insert(targets.end(), {sub, symbols.front()});
-            for (const std::string& symbol : symbols) {
+                target = targets.insert(targets.end(), {unit.subRubric, unit.symbols.front()});
+            for (const std::string& symbol : unit.symbols) {
                 requests.push_back({"1.5", symbol, target->second});
                 rubricSymbols.push_back(symbol);
             }

@@ -344,12 +344,10 @@ int PrintConversion(const Options& options, Converter& converter, std::u16string
 // other rubrics' units nor their stored lists, which is most of what a start
 // costs. Nothing, and the session to be built again, when the words need more.
 std::optional<int> ConvertInSymbolsRubrics(ConversionSession& session, const Options& options,
-                                           const std::filesystem::path& programFolder) {
+                                           std::string_view symbols) {
     const std::u16string from = FromUtf8(options.from);
     const std::u16string to = FromUtf8(options.to);
     const std::array<std::u16string_view, 2> words = {from, to};
-    const std::string symbols =
-        ReadUnitSymbolsFile(FileInFolder(programFolder, kUnitSymbolsFileName));
     const auto rubrics = UnitNames::RubricsForSymbols(symbols, words);
     if (!rubrics || session.RebuildOnly(*rubrics, symbols))
         return std::nullopt;
@@ -409,11 +407,14 @@ int Run(int argc, const char* const* argv) {
     if (update)
         return UpdateRates(settings);
     ConversionSession session(settings, SessionTexts(*withoutModule), programFolder);
+    // Read once, for the rubrics a request of symbols needs and for the catalogue.
+    const std::string symbols =
+        ReadUnitSymbolsFile(FileInFolder(programFolder, kUnitSymbolsFileName));
     if (options->action == Options::Action::Convert && !stream && !options->quantity) {
-        if (const auto status = ConvertInSymbolsRubrics(session, *options, programFolder))
+        if (const auto status = ConvertInSymbolsRubrics(session, *options, symbols))
             return *status;
     }
-    if (const auto failed = session.Rebuild()) {
+    if (const auto failed = session.RebuildOnly(AllRubrics(), symbols)) {
         if (!failed->message.empty())
             Complain(failed->message);
         return kExitInstallation;
